@@ -1,0 +1,26 @@
+// The command line: nothing (ask for everything), a level file, or a request
+// for help or the version.
+#ifndef TILETUNE_APP_COMMAND_LINE_H_
+#define TILETUNE_APP_COMMAND_LINE_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tiletune {
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  std::optional<std::string> level_name;  // kRun: skip the file-name question
+  std::string error;                      // kUsageError: what was wrong
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Usage text in Korean and English.
+extern const char kUsage[];
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_APP_COMMAND_LINE_H_

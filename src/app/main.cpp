@@ -1,0 +1,36 @@
+// Entry point: reads the command line and hands the real console, standard
+// input and file system to one run of the tool.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/platform.h"
+#include "app/tool_run.h"
+
+#ifndef TILETUNE_VERSION
+#define TILETUNE_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+  using tiletune::CommandLine;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine command = tiletune::ParseCommandLine(args);
+  auto console = tiletune::MakeSystemConsole();
+  switch (command.action) {
+    case CommandLine::Action::kHelp:
+      console->WritePrompt(tiletune::kUsage);
+      return 0;
+    case CommandLine::Action::kVersion:
+      console->WritePrompt(std::string("tiletune ") + TILETUNE_VERSION + "\n");
+      return 0;
+    case CommandLine::Action::kUsageError:
+      console->WriteMessage(command.error + "\n" + "tiletune --help");
+      return 2;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  auto files = tiletune::MakeSystemFileSystem();
+  tiletune::InstallInterruptCleanup();
+  return tiletune::RunTool(*console, std::cin, *files, command.level_name);
+}

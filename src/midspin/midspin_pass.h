@@ -1,0 +1,39 @@
+// The midspin pass. A midspin tile ("!" in the path) is where the game's
+// timing around a spin goes wrong; the pass moves the events that belong on
+// it from the floor before, and slows the floor before down while speeding
+// the midspin tile up by the same factor, so the spin lands on the beat.
+#ifndef TILETUNE_MIDSPIN_MIDSPIN_PASS_H_
+#define TILETUNE_MIDSPIN_MIDSPIN_PASS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/level_pass.h"
+
+namespace tiletune {
+
+inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
+
+class MidspinPass : public LevelPass {
+ public:
+  void OnCapture(char tile) override;
+  std::string_view OnActionLine(std::string_view line, const LineScanner& scanner) override;
+  void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
+
+  // Tiles captured so far: the floor of the last captured tile.
+  int32_t tab_idx = 0;
+  // Floors of the midspin tiles, ascending.
+  std::vector<int32_t> tab;
+
+ private:
+  bool IsMidspinFloor(int64_t floor) const;
+
+  std::vector<bool> is_midspin_;  // indexed by floor, answers in O(1)
+  std::string edited_;            // the raised copy of the current line
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_MIDSPIN_MIDSPIN_PASS_H_

@@ -1,0 +1,57 @@
+#include "scan/line_reader.h"
+
+#include <cstring>
+
+namespace tiletune {
+
+LineReader::LineReader(ByteSource& source, size_t block_size)
+    : source_(source), block_size_(block_size == 0 ? 1 : block_size), buffer_(block_size_) {}
+
+bool LineReader::Next(Line* line) {
+  for (;;) {
+    const char* start = buffer_.data() + begin_;
+    size_t available = end_ - begin_;
+    if (scanned_ < available) {
+      const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
+      if (lf != nullptr) {
+        size_t length = static_cast<const char*>(lf) - start;
+        begin_ += length + 1;
+        scanned_ = 0;
+        if (length > 0 && start[length - 1] == '\r') --length;
+        *line = Line{std::string_view(start, length), true};
+        return true;
+      }
+      scanned_ = available;
+    }
+    if (!Refill()) {
+      // Refill may have moved the unconsumed bytes to the front.
+      if (begin_ == end_) return false;
+      *line = Line{std::string_view(buffer_.data() + begin_, end_ - begin_), false};
+      begin_ = end_;
+      scanned_ = 0;
+      return true;
+    }
+  }
+}
+
+bool LineReader::Refill() {
+  if (at_end_) return false;
+  // Keep the partial line at the front, and make room for a whole block
+  // behind it: the buffer only grows when a single line outgrows it.
+  size_t kept = end_ - begin_;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
+  }
+  if (buffer_.size() - end_ < block_size_) buffer_.resize(end_ + block_size_);
+  size_t n = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+}  // namespace tiletune

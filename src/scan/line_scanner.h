@@ -1,0 +1,68 @@
+// The level line scanner. A level is JSON-like text with one item per line,
+// but it is never parsed as JSON: a few fixed character pairs at fixed
+// offsets are enough to capture the path, follow the file into its actions
+// section and tell the lines of that section apart. Both passes rely on
+// exactly these rules, so they live here once.
+#ifndef TILETUNE_SCAN_LINE_SCANNER_H_
+#define TILETUNE_SCAN_LINE_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tiletune {
+
+enum class LineKind {
+  kCapture,  // the path line, or a line before it
+  kOutside,  // after the path, outside the actions section
+  kAction,   // inside the actions section (or after it: it never closes)
+  kClosing,  // "]" at position 1 once the section is open
+};
+
+class LineScanner {
+ public:
+  // Receives every tile character as it is appended to the path.
+  class CaptureHook {
+   public:
+    virtual ~CaptureHook() = default;
+    virtual void OnCapture(char tile) = 0;
+  };
+
+  // Classifies `line` (without its line end) and advances the scanner's
+  // state; tile characters of the path line go to `path` and `hook`.
+  LineKind Scan(std::string_view line, CaptureHook& hook);
+
+  // Tile characters of the path line; entry k belongs to floor k + 1.
+  const std::string& path() const { return path_; }
+  int32_t stage() const { return stage_; }
+
+ private:
+  void CapturePath(std::string_view line, CaptureHook& hook);
+
+  std::string path_;
+  bool path_found_ = false;
+  int32_t stage_ = 0;
+};
+
+// The floor field of an action line: `"floor": 12,` puts the f eight
+// characters before the first digit, and the number runs to the next comma.
+struct FloorField {
+  int32_t value;
+  size_t number_start;  // position of the number's first character
+  size_t number_end;    // position of the comma that ends it
+};
+
+// Reads the floor field, or returns nothing when the line has none. Every
+// character up to the comma is folded in as if it were a digit; a value that
+// leaves the 32-bit range makes the line one without a floor field.
+std::optional<FloorField> ReadFloorField(std::string_view line);
+
+// Position of the first `first` immediately followed by `second` at or after
+// `from`, or std::string_view::npos.
+size_t FindPair(std::string_view line, char first, char second, size_t from = 0);
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_SCAN_LINE_SCANNER_H_

@@ -1,0 +1,352 @@
+// End-to-end runs of the built binary: piped answers, real files in a fresh
+// directory, and a pseudo-terminal for the interactive run.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr char kAskFile[] = "파일이름 입력 확장명까지 : ";
+constexpr char kAskPass[] = "1. 탭드시러 2. 법진귀찮 : ";
+constexpr char kDone[] = "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A fresh working directory per test, removed afterwards.
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tiletune-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+  };
+
+  // Starts the tool in the working directory with standard input a pipe.
+  pid_t Start(const std::vector<std::string>& args, int* stdin_fd) {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      dup2(in[0], 0);
+      int out = open((dir_.string() + ".out").c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((dir_.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      close(in[0]);
+      close(in[1]);
+      std::vector<char*> argv{const_cast<char*>(TILETUNE_BINARY)};
+      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(TILETUNE_BINARY, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    *stdin_fd = in[1];
+    return pid;
+  }
+
+  Result Finish(pid_t pid) {
+    Result result;
+    int status = 0;
+    auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the tool did not finish";
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(dir_.string() + ".out");
+    result.err = ReadFile(dir_.string() + ".err");
+    fs::remove(dir_.string() + ".out");
+    fs::remove(dir_.string() + ".err");
+    return result;
+  }
+
+  Result Run(const std::string& answers, const std::vector<std::string>& args = {}) {
+    int stdin_fd;
+    pid_t pid = Start(args, &stdin_fd);
+    signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(stdin_fd, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    close(stdin_fd);
+    return Finish(pid);
+  }
+
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+std::string Level(const std::string& path, const std::string& actions) {
+  return "{\n\t\"pathData\": \"" + path + "\", \n\t\"settings\":\n\t{\n\t\t\"bpm\": 100 \n\t},\n"
+         "\t\"actions\":\n\t[\n" + actions + "\t]\n}\n";
+}
+
+std::string Bpm(int floor, const char* bpm) {
+  return "\t\t{ \"floor\": " + std::to_string(floor) +
+         ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": " + bpm +
+         ", \"bpmMultiplier\": 1},\n";
+}
+
+TEST_F(E2eTest, SpeedPassWritesTheCircleEvents) {
+  WriteFile(dir_ / "level.adofai", Crlf(Level("R7777777RR", "")));
+  Result r = Run("level.adofai\n2\n1\n1\n9\n100\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + "마법진의 개수는 : 1번째 마법진의 시작타일은? : " +
+                       "1번째 마법진의 끝타일은? : 1번째 마법진의 브픔은? : " + kDone);
+  std::string events = Bpm(1, "71.428571") + Bpm(5, "71.428571") + Bpm(7, "71.428571") +
+                       Bpm(8, "100.000000") + Bpm(9, "100.000000");
+  std::string expected = Level("R7777777RR", events);
+  EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(expected));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai"}));
+}
+
+TEST_F(E2eTest, MidspinPassMovesEventsOfAnLfLevel) {
+  std::string camera = "\t\t{ \"floor\": 9, \"eventType\": \"MoveCamera\", \"angleOffset\": 0 },\n";
+  WriteFile(dir_ / "level.adofai", Level("RRRRRRRRR!R", camera));
+  Result r = Run("level.adofai\n1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kDone);
+  std::string moved = "\t\t{ \"floor\": 10, \"eventType\": \"MoveCamera\", \"angleOffset\": 0 },\n";
+  std::string pairs =
+      "\t\t{ \"floor\": 9, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
+      "\"beatsPerMinute\": 100, \"bpmMultiplier\": 0.05},\n"
+      "\t\t{ \"floor\": 10, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
+      "\"beatsPerMinute\": 100, \"bpmMultiplier\": 20 },\n";
+  EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRRRRRRRR!R", moved + pairs)));
+}
+
+TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
+  fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
+  EXPECT_EQ(Run("example.adofai\n1\n").status, 0);
+  EXPECT_EQ(Run("\"example.adofai\"\n2\n1\n1\n8\n150\n").status, 0);
+  EXPECT_NE(ReadFile(dir_ / "less_midspin_bug.adofai"), "");
+  EXPECT_NE(ReadFile(dir_ / "get_speed.adofai").find("\"beatsPerMinute\": 150.000000"),
+            std::string::npos);
+}
+
+TEST_F(E2eTest, AnUnchangedLevelIsCopiedByteForByte) {
+  std::string level = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RULD\",\n\t\"x\": \"" + std::string(150'000, 'q') +
+                      std::string("\0\"\r\n}", 5);
+  WriteFile(dir_ / "level.adofai", level);
+  Result r = Run("level.adofai\n1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string expected = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RULD\",\r\n\t\"x\": \"" +
+                         std::string(150'000, 'q') + std::string("\0\"\r\n}", 5);
+  EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), expected);
+}
+
+TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::string out;
+  };
+  const std::string asked = std::string(kAskFile) + kAskPass;
+  const Case cases[] = {
+      {"missing input", "missing.adofai\n2\n", kAskFile},
+      {"a directory", ".\n2\n", kAskFile},
+      {"answers end before the pass", "level.adofai\n", asked},
+      {"answers end during the circles", "level.adofai\n2\n1\n1\n4\n",
+       asked + "마법진의 개수는 : 1번째 마법진의 시작타일은? : 1번째 마법진의 끝타일은? : "
+               "1번째 마법진의 브픔은? : "},
+      {"input is the output", "get_speed.adofai\n2\n", asked},
+      {"input is the output under another name", "./sub/../get_speed.adofai\n7\n", asked},
+      {"input is the output through a link", "link.adofai\n2\n", asked},
+  };
+  fs::create_directory(dir_ / "sub");
+  WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
+  fs::create_symlink("get_speed.adofai", dir_ / "link.adofai");
+  for (const auto& c : cases) {
+    Result r = Run(c.answers);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_NE(r.err, "") << c.name;
+    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "earlier output\n") << c.name;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai", "link.adofai", "sub"}))
+        << c.name;
+  }
+  EXPECT_NE(Run("missing.adofai\n").err.find("missing.adofai"), std::string::npos);
+}
+
+TEST_F(E2eTest, AnOutputThatCannotBeWrittenIsReported) {
+  // A directory in the output's place cannot be replaced, even by root.
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  fs::create_directory(dir_ / "less_midspin_bug.adofai");
+  Result r = Run("level.adofai\n1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass);
+  EXPECT_NE(r.err.find("less_midspin_bug.adofai"), std::string::npos);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"less_midspin_bug.adofai", "level.adofai"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "less_midspin_bug.adofai"));
+}
+
+TEST_F(E2eTest, ANonNumberIsAskedAgain) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  Result r = Run("level.adofai\nabc\n1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kAskPass + kDone);
+  EXPECT_NE(r.err, "");
+}
+
+TEST_F(E2eTest, CommandLine) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  Result given = Run("1\n", {"level.adofai"});
+  EXPECT_EQ(given.status, 0);
+  EXPECT_EQ(given.out, std::string(kAskPass) + kDone);
+  EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RR", "")));
+
+  Result help = Run("", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage"), std::string::npos);
+  EXPECT_NE(help.out.find("사용법"), std::string::npos);
+  Result version = Run("", {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tiletune ", 0), 0u);
+
+  fs::remove(dir_ / "less_midspin_bug.adofai");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--bogus"}, {"level.adofai", "b"}}) {
+    Result wrong = Run("1\n", args);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err, "");
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"level.adofai"});
+}
+
+TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
+  for (int sig : {SIGINT, SIGTERM}) {
+    int stdin_fd;
+    pid_t pid = Start({}, &stdin_fd);
+    std::string answers = "level.adofai\n2\n1\n1\n";
+    ASSERT_EQ(write(stdin_fd, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    // Wait until the tool asks for the end tile: the output is being written.
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(dir_.string() + ".out").find("끝타일은") == std::string::npos &&
+           steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    kill(pid, sig);
+    Result r = Finish(pid);
+    close(stdin_fd);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "earlier output\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai"}));
+  }
+}
+
+// A person at a real terminal: the prompts appear in order, the tool waits
+// for one key after the closing message, and the terminal is restored.
+TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  int master;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    execl(TILETUNE_BINARY, TILETUNE_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  auto read_until = [&](const std::string& text) {
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    while (screen.find(text) == std::string::npos && steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, n);
+      }
+    }
+    return screen.find(text) != std::string::npos;
+  };
+  auto type = [&](const std::string& text) {
+    ASSERT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  ASSERT_TRUE(read_until(kAskFile)) << screen;
+  type("level.adofai\r");
+  ASSERT_TRUE(read_until(kAskPass)) << screen;
+  type("2\r");
+  ASSERT_TRUE(read_until("마법진의 개수는 : ")) << screen;
+  type("0\r");
+  ASSERT_TRUE(read_until(kDone)) << screen;
+  std::this_thread::sleep_for(milliseconds(300));
+  int status;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the tool should wait for a key";
+  type("x");  // one key, no Enter
+  auto deadline = steady_clock::now() + std::chrono::seconds(20);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  ASSERT_EQ(done, pid) << "one key should end the run";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  termios mode;
+  ASSERT_EQ(tcgetattr(master, &mode), 0);
+  EXPECT_TRUE(mode.c_lflag & ECHO);
+  EXPECT_TRUE(mode.c_lflag & ICANON);
+  EXPECT_EQ(screen.find('x'), std::string::npos) << "the key must not be echoed";
+  EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
+  close(master);
+}
+
+}  // namespace

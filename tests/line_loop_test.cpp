@@ -1,0 +1,82 @@
+#include "scan/line_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tiletune {
+namespace {
+
+using testing::Crlf;
+
+// Logs every hook call, replaces action lines that hold "EDIT", and writes
+// one line in front of every closing line.
+class RecordingPass : public LevelPass {
+ public:
+  void OnStart() override { log.push_back("start"); }
+  void OnCapture(char tile) override { log.push_back(std::string("capture ") + tile); }
+  std::string_view OnActionLine(std::string_view line, const LineScanner&) override {
+    log.push_back("action " + std::string(line));
+    if (line.find("EDIT") == std::string_view::npos) return line;
+    edited_ = "edited";
+    return edited_;
+  }
+  void OnClosingLine(const LineScanner& scanner, LineWriter& out) override {
+    log.push_back("closing, path " + scanner.path());
+    out.WriteLine("inserted");
+  }
+  std::vector<std::string> log;
+
+ private:
+  std::string edited_;
+};
+
+std::string RunLoop(const std::string& level, RecordingPass& pass) {
+  StringSource in(level);
+  StringSink sink;
+  LineWriter out(sink);
+  RunLineLoop(in, pass, out);
+  out.Flush();
+  return sink.text();
+}
+
+TEST(LineLoopTest, CallsTheHooksAtTheirLines) {
+  RecordingPass pass;
+  std::string output = RunLoop(
+      "{\n\"pathData\": \"RU\",\n\"actions\":\n[\n\t\t{ \"floor\": 1 },\n\t\tEDIT\n\t]\n}\n", pass);
+  EXPECT_EQ(pass.log, (std::vector<std::string>{
+                          "start", "capture R", "capture U", "action \t\t{ \"floor\": 1 },",
+                          "action \t\tEDIT", "closing, path RU", "action }"}));
+  EXPECT_EQ(output, Crlf("{\n\"pathData\": \"RU\",\n\"actions\":\n[\n\t\t{ \"floor\": 1 },\n"
+                         "edited\ninserted\n\t]\n}\n"));
+}
+
+TEST(LineLoopTest, EditedAndInsertedLinesKeepTheLineEndRules) {
+  RecordingPass pass;
+  // The edited last line has no line end, so neither has its replacement.
+  std::string output = RunLoop("\"pathData\": \"R\"\r\n\"ac\"\r\n[\r\n\t]\r\nEDIT", pass);
+  EXPECT_EQ(output, "\"pathData\": \"R\"\r\n\"ac\"\r\n[\r\ninserted\r\n\t]\r\nedited");
+}
+
+TEST(LineLoopTest, ALongLineIsNeverSplit) {
+  // Split at 99,999 characters, the tail of this event line would start with
+  // "\t]" and pass for a closing line.
+  std::string long_event = "\t\t{ \"floor\": 1, \"x\": \"" + std::string(99'999 - 22, 'a') + "\t]\" },";
+  RecordingPass pass;
+  RunLoop("\"pathData\": \"R\",\n\"ac\"\n[\n" + long_event + "\n", pass);
+  ASSERT_EQ(pass.log.size(), 3u);
+  EXPECT_EQ(pass.log[2], "action " + long_event);
+}
+
+TEST(LineLoopTest, CapturesAPathLongerThanOneHundredThousandTiles) {
+  std::string tiles(150'000, 'R');
+  RecordingPass pass;
+  RunLoop("\"pathData\": \"" + tiles + "\",\n\"ac\"\n[\n\t]\n", pass);
+  EXPECT_EQ(pass.log.back(), "closing, path " + tiles);
+}
+
+}  // namespace
+}  // namespace tiletune

@@ -1,0 +1,131 @@
+#include "scan/line_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tiletune {
+namespace {
+
+class RecordingHook : public LineScanner::CaptureHook {
+ public:
+  void OnCapture(char tile) override { captured.push_back(tile); }
+  std::string captured;
+};
+
+struct ScanResult {
+  std::string path;
+  std::string captured;  // what the hook saw
+  std::vector<LineKind> kinds;
+};
+
+ScanResult ScanLines(const std::vector<std::string>& lines) {
+  LineScanner scanner;
+  RecordingHook hook;
+  ScanResult result;
+  for (const auto& line : lines) result.kinds.push_back(scanner.Scan(line, hook));
+  result.path = scanner.path();
+  result.captured = hook.captured;
+  return result;
+}
+
+TEST(LineScannerTest, CapturesPathTiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"ordinary path line", {"{", "\t\"pathData\": \"RRUL\", "}, "RRUL"},
+       {"tab after the value is a tile", {"\t\"pathData\": \"RRUL\"\t, "}, "RRUL\t"},
+      {"specials and midspins", {"\"pathData\": \"R5!8L\","}, "R5!8L"},
+      {"only the first path line counts", {"\"pathData\": \"RU\",", "\"pathData\": \"LL\","}, "RU"},
+      {"key without value ends the line", {"\"pathData\":", "\"pathData\": \"RR\""}, ""},
+      {"short key: the character 12 after the quote is taken as it stands",
+       {"\"pathDa\": \"RU\""}, "U"},
+      {"text after the value is captured", {"\"pathData\": \"RU\", \"x\": 1"}, "RUx:1"},
+      {"no path line", {"{", "}"}, ""},
+  };
+  for (const auto& c : cases) {
+    ScanResult r = ScanLines(c.lines);
+    EXPECT_EQ(r.path, c.path) << c.name;
+    EXPECT_EQ(r.captured, c.path) << c.name;
+  }
+}
+
+TEST(LineScannerTest, FollowsTheActionsSection) {
+  using K = LineKind;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<LineKind> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"typical",
+       {"\"pathData\": \"RR\",", "\"actions\":", "[", "\t\t{ \"floor\": 1 },", "\t]", "}"},
+       {K::kCapture, K::kOutside, K::kOutside, K::kAction, K::kClosing, K::kAction}},
+      {"header and bracket on one line wait for a later bracket",
+       {"\"pathData\": \"R\",", "\"actions\": [", "x", "\t]", "[", "\t]"},
+       {K::kCapture, K::kOutside, K::kOutside, K::kOutside, K::kOutside, K::kClosing}},
+      {"bracket at position 0 is an action line",
+       {"\"pathData\": \"R\",", "\"ac\"", "[", "]", " ]", "\t]"},
+       {K::kCapture, K::kOutside, K::kOutside, K::kAction, K::kClosing, K::kClosing}},
+      {"header on the path line is not seen",
+       {"\"pathData\": \"R\", \"actions\": [", "[", "\t]"},
+       {K::kCapture, K::kOutside, K::kOutside}},
+      {"lines before the path line are capture lines",
+       {"\"ac\"", "[", "\"pathData\": \"R\""}, {K::kCapture, K::kCapture, K::kCapture}},
+      {"empty and one-character lines in the section",
+       {"\"p2345678901\"", "\"ac", "[[", "", "]", "\t]"},
+       {K::kCapture, K::kOutside, K::kOutside, K::kAction, K::kAction, K::kClosing}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScanLines(c.lines).kinds, c.kinds) << c.name;
+}
+
+TEST(FloorFieldTest, ReadsTheNumberBeforeTheComma) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool has_field;
+    int32_t value;
+    size_t start, end;
+  };
+  const std::vector<Case> cases = {
+      {"ordinary", "\t\t{ \"floor\": 12, \"eventType\": \"Twirl\" },", true, 12, 13, 15},
+      {"comma right at the start", "{ \"floor\": ,", true, 0, 11, 11},
+      {"no space after the colon starts late", "{ \"floor\":12, x", true, 2, 11, 12},
+      {"leading zeros", "\"floor\": 007,", true, 7, 9, 12},
+      {"non-digits are folded", "\"floor\": 1a,", true, 10 + ('a' - '0'), 9, 11},
+      {"first fl pair wins", "\"flag\": 1, \"floor\": 3,", true, 0, 9, 9},
+      {"no fl pair", "\t\t{ \"x\": 1 },", false, 0, 0, 0},
+      {"no comma", "\"floor\": 12 }", false, 0, 0, 0},
+      {"number start past the end", "\"floor", false, 0, 0, 0},
+      {"closing brace", "}", false, 0, 0, 0},
+      {"largest value", "\"floor\": 2147483647,", true, 2147483647, 9, 19},
+      {"value leaving the range", "\"floor\": 2147483648,", false, 0, 0, 0},
+      {"many digits", "\"floor\": 99999999999999999999,", false, 0, 0, 0},
+      {"high byte folds as negative", "\"floor\": \xff,", true, -1 - '0', 9, 10},
+  };
+  for (const auto& c : cases) {
+    auto field = ReadFloorField(c.line);
+    ASSERT_EQ(field.has_value(), c.has_field) << c.name;
+    if (!field) continue;
+    EXPECT_EQ(field->value, c.value) << c.name;
+    EXPECT_EQ(field->number_start, c.start) << c.name;
+    EXPECT_EQ(field->number_end, c.end) << c.name;
+  }
+}
+
+TEST(FindPairTest, FindsAdjacentPairsFromAPosition) {
+  EXPECT_EQ(FindPair("banana", 'a', 'n'), 1u);
+  EXPECT_EQ(FindPair("banana", 'a', 'n', 2), 3u);
+  EXPECT_EQ(FindPair("banana", 'a', 'n', 4), std::string_view::npos);
+  EXPECT_EQ(FindPair("a", 'a', 'n'), std::string_view::npos);
+  EXPECT_EQ(FindPair("aan", 'a', 'n'), 1u);
+  EXPECT_EQ(FindPair("xan", 'a', 'n', 10), std::string_view::npos);
+  EXPECT_EQ(FindPair("", 'a', 'n'), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace tiletune

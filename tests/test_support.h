@@ -1,0 +1,140 @@
+// In-memory console and file system, so a whole run of the tool, dialogue
+// included, is a plain function call in a test.
+#ifndef TILETUNE_TESTS_TEST_SUPPORT_H_
+#define TILETUNE_TESTS_TEST_SUPPORT_H_
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "app/file_system.h"
+#include "app/tool_run.h"
+#include "scan/byte_stream.h"
+
+namespace tiletune::testing {
+
+class FakeConsole : public Console {
+ public:
+  void WritePrompt(std::string_view text) override { out.append(text); }
+  void WriteMessage(std::string_view text) override {
+    err.append(text);
+    err.push_back('\n');
+  }
+  bool IsInteractive() override { return interactive; }
+  void WaitForKey() override { ++keys_waited; }
+
+  std::string out;
+  std::string err;
+  bool interactive = false;
+  int keys_waited = 0;
+};
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  // Names that cannot be created, to imitate a read-only directory.
+  std::map<std::string, bool> read_only;
+  // Fails every write after this many bytes of output, when set.
+  long fail_write_after = -1;
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
+    auto it = files.find(name);
+    if (it == files.end()) throw RunError("cannot open " + name);
+    return std::make_unique<StringSource>(it->second);
+  }
+  bool IsSameFile(const std::string& a, const std::string& b) override {
+    return a == b && files.count(a) > 0;
+  }
+  std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
+
+  int pending_count = 0;  // pending files alive right now
+};
+
+class MemoryPendingFile : public PendingFile {
+ public:
+  MemoryPendingFile(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {
+    ++fs_.pending_count;
+  }
+  ~MemoryPendingFile() override { --fs_.pending_count; }
+  void Write(const char* data, size_t size) override {
+    if (fs_.fail_write_after >= 0 &&
+        text_.size() + size > static_cast<size_t>(fs_.fail_write_after)) {
+      throw RunError("cannot write " + name_);
+    }
+    text_.append(data, size);
+  }
+  void Commit() override { fs_.files[name_] = text_; }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string name_;
+  std::string text_;
+};
+
+inline std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
+  if (read_only.count(name)) throw RunError("cannot write " + name);
+  return std::make_unique<MemoryPendingFile>(*this, name);
+}
+
+struct RunResult {
+  int status;
+  std::string out;     // standard output
+  std::string err;     // standard error
+  std::string output;  // the output file, empty when none was made
+  bool has_output;
+};
+
+inline constexpr char kLevelName[] = "level.adofai";
+
+// Runs the tool on `level` (stored as level.adofai) with `answers` typed in
+// after the file name.
+inline RunResult RunOnLevel(const std::string& level, const std::string& answers) {
+  MemoryFileSystem fs;
+  fs.files[kLevelName] = level;
+  FakeConsole console;
+  std::istringstream in(std::string(kLevelName) + "\n" + answers);
+  int status = RunTool(console, in, fs);
+  RunResult result{status, console.out, console.err, "", false};
+  for (const char* name : {"less_midspin_bug.adofai", "get_speed.adofai"}) {
+    auto it = fs.files.find(name);
+    if (it != fs.files.end()) {
+      result.output = it->second;
+      result.has_output = true;
+    }
+  }
+  return result;
+}
+
+// `text` with every LF turned into CR LF.
+inline std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A small level in the usual layout: the path, a settings block, then the
+// actions section with `actions` (one event per line) and the file's end.
+inline std::string MakeLevel(const std::string& path, const std::vector<std::string>& actions) {
+  std::string level = "{\n\t\"pathData\": \"" + path + "\", \n\t\"settings\":\n\t{\n"
+                      "\t\t\"version\": 5 , \n\t\t\"bpm\": 100 \n\t},\n\t\"actions\":\n\t[\n";
+  for (const auto& action : actions) level += action + "\n";
+  return level + "\t]\n}\n";
+}
+
+// Splices `inserted` lines in front of the first closing line of `level`.
+inline std::string InsertBeforeClosing(const std::string& level, const std::vector<std::string>& inserted) {
+  size_t at = level.find("\n\t]\n") + 1;
+  std::string lines;
+  for (const auto& line : inserted) lines += line + "\n";
+  return level.substr(0, at) + lines + level.substr(at);
+}
+
+}  // namespace tiletune::testing
+
+#endif  // TILETUNE_TESTS_TEST_SUPPORT_H_
