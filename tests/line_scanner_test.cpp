@@ -117,15 +117,5 @@ TEST(FloorFieldTest, ReadsTheNumberBeforeTheComma) {
   }
 }
 
-TEST(FindPairTest, FindsAdjacentPairsFromAPosition) {
-  EXPECT_EQ(FindPair("banana", 'a', 'n'), 1u);
-  EXPECT_EQ(FindPair("banana", 'a', 'n', 2), 3u);
-  EXPECT_EQ(FindPair("banana", 'a', 'n', 4), std::string_view::npos);
-  EXPECT_EQ(FindPair("a", 'a', 'n'), std::string_view::npos);
-  EXPECT_EQ(FindPair("aan", 'a', 'n'), 1u);
-  EXPECT_EQ(FindPair("xan", 'a', 'n', 10), std::string_view::npos);
-  EXPECT_EQ(FindPair("", 'a', 'n'), std::string_view::npos);
-}
-
 }  // namespace
 }  // namespace tiletune

@@ -5,10 +5,26 @@
 
 namespace tiletune {
 
+namespace {
+
+// Unchanged lines are written straight from the reader's buffer; the writer
+// must take them in before the reader refills that buffer.
+class ReleaseBeforeRefill : public LineReader::ReuseListener {
+ public:
+  explicit ReleaseBeforeRefill(LineWriter& out) : out_(out) {}
+  void BeforeReuse() override { out_.ReleaseBorrowed(); }
+
+ private:
+  LineWriter& out_;
+};
+
+}  // namespace
+
 void RunLineLoop(ByteSource& in, LevelPass& pass, LineWriter& out) {
   pass.OnStart();
   LineScanner scanner;
-  LineReader reader(in);
+  ReleaseBeforeRefill release(out);
+  LineReader reader(in, LineReader::kDefaultBlockSize, &release);
   Line line;
   while (reader.Next(&line)) {
     std::string_view str = line.text;
@@ -23,8 +39,15 @@ void RunLineLoop(ByteSource& in, LevelPass& pass, LineWriter& out) {
       case LineKind::kOutside:
         break;
     }
-    out.Write(str, line.has_line_end);
+    bool unchanged = str.data() == line.text.data() && str.size() == line.text.size();
+    if (unchanged && line.EndsAsWritten()) {
+      out.WriteBorrowed(line.raw);
+    } else {
+      out.Write(str, line.has_line_end);
+    }
   }
+  // The reader's buffer goes away with it.
+  out.ReleaseBorrowed();
 }
 
 }  // namespace tiletune

@@ -4,8 +4,11 @@
 
 namespace tiletune {
 
-LineReader::LineReader(ByteSource& source, size_t block_size)
-    : source_(source), block_size_(block_size == 0 ? 1 : block_size), buffer_(block_size_) {}
+LineReader::LineReader(ByteSource& source, size_t block_size, ReuseListener* listener)
+    : source_(source),
+      block_size_(block_size == 0 ? 1 : block_size),
+      listener_(listener),
+      buffer_(block_size_) {}
 
 bool LineReader::Next(Line* line) {
   for (;;) {
@@ -14,11 +17,12 @@ bool LineReader::Next(Line* line) {
     if (scanned_ < available) {
       const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
       if (lf != nullptr) {
-        size_t length = static_cast<const char*>(lf) - start;
-        begin_ += length + 1;
+        size_t raw_length = static_cast<const char*>(lf) - start + 1;
+        begin_ += raw_length;
         scanned_ = 0;
+        size_t length = raw_length - 1;
         if (length > 0 && start[length - 1] == '\r') --length;
-        *line = Line{std::string_view(start, length), true};
+        *line = Line{std::string_view(start, length), std::string_view(start, raw_length), true};
         return true;
       }
       scanned_ = available;
@@ -26,7 +30,8 @@ bool LineReader::Next(Line* line) {
     if (!Refill()) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
-      *line = Line{std::string_view(buffer_.data() + begin_, end_ - begin_), false};
+      std::string_view rest(buffer_.data() + begin_, end_ - begin_);
+      *line = Line{rest, rest, false};
       begin_ = end_;
       scanned_ = 0;
       return true;
@@ -36,6 +41,7 @@ bool LineReader::Next(Line* line) {
 
 bool LineReader::Refill() {
   if (at_end_) return false;
+  if (listener_ != nullptr) listener_->BeforeReuse();
   // Keep the partial line at the front, and make room for a whole block
   // behind it: the buffer only grows when a single line outgrows it.
   size_t kept = end_ - begin_;

@@ -15,17 +15,32 @@ namespace tiletune {
 
 struct Line {
   std::string_view text;  // without the line end
+  std::string_view raw;   // with the line end, as it stands in the input
   bool has_line_end;      // false only for a last line that lacks its LF
+
+  // True when the line end is CR LF or missing: then `raw` is already the
+  // text the output writes for the line, unchanged.
+  bool EndsAsWritten() const { return raw.size() != text.size() + 1; }
 };
 
 class LineReader {
  public:
   static constexpr size_t kDefaultBlockSize = size_t{1} << 20;
 
-  explicit LineReader(ByteSource& source, size_t block_size = kDefaultBlockSize);
+  // Hears when the reader is about to move or overwrite the lines it has
+  // handed out, so that whoever still points into them can let go first.
+  class ReuseListener {
+   public:
+    virtual ~ReuseListener() = default;
+    virtual void BeforeReuse() = 0;
+  };
+
+  explicit LineReader(ByteSource& source, size_t block_size = kDefaultBlockSize,
+                      ReuseListener* listener = nullptr);
 
   // Fills `line` with the next line; returns false at the end of the input.
-  // The text stays valid until the next call.
+  // The line stays valid until the reader reads more input, which it only
+  // does after telling the listener.
   bool Next(Line* line);
 
  private:
@@ -34,6 +49,7 @@ class LineReader {
 
   ByteSource& source_;
   size_t block_size_;
+  ReuseListener* listener_;
   std::vector<char> buffer_;
   size_t begin_ = 0;    // first byte not yet handed out
   size_t end_ = 0;      // one past the last byte read

@@ -16,17 +16,6 @@ constexpr size_t kFloorNumberOffset = 8;
 
 }  // namespace
 
-size_t FindPair(std::string_view line, char first, char second, size_t from) {
-  while (from + 1 < line.size()) {
-    const void* hit = std::memchr(line.data() + from, first, line.size() - 1 - from);
-    if (hit == nullptr) return std::string_view::npos;
-    size_t pos = static_cast<const char*>(hit) - line.data();
-    if (line[pos + 1] == second) return pos;
-    from = pos + 1;
-  }
-  return std::string_view::npos;
-}
-
 LineKind LineScanner::Scan(std::string_view line, CaptureHook& hook) {
   if (!path_found_) {
     CapturePath(line, hook);
@@ -65,11 +54,12 @@ std::optional<FloorField> ReadFloorField(std::string_view line) {
   size_t key = FindPair(line, 'f', 'l');
   if (key == std::string_view::npos) return std::nullopt;
   size_t start = key + kFloorNumberOffset;
-  if (start >= line.size()) return std::nullopt;
-  size_t comma = line.find(',', start);
-  if (comma == std::string_view::npos) return std::nullopt;
+  // Folds up to the comma in the same walk that looks for it: a line
+  // without one has no field, and neither has a value out of range, so the
+  // walk may stop at whichever comes first.
   int64_t value = 0;
-  for (size_t pos = start; pos < comma; ++pos) {
+  for (size_t pos = start; pos < line.size(); ++pos) {
+    if (line[pos] == ',') return FloorField{static_cast<int32_t>(value), start, pos};
     // Bytes count as signed, the way the level's text was always read.
     auto c = static_cast<int8_t>(line[pos]);
     value = value * 10 + (c - '0');
@@ -78,7 +68,7 @@ std::optional<FloorField> ReadFloorField(std::string_view line) {
       return std::nullopt;
     }
   }
-  return FloorField{static_cast<int32_t>(value), start, comma};
+  return std::nullopt;
 }
 
 }  // namespace tiletune

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "scan/find_pair.h"
+
 namespace tiletune {
 
 enum class LineKind {
@@ -58,10 +60,6 @@ struct FloorField {
 // character up to the comma is folded in as if it were a digit; a value that
 // leaves the 32-bit range makes the line one without a floor field.
 std::optional<FloorField> ReadFloorField(std::string_view line);
-
-// Position of the first `first` immediately followed by `second` at or after
-// `from`, or std::string_view::npos.
-size_t FindPair(std::string_view line, char first, char second, size_t from = 0);
 
 }  // namespace tiletune
 
