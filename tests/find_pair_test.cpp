@@ -28,7 +28,7 @@ size_t NaiveFindPair(std::string_view line, char first, char second, size_t from
 // boundary, in the last position, half of it outside the line, and next to
 // near misses, from every start position.
 TEST(FindPairTest, AgreesWithACharacterByCharacterSearchOnLongLines) {
-  for (size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 47u, 200u}) {
+  for (size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 47u, 64u, 65u, 66u, 80u, 81u, 200u}) {
     for (size_t at = 0; at + 1 < length; ++at) {
       std::string line(length, 'T');  // every position is half a pair
       line[at] = '\xe0';

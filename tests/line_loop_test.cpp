@@ -17,7 +17,7 @@ using testing::Crlf;
 class RecordingPass : public LevelPass {
  public:
   void OnStart() override { log.push_back("start"); }
-  void OnCapture(char tile) override { log.push_back(std::string("capture ") + tile); }
+  void OnCapture(std::string_view tiles) override { log.push_back("capture " + std::string(tiles)); }
   std::string_view OnActionLine(std::string_view line, const LineScanner&) override {
     log.push_back("action " + std::string(line));
     if (line.find("EDIT") == std::string_view::npos) return line;
@@ -48,7 +48,7 @@ TEST(LineLoopTest, CallsTheHooksAtTheirLines) {
   std::string output = RunLoop(
       "{\n\"pathData\": \"RU\",\n\"actions\":\n[\n\t\t{ \"floor\": 1 },\n\t\tEDIT\n\t]\n}\n", pass);
   EXPECT_EQ(pass.log, (std::vector<std::string>{
-                          "start", "capture R", "capture U", "action \t\t{ \"floor\": 1 },",
+                          "start", "capture RU", "action \t\t{ \"floor\": 1 },",
                           "action \t\tEDIT", "closing, path RU", "action }"}));
   EXPECT_EQ(output, Crlf("{\n\"pathData\": \"RU\",\n\"actions\":\n[\n\t\t{ \"floor\": 1 },\n"
                          "edited\ninserted\n\t]\n}\n"));

@@ -10,7 +10,7 @@ namespace {
 
 class RecordingHook : public LineScanner::CaptureHook {
  public:
-  void OnCapture(char tile) override { captured.push_back(tile); }
+  void OnCapture(std::string_view tiles) override { captured.append(tiles); }
   std::string captured;
 };
 

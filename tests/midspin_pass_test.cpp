@@ -84,7 +84,9 @@ TEST(MidspinPassTest, CrLfLevelWithAGrowingLineIsByteExact) {
 
 TEST(MidspinPassTest, CollectsMidspinFloors) {
   MidspinPass pass;
-  for (char c : std::string("R!R!!")) pass.OnCapture(c);
+  // Runs arrive split wherever the scanner skips a character.
+  pass.OnCapture("R!");
+  pass.OnCapture("R!!");
   EXPECT_EQ(pass.tab_idx, 5);
   EXPECT_EQ(pass.tab, (std::vector<int32_t>{2, 4, 5}));
 }

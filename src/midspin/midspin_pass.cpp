@@ -18,12 +18,14 @@ void AppendMultiplierLine(std::string* text, int32_t floor, std::string_view tai
 
 }  // namespace
 
-void MidspinPass::OnCapture(char tile) {
-  ++tab_idx;
-  if (tile != '!') return;
-  tab.push_back(tab_idx);
-  if (is_midspin_.size() <= static_cast<size_t>(tab_idx)) is_midspin_.resize(tab_idx + size_t{1});
-  is_midspin_[tab_idx] = true;
+void MidspinPass::OnCapture(std::string_view tiles) {
+  for (char tile : tiles) {
+    ++tab_idx;
+    if (tile != '!') continue;
+    tab.push_back(tab_idx);
+    if (is_midspin_.size() <= static_cast<size_t>(tab_idx)) is_midspin_.resize(tab_idx + size_t{1});
+    is_midspin_[tab_idx] = true;
+  }
 }
 
 bool MidspinPass::IsMidspinFloor(int64_t floor) const {

@@ -18,7 +18,7 @@ inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
 
 class MidspinPass : public LevelPass {
  public:
-  void OnCapture(char tile) override;
+  void OnCapture(std::string_view tiles) override;
   std::string_view OnActionLine(std::string_view line, const LineScanner& scanner) override;
   void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
 

@@ -1,7 +1,6 @@
 // The search every rule of the scanner and the passes is built on: a given
-// character immediately followed by another. It runs over every byte of
-// every event line, so it compares sixteen positions at a time where the
-// processor allows.
+// character immediately followed by another. The speed pass runs it over
+// every byte of every event line, so it must not go byte by byte.
 #ifndef TILETUNE_SCAN_FIND_PAIR_H_
 #define TILETUNE_SCAN_FIND_PAIR_H_
 

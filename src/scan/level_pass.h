@@ -14,8 +14,8 @@ class LevelPass : public LineScanner::CaptureHook {
  public:
   // Runs once, before the first line is read.
   virtual void OnStart() {}
-  // Every tile character of the path, in path order.
-  void OnCapture(char /*tile*/) override {}
+  // The tile characters of the path, in path order, a run at a time.
+  void OnCapture(std::string_view /*tiles*/) override {}
   // Returns the text to write for an action line: the line itself, or an
   // edited copy that the pass owns until its next call.
   virtual std::string_view OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {

@@ -16,7 +16,7 @@ constexpr size_t kFloorNumberOffset = 8;
 
 }  // namespace
 
-LineKind LineScanner::Scan(std::string_view line, CaptureHook& hook) {
+LineKind LineScanner::ScanBeforeSection(std::string_view line, CaptureHook& hook) {
   if (!path_found_) {
     CapturePath(line, hook);
     return LineKind::kCapture;
@@ -30,9 +30,8 @@ LineKind LineScanner::Scan(std::string_view line, CaptureHook& hook) {
     // The stage only tells "open or not" from here on; cap it rather than
     // let a pathological line overflow it.
     stage_ = static_cast<int32_t>(std::min<int64_t>(stage_ + brackets, 2));
-    return LineKind::kOutside;
   }
-  return line.size() > 1 && line[1] == ']' ? LineKind::kClosing : LineKind::kAction;
+  return LineKind::kOutside;
 }
 
 void LineScanner::CapturePath(std::string_view line, CaptureHook& hook) {
@@ -42,11 +41,18 @@ void LineScanner::CapturePath(std::string_view line, CaptureHook& hook) {
   // The scan examines the value's opening quote and every character after
   // it; anything but quotes, commas and spaces is a tile, even text that
   // follows the value's closing quote on the same line.
-  for (size_t pos = quote + kPathValueOffset; pos < line.size(); ++pos) {
-    char c = line[pos];
-    if (c == '"' || c == ',' || c == ' ') continue;
-    path_.push_back(c);
-    hook.OnCapture(c);
+  size_t run = quote + kPathValueOffset;  // start of the current run of tiles
+  for (size_t pos = run; pos <= line.size(); ++pos) {
+    if (pos < line.size()) {
+      char c = line[pos];
+      if (c != '"' && c != ',' && c != ' ') continue;
+    }
+    if (pos > run) {
+      std::string_view tiles = line.substr(run, pos - run);
+      path_.append(tiles);
+      hook.OnCapture(tiles);
+    }
+    run = pos + 1;
   }
 }
 

@@ -25,22 +25,29 @@ enum class LineKind {
 
 class LineScanner {
  public:
-  // Receives every tile character as it is appended to the path.
+  // Receives the tile characters as they are appended to the path, in path
+  // order, a run of consecutive ones at a time.
   class CaptureHook {
    public:
     virtual ~CaptureHook() = default;
-    virtual void OnCapture(char tile) = 0;
+    virtual void OnCapture(std::string_view tiles) = 0;
   };
 
   // Classifies `line` (without its line end) and advances the scanner's
   // state; tile characters of the path line go to `path` and `hook`.
-  LineKind Scan(std::string_view line, CaptureHook& hook);
+  LineKind Scan(std::string_view line, CaptureHook& hook) {
+    // Nearly every line of a level is in the actions section: settle those
+    // here, inline. The stage only grows once the path has been found.
+    if (stage_ >= 2) return line.size() > 1 && line[1] == ']' ? LineKind::kClosing : LineKind::kAction;
+    return ScanBeforeSection(line, hook);
+  }
 
   // Tile characters of the path line; entry k belongs to floor k + 1.
   const std::string& path() const { return path_; }
   int32_t stage() const { return stage_; }
 
  private:
+  LineKind ScanBeforeSection(std::string_view line, CaptureHook& hook);
   void CapturePath(std::string_view line, CaptureHook& hook);
 
   std::string path_;

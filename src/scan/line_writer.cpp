@@ -23,13 +23,11 @@ void LineWriter::Write(std::string_view text, bool line_end) {
   if (line_end) Append("\r\n", 2);
 }
 
-void LineWriter::WriteBorrowed(std::string_view bytes) {
+void LineWriter::StartBorrowed(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (borrowed_size_ == 0 || borrowed_ + borrowed_size_ != bytes.data()) {
-    ReleaseBorrowed();
-    borrowed_ = bytes.data();
-  }
-  borrowed_size_ += bytes.size();
+  ReleaseBorrowed();
+  borrowed_ = bytes.data();
+  borrowed_size_ = bytes.size();
 }
 
 void LineWriter::ReleaseBorrowed() {

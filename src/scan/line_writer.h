@@ -27,13 +27,20 @@ class LineWriter {
   // Writes `bytes` exactly as they are. Bytes that directly follow those of
   // the previous call in memory join them, uncopied, into one write. The
   // caller keeps them unchanged until ReleaseBorrowed() or Flush().
-  void WriteBorrowed(std::string_view bytes);
+  void WriteBorrowed(std::string_view bytes) {
+    if (borrowed_size_ != 0 && borrowed_ + borrowed_size_ == bytes.data()) {
+      borrowed_size_ += bytes.size();  // the usual case: the next line of a run
+    } else {
+      StartBorrowed(bytes);
+    }
+  }
   // Copies or writes out the borrowed bytes, so their memory may change.
   void ReleaseBorrowed();
   // Hands everything written so far to the sink.
   void Flush();
 
  private:
+  void StartBorrowed(std::string_view bytes);
   void Append(const char* data, size_t size);
   void FlushBuffer();
 

@@ -15,8 +15,10 @@ std::string CircleQuestion(int32_t number, const char* what) {
 }  // namespace
 
 std::string_view SpeedPass::OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {
-  auto field = ReadFloorField(line);
-  if (field && FindPair(line, 'T', 'w') != std::string_view::npos) rot.push_back(field->value);
+  // Few lines are reversals: look for the pair first and read the floor
+  // only for those.
+  if (FindPair(line, 'T', 'w') == std::string_view::npos) return line;
+  if (auto field = ReadFloorField(line)) rot.push_back(field->value);
   return line;
 }
 
