@@ -40,6 +40,12 @@ void RunLineLoop(ByteSource& in, LevelPass& pass, LineWriter& out) {
         break;
     }
     bool unchanged = str.data() == line.text.data() && str.size() == line.text.size();
+    if (!unchanged && str.size() == line.text.size() && line.EndsAsWritten()) {
+      // An edit that keeps the line's length goes into the read buffer, so
+      // the line stays part of the run that is written straight from there.
+      reader.Rewrite(line, str);
+      unchanged = true;
+    }
     if (unchanged && line.EndsAsWritten()) {
       out.WriteBorrowed(line.raw);
     } else {

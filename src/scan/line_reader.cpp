@@ -1,5 +1,6 @@
 #include "scan/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tiletune {
@@ -37,6 +38,11 @@ bool LineReader::Next(Line* line) {
       return true;
     }
   }
+}
+
+void LineReader::Rewrite(const Line& line, std::string_view text) {
+  char* start = buffer_.data() + (line.text.data() - buffer_.data());
+  std::memmove(start, text.data(), std::min(text.size(), line.text.size()));
 }
 
 bool LineReader::Refill() {

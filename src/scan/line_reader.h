@@ -43,6 +43,10 @@ class LineReader {
   // does after telling the listener.
   bool Next(Line* line);
 
+  // Overwrites the text of `line`, the line Next() handed out last, with
+  // `text` of the same length, in the reader's own buffer.
+  void Rewrite(const Line& line, std::string_view text);
+
  private:
   // Reads more bytes behind the unconsumed ones; returns false at the end.
   bool Refill();
