@@ -83,39 +83,5 @@ TEST(LineScannerTest, FollowsTheActionsSection) {
   for (const auto& c : cases) EXPECT_EQ(ScanLines(c.lines).kinds, c.kinds) << c.name;
 }
 
-TEST(FloorFieldTest, ReadsTheNumberBeforeTheComma) {
-  struct Case {
-    const char* name;
-    std::string line;
-    bool has_field;
-    int32_t value;
-    size_t start, end;
-  };
-  const std::vector<Case> cases = {
-      {"ordinary", "\t\t{ \"floor\": 12, \"eventType\": \"Twirl\" },", true, 12, 13, 15},
-      {"comma right at the start", "{ \"floor\": ,", true, 0, 11, 11},
-      {"no space after the colon starts late", "{ \"floor\":12, x", true, 2, 11, 12},
-      {"leading zeros", "\"floor\": 007,", true, 7, 9, 12},
-      {"non-digits are folded", "\"floor\": 1a,", true, 10 + ('a' - '0'), 9, 11},
-      {"first fl pair wins", "\"flag\": 1, \"floor\": 3,", true, 0, 9, 9},
-      {"no fl pair", "\t\t{ \"x\": 1 },", false, 0, 0, 0},
-      {"no comma", "\"floor\": 12 }", false, 0, 0, 0},
-      {"number start past the end", "\"floor", false, 0, 0, 0},
-      {"closing brace", "}", false, 0, 0, 0},
-      {"largest value", "\"floor\": 2147483647,", true, 2147483647, 9, 19},
-      {"value leaving the range", "\"floor\": 2147483648,", false, 0, 0, 0},
-      {"many digits", "\"floor\": 99999999999999999999,", false, 0, 0, 0},
-      {"high byte folds as negative", "\"floor\": \xff,", true, -1 - '0', 9, 10},
-  };
-  for (const auto& c : cases) {
-    auto field = ReadFloorField(c.line);
-    ASSERT_EQ(field.has_value(), c.has_field) << c.name;
-    if (!field) continue;
-    EXPECT_EQ(field->value, c.value) << c.name;
-    EXPECT_EQ(field->number_start, c.start) << c.name;
-    EXPECT_EQ(field->number_end, c.end) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace tiletune

@@ -1,5 +1,7 @@
 #include "midspin/midspin_pass.h"
 
+#include "scan/floor_field.h"
+
 #include <charconv>
 
 namespace tiletune {

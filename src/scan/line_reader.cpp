@@ -11,23 +11,8 @@ LineReader::LineReader(ByteSource& source, size_t block_size, ReuseListener* lis
       listener_(listener),
       buffer_(block_size_) {}
 
-bool LineReader::Next(Line* line) {
+bool LineReader::NextAfterRefill(Line* line) {
   for (;;) {
-    const char* start = buffer_.data() + begin_;
-    size_t available = end_ - begin_;
-    if (scanned_ < available) {
-      const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
-      if (lf != nullptr) {
-        size_t raw_length = static_cast<const char*>(lf) - start + 1;
-        begin_ += raw_length;
-        scanned_ = 0;
-        size_t length = raw_length - 1;
-        if (length > 0 && start[length - 1] == '\r') --length;
-        *line = Line{std::string_view(start, length), std::string_view(start, raw_length), true};
-        return true;
-      }
-      scanned_ = available;
-    }
     if (!Refill()) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
@@ -37,6 +22,7 @@ bool LineReader::Next(Line* line) {
       scanned_ = 0;
       return true;
     }
+    if (TakeBufferedLine(line)) return true;
   }
 }
 

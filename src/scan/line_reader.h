@@ -6,6 +6,7 @@
 #define TILETUNE_SCAN_LINE_READER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +42,35 @@ class LineReader {
   // Fills `line` with the next line; returns false at the end of the input.
   // The line stays valid until the reader reads more input, which it only
   // does after telling the listener.
-  bool Next(Line* line);
+  bool Next(Line* line) {
+    // Inline, as it runs for every line: most lines are already buffered.
+    return TakeBufferedLine(line) || NextAfterRefill(line);
+  }
 
   // Overwrites the text of `line`, the line Next() handed out last, with
   // `text` of the same length, in the reader's own buffer.
   void Rewrite(const Line& line, std::string_view text);
 
  private:
+  // Hands out the next whole line in the buffer, if there is one.
+  bool TakeBufferedLine(Line* line) {
+    const char* start = buffer_.data() + begin_;
+    size_t available = end_ - begin_;
+    if (scanned_ >= available) return false;
+    const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
+    if (lf == nullptr) {
+      scanned_ = available;  // a partial line: only the bytes read next need a look
+      return false;
+    }
+    size_t raw_length = static_cast<const char*>(lf) - start + 1;
+    begin_ += raw_length;
+    scanned_ = 0;
+    size_t length = raw_length - 1;
+    if (length > 0 && start[length - 1] == '\r') --length;
+    *line = Line{std::string_view(start, length), std::string_view(start, raw_length), true};
+    return true;
+  }
+  bool NextAfterRefill(Line* line);
   // Reads more bytes behind the unconsumed ones; returns false at the end.
   bool Refill();
 

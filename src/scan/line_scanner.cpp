@@ -1,8 +1,6 @@
 #include "scan/line_scanner.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace tiletune {
 
@@ -11,8 +9,6 @@ namespace {
 // From the quote before the path key to the value's opening quote: the
 // quote, an eight-letter key, its closing quote, a colon and a space.
 constexpr size_t kPathValueOffset = 12;
-// From the f of the floor key to the number's first character.
-constexpr size_t kFloorNumberOffset = 8;
 
 }  // namespace
 
@@ -54,27 +50,6 @@ void LineScanner::CapturePath(std::string_view line, CaptureHook& hook) {
     }
     run = pos + 1;
   }
-}
-
-std::optional<FloorField> ReadFloorField(std::string_view line) {
-  size_t key = FindPair(line, 'f', 'l');
-  if (key == std::string_view::npos) return std::nullopt;
-  size_t start = key + kFloorNumberOffset;
-  // Folds up to the comma in the same walk that looks for it: a line
-  // without one has no field, and neither has a value out of range, so the
-  // walk may stop at whichever comes first.
-  int64_t value = 0;
-  for (size_t pos = start; pos < line.size(); ++pos) {
-    if (line[pos] == ',') return FloorField{static_cast<int32_t>(value), start, pos};
-    // Bytes count as signed, the way the level's text was always read.
-    auto c = static_cast<int8_t>(line[pos]);
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max() ||
-        value < std::numeric_limits<int32_t>::min()) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace tiletune

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,19 +53,6 @@ class LineScanner {
   bool path_found_ = false;
   int32_t stage_ = 0;
 };
-
-// The floor field of an action line: `"floor": 12,` puts the f eight
-// characters before the first digit, and the number runs to the next comma.
-struct FloorField {
-  int32_t value;
-  size_t number_start;  // position of the number's first character
-  size_t number_end;    // position of the comma that ends it
-};
-
-// Reads the floor field, or returns nothing when the line has none. Every
-// character up to the comma is folded in as if it were a digit; a value that
-// leaves the 32-bit range makes the line one without a floor field.
-std::optional<FloorField> ReadFloorField(std::string_view line);
 
 }  // namespace tiletune
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scan/floor_field.h"
 #include "speed/rotation_map.h"
 
 namespace tiletune {
