@@ -30,27 +30,27 @@ void MidspinPass::OnCapture(std::string_view tiles) {
   }
 }
 
-bool MidspinPass::IsMidspinFloor(int64_t floor) const {
-  return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
-}
-
 std::string_view MidspinPass::OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {
   auto field = ReadFloorField(line);
   if (!field || field->number_end == field->number_start) return line;
   // The cheap test first: most lines are not on the floor before a midspin.
   if (!IsMidspinFloor(int64_t{field->value} + 1)) return line;
-  if (FindPair(line, 'a', 'n', field->number_end + 1) == std::string_view::npos) return line;
+  return MoveOntoMidspin(line, *field);
+}
+
+std::string_view MidspinPass::MoveOntoMidspin(std::string_view line, const FloorField& field) {
+  if (FindPair(line, 'a', 'n', field.number_end + 1) == std::string_view::npos) return line;
 
   // The raised number keeps the old one's width, so 05 becomes 06; it only
   // grows when it needs one more digit.
   char digits[16];
-  auto digits_end = std::to_chars(digits, digits + sizeof digits, field->value + 1).ptr;
+  auto digits_end = std::to_chars(digits, digits + sizeof digits, field.value + 1).ptr;
   size_t new_width = digits_end - digits;
-  size_t old_width = field->number_end - field->number_start;
-  edited_.assign(line.substr(0, field->number_start));
+  size_t old_width = field.number_end - field.number_start;
+  edited_.assign(line.substr(0, field.number_start));
   if (old_width > new_width) edited_.append(old_width - new_width, '0');
   edited_.append(digits, new_width);
-  edited_.append(line.substr(field->number_end));
+  edited_.append(line.substr(field.number_end));
   return edited_;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/floor_field.h"
 #include "scan/level_pass.h"
 
 namespace tiletune {
@@ -28,7 +29,12 @@ class MidspinPass : public LevelPass {
   std::vector<int32_t> tab;
 
  private:
-  bool IsMidspinFloor(int64_t floor) const;
+  bool IsMidspinFloor(int64_t floor) const {
+    return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
+  }
+  // The rare part of OnActionLine, kept out of its way: the line is on the
+  // floor before a midspin tile.
+  [[gnu::noinline]] std::string_view MoveOntoMidspin(std::string_view line, const FloorField& field);
 
   std::vector<bool> is_midspin_;  // indexed by floor, answers in O(1)
   std::string edited_;            // the raised copy of the current line
