@@ -129,7 +129,7 @@ def main():
     size = os.path.getsize(level)
     print(f"level {args.level}: {size / 1e6:.1f} MB; median of {args.runs} runs; "
           f"peak RSS from {'/usr/bin/time -v' if os.access(TIME_BINARY, os.X_OK) else 'getrusage'}")
-    print(f"{'case':<34} {'median s':>9} {'x copy':>7} {'target':>7} {'peak RSS':>10}")
+    print(f"{'case':<34} {'median s':>9} {'x copy':>7}  {'aim':<13} {'peak RSS':>10}")
     base = statistics.median(copy.times)
     missed = False
     for case in cases:
@@ -140,9 +140,9 @@ def main():
             ok = ratio <= case.ratio_target and case.peak_kib * 1024 <= 64 * MIB
             missed |= not ok
             verdict = f"<= {case.ratio_target}x {'ok' if ok else 'MISSED'}"
-        print(f"{case.name:<34} {median:9.3f} {ratio:7.2f} {verdict:>10} "
-              f"{case.peak_kib / 1024:7.1f} MiB")
-    print("targets: cases 1 and 2 at most 2x the copy, case 3 at most 3x, peak RSS at most 64 MiB")
+        print(f"{case.name:<34} {median:9.3f} {ratio:7.2f}  {verdict:<13} "
+              f"{case.peak_kib / 1024:6.1f} MiB")
+    print("aims: cases 1 and 2 at most 2x the copy, case 3 at most 3x, peak RSS at most 64 MiB each")
     return 1 if missed else 0
 
 
