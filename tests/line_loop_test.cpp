@@ -19,7 +19,8 @@ class RecordingPass : public LevelPass {
  public:
   void OnStart() override { log.push_back("start"); }
   void OnCapture(std::string_view tiles) override { log.push_back("capture " + std::string(tiles)); }
-  std::string_view OnActionLine(std::string_view line, const LineScanner&) override {
+  std::string_view OnActionLine(const Line& read, const LineScanner&) override {
+    std::string_view line = read.text;
     log.push_back("action " + std::string(line));
     if (line.find("EDIT") == std::string_view::npos) return line;
     if (line.find("SAME") != std::string_view::npos) {

@@ -20,7 +20,7 @@ inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
 class MidspinPass : public LevelPass {
  public:
   void OnCapture(std::string_view tiles) override;
-  std::string_view OnActionLine(std::string_view line, const LineScanner& scanner) override;
+  std::string_view OnActionLine(const Line& line, const LineScanner& scanner) override;
   void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
 
   // Tiles captured so far: the floor of the last captured tile.

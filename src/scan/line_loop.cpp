@@ -30,7 +30,7 @@ void RunLineLoop(ByteSource& in, LevelPass& pass, LineWriter& out) {
     std::string_view str = line.text;
     switch (scanner.Scan(str, pass)) {
       case LineKind::kAction:
-        str = pass.OnActionLine(str, scanner);
+        str = pass.OnActionLine(line, scanner);
         break;
       case LineKind::kClosing:
         pass.OnClosingLine(scanner, out);

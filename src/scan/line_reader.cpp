@@ -17,7 +17,7 @@ bool LineReader::NextAfterRefill(Line* line) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
       std::string_view rest(buffer_.data() + begin_, end_ - begin_);
-      *line = Line{rest, rest, false};
+      *line = Line{rest, rest, false, rest, fill_};
       begin_ = end_;
       scanned_ = 0;
       return true;
@@ -34,6 +34,7 @@ void LineReader::Rewrite(const Line& line, std::string_view text) {
 bool LineReader::Refill() {
   if (at_end_) return false;
   if (listener_ != nullptr) listener_->BeforeReuse();
+  ++fill_;
   // Keep the partial line at the front, and make room for a whole block
   // behind it: the buffer only grows when a single line outgrows it.
   size_t kept = end_ - begin_;

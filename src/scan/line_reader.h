@@ -6,6 +6,7 @@
 #define TILETUNE_SCAN_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ struct Line {
   std::string_view text;  // without the line end
   std::string_view raw;   // with the line end, as it stands in the input
   bool has_line_end;      // false only for a last line that lacks its LF
+  // The line and every byte the reader holds after it, for a search that
+  // runs on past the line. `fill` numbers the reader's fills of its buffer
+  // from 1: bytes seen ahead are gone once the number changes.
+  std::string_view ahead;
+  uint64_t fill;
+
+  // A line on its own, as a last line without a line end is read; fill 0
+  // says that nothing is known ahead of it.
+  static Line Alone(std::string_view text) { return Line{text, text, false, text, 0}; }
 
   // True when the line end is CR LF or missing: then `raw` is already the
   // text the output writes for the line, unchanged.
@@ -67,7 +77,8 @@ class LineReader {
     scanned_ = 0;
     size_t length = raw_length - 1;
     if (length > 0 && start[length - 1] == '\r') --length;
-    *line = Line{std::string_view(start, length), std::string_view(start, raw_length), true};
+    *line = Line{std::string_view(start, length), std::string_view(start, raw_length), true,
+                 std::string_view(start, available), fill_};
     return true;
   }
   bool NextAfterRefill(Line* line);
@@ -82,6 +93,7 @@ class LineReader {
   size_t end_ = 0;      // one past the last byte read
   size_t scanned_ = 0;  // bytes from begin_ already searched for a LF
   bool at_end_ = false;
+  uint64_t fill_ = 0;  // refills so far
 };
 
 }  // namespace tiletune

@@ -15,12 +15,13 @@ std::string CircleQuestion(int32_t number, const char* what) {
 
 }  // namespace
 
-std::string_view SpeedPass::OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {
-  // Few lines are reversals: look for the pair first and read the floor
-  // only for those.
-  if (FindPair(line, 'T', 'w') == std::string_view::npos) return line;
-  if (auto field = ReadFloorField(line)) rot.push_back(field->value);
-  return line;
+std::string_view SpeedPass::OnActionLine(const Line& line, const LineScanner& /*scanner*/) {
+  // Look for the pair first and read the floor only on the few lines that
+  // hold it.
+  if (reversal_pair_.InLine(line)) {
+    if (auto field = ReadFloorField(line.text)) rot.push_back(field->value);
+  }
+  return line.text;
 }
 
 void SpeedPass::OnClosingLine(const LineScanner& scanner, LineWriter& out) {

@@ -10,6 +10,7 @@
 
 #include "app/dialogue.h"
 #include "scan/level_pass.h"
+#include "scan/pair_lookahead.h"
 #include "speed/circle_speeds.h"
 
 namespace tiletune {
@@ -20,7 +21,7 @@ class SpeedPass : public LevelPass {
  public:
   explicit SpeedPass(Dialogue& dialogue) : dialogue_(dialogue) {}
 
-  std::string_view OnActionLine(std::string_view line, const LineScanner& scanner) override;
+  std::string_view OnActionLine(const Line& line, const LineScanner& scanner) override;
   void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
 
   // Floors of the reversal events, behind a leading 1 for the start of the
@@ -34,6 +35,8 @@ class SpeedPass : public LevelPass {
   Circle AskCircle(int32_t number, std::string_view path);
 
   Dialogue& dialogue_;
+  // Few lines are reversals: the search for their pair runs ahead.
+  PairLookahead reversal_pair_{'T', 'w'};
   CircleSpeeds speeds_;
   bool map_built_ = false;
 };
