@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scan/byte_stream.h"
+#include "scan/find_line_feed.h"
 
 namespace tiletune {
 
@@ -67,12 +68,12 @@ class LineReader {
     const char* start = buffer_.data() + begin_;
     size_t available = end_ - begin_;
     if (scanned_ >= available) return false;
-    const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
+    const char* lf = FindLineFeed(start + scanned_, start + available);
     if (lf == nullptr) {
       scanned_ = available;  // a partial line: only the bytes read next need a look
       return false;
     }
-    size_t raw_length = static_cast<const char*>(lf) - start + 1;
+    size_t raw_length = lf - start + 1;
     begin_ += raw_length;
     scanned_ = 0;
     size_t length = raw_length - 1;
