@@ -30,14 +30,6 @@ void MidspinPass::OnCapture(std::string_view tiles) {
   }
 }
 
-std::string_view MidspinPass::OnActionLine(const Line& line, const LineScanner& /*scanner*/) {
-  auto field = ReadFloorField(line.text);
-  if (!field || field->number_end == field->number_start) return line.text;
-  // The cheap test first: most lines are not on the floor before a midspin.
-  if (!IsMidspinFloor(int64_t{field->value} + 1)) return line.text;
-  return MoveOntoMidspin(line.text, *field);
-}
-
 std::string_view MidspinPass::MoveOntoMidspin(std::string_view line, const FloorField& field) {
   if (FindPair(line, 'a', 'n', field.number_end + 1) == std::string_view::npos) return line;
 

@@ -17,10 +17,17 @@ namespace tiletune {
 
 inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
 
-class MidspinPass : public LevelPass {
+class MidspinPass final : public LevelPass {
  public:
   void OnCapture(std::string_view tiles) override;
-  std::string_view OnActionLine(const Line& line, const LineScanner& scanner) override;
+  // Inline: it runs for every event line (see RunLineLoop).
+  std::string_view OnActionLine(const Line& line, const LineScanner& /*scanner*/) override {
+    auto field = ReadFloorField(line.text);
+    if (!field || field->number_end == field->number_start) return line.text;
+    // The cheap test first: most lines are not on the floor before a midspin.
+    if (!IsMidspinFloor(int64_t{field->value} + 1)) return line.text;
+    return MoveOntoMidspin(line.text, *field);
+  }
   void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
 
   // Tiles captured so far: the floor of the last captured tile.
@@ -34,7 +41,7 @@ class MidspinPass : public LevelPass {
   }
   // The rare part of OnActionLine, kept out of its way: the line is on the
   // floor before a midspin tile.
-  [[gnu::noinline]] std::string_view MoveOntoMidspin(std::string_view line, const FloorField& field);
+  std::string_view MoveOntoMidspin(std::string_view line, const FloorField& field);
 
   std::vector<bool> is_midspin_;  // indexed by floor, answers in O(1)
   std::string edited_;            // the raised copy of the current line

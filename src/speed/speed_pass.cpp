@@ -15,15 +15,6 @@ std::string CircleQuestion(int32_t number, const char* what) {
 
 }  // namespace
 
-std::string_view SpeedPass::OnActionLine(const Line& line, const LineScanner& /*scanner*/) {
-  // Look for the pair first and read the floor only on the few lines that
-  // hold it.
-  if (reversal_pair_.InLine(line)) {
-    if (auto field = ReadFloorField(line.text)) rot.push_back(field->value);
-  }
-  return line.text;
-}
-
 void SpeedPass::OnClosingLine(const LineScanner& scanner, LineWriter& out) {
   const std::string& path = scanner.path();
   if (!map_built_) {
