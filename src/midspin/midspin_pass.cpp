@@ -1,33 +1,20 @@
 #include "midspin/midspin_pass.h"
 
-#include "scan/floor_field.h"
-
 #include <charconv>
+
+#include "scan/event_line.h"
 
 namespace tiletune {
 
-namespace {
-
-void AppendMultiplierLine(std::string* text, int32_t floor, std::string_view tail) {
-  char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, floor).ptr;
-  text->append("\t\t{ \"floor\": ");
-  text->append(digits, end);
-  text->append(", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
-               "\"beatsPerMinute\": 100, \"bpmMultiplier\": ");
-  text->append(tail);
-}
-
-}  // namespace
-
 void MidspinPass::OnCapture(std::string_view tiles) {
-  for (char tile : tiles) {
-    ++tab_idx;
-    if (tile != '!') continue;
-    tab.push_back(tab_idx);
-    if (is_midspin_.size() <= static_cast<size_t>(tab_idx)) is_midspin_.resize(tab_idx + size_t{1});
-    is_midspin_[tab_idx] = true;
+  for (size_t pos = tiles.find('!'); pos != std::string_view::npos; pos = tiles.find('!', pos + 1)) {
+    auto floor = static_cast<int32_t>(tab_idx + pos + 1);
+    tab.push_back(floor);
+    // Room for the whole run at once, rather than a resize per midspin.
+    if (is_midspin_.size() <= static_cast<size_t>(floor)) is_midspin_.resize(tab_idx + tiles.size() + 1);
+    is_midspin_[floor] = true;
   }
+  tab_idx += static_cast<int32_t>(tiles.size());
 }
 
 std::string_view MidspinPass::MoveOntoMidspin(std::string_view line, const FloorField& field) {
@@ -47,14 +34,12 @@ std::string_view MidspinPass::MoveOntoMidspin(std::string_view line, const Floor
 }
 
 void MidspinPass::OnClosingLine(const LineScanner& /*scanner*/, LineWriter& out) {
-  std::string text;
+  constexpr std::string_view kMultiplier =
+      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
+      "\"beatsPerMinute\": 100, \"bpmMultiplier\": ";
   for (int32_t t : tab) {
-    text.clear();
-    AppendMultiplierLine(&text, t - 1, "0.05},");
-    out.WriteLine(text);
-    text.clear();
-    AppendMultiplierLine(&text, t, "20 },");
-    out.WriteLine(text);
+    WriteEventLine(out, int64_t{t} - 1, {kMultiplier, "0.05},"});
+    WriteEventLine(out, t, {kMultiplier, "20 },"});
   }
 }
 

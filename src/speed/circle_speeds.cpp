@@ -1,7 +1,8 @@
 #include "speed/circle_speeds.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "scan/event_line.h"
 
 namespace tiletune {
 
@@ -13,23 +14,6 @@ namespace {
 double ReduceToTurn(double x) {
   auto turns = static_cast<int32_t>(x / 360);
   return x - static_cast<double>(360 * turns);
-}
-
-// Assembled on the stack and written in one go: a long circle writes an
-// event for nearly every other tile.
-void WriteBpmEvent(LineWriter& out, size_t floor, std::string_view bpm) {
-  constexpr std::string_view kHead = "\t\t{ \"floor\": ";
-  constexpr std::string_view kMiddle =
-      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
-  constexpr std::string_view kTail = ", \"bpmMultiplier\": 1},";
-  constexpr size_t kLongestFloor = 20;
-  char line[kHead.size() + kLongestFloor + kMiddle.size() + BpmTexts::kLongestText + kTail.size()];
-  char* end = std::copy(kHead.begin(), kHead.end(), line);
-  end = std::to_chars(end, end + kLongestFloor, floor).ptr;
-  end = std::copy(kMiddle.begin(), kMiddle.end(), end);
-  end = std::copy(bpm.begin(), bpm.end(), end);
-  end = std::copy(kTail.begin(), kTail.end(), end);
-  out.WriteLine(std::string_view(line, end - line));
 }
 
 }  // namespace
@@ -72,7 +56,10 @@ void CircleSpeeds::WriteEvents(const Circle& circle, std::string_view path,
     size_t next_k;
     double travel = Travel(path, k, is_clockwork[k] != 0, &next_k);
     if (travel != prev_travel) {
-      WriteBpmEvent(out, k + 1, bpm_texts_.Format(static_cast<double>(circle.bpm) / 180.0 * travel));
+      std::string_view bpm = bpm_texts_.Format(static_cast<double>(circle.bpm) / 180.0 * travel);
+      WriteEventLine(out, static_cast<int64_t>(k + 1),
+                     {", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ", bpm,
+                      ", \"bpmMultiplier\": 1},"});
     }
     prev_travel = travel;
     k = next_k;
