@@ -1,10 +1,32 @@
 #include "midspin/midspin_pass.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "scan/event_line.h"
 
 namespace tiletune {
+
+namespace {
+
+// The multiplier and the end of the line: the floor before a midspin tile
+// is slowed down, the midspin tile sped up by as much.
+constexpr std::string_view kSlowTail = "0.05},";
+constexpr std::string_view kFastTail = "20 },";
+
+void WriteMultiplierEvent(LineWriter& out, int64_t floor, std::string_view tail) {
+  constexpr std::string_view kMiddle =
+      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
+      "\"beatsPerMinute\": 100, \"bpmMultiplier\": ";
+  constexpr size_t kLongestTail = std::max(kSlowTail.size(), kFastTail.size());
+  char line[kLongestEventStart + kMiddle.size() + kLongestTail];
+  char* end = PutEventStart(line, floor);
+  end = std::copy(kMiddle.begin(), kMiddle.end(), end);
+  end = std::copy(tail.begin(), tail.end(), end);
+  out.WriteLine(std::string_view(line, end - line));
+}
+
+}  // namespace
 
 void MidspinPass::OnCapture(std::string_view tiles) {
   for (size_t pos = tiles.find('!'); pos != std::string_view::npos; pos = tiles.find('!', pos + 1)) {
@@ -34,12 +56,9 @@ std::string_view MidspinPass::MoveOntoMidspin(std::string_view line, const Floor
 }
 
 void MidspinPass::OnClosingLine(const LineScanner& /*scanner*/, LineWriter& out) {
-  constexpr std::string_view kMultiplier =
-      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
-      "\"beatsPerMinute\": 100, \"bpmMultiplier\": ";
   for (int32_t t : tab) {
-    WriteEventLine(out, int64_t{t} - 1, {kMultiplier, "0.05},"});
-    WriteEventLine(out, t, {kMultiplier, "20 },"});
+    WriteMultiplierEvent(out, int64_t{t} - 1, kSlowTail);
+    WriteMultiplierEvent(out, t, kFastTail);
   }
 }
 

@@ -16,6 +16,18 @@ double ReduceToTurn(double x) {
   return x - static_cast<double>(360 * turns);
 }
 
+void WriteBpmEvent(LineWriter& out, size_t floor, std::string_view bpm) {
+  constexpr std::string_view kMiddle =
+      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
+  constexpr std::string_view kTail = ", \"bpmMultiplier\": 1},";
+  char line[kLongestEventStart + kMiddle.size() + BpmTexts::kLongestText + kTail.size()];
+  char* end = PutEventStart(line, static_cast<int64_t>(floor));
+  end = std::copy(kMiddle.begin(), kMiddle.end(), end);
+  end = std::copy(bpm.begin(), bpm.end(), end);
+  end = std::copy(kTail.begin(), kTail.end(), end);
+  out.WriteLine(std::string_view(line, end - line));
+}
+
 }  // namespace
 
 double _abs(double x) { return x > 0 ? x : -x; }
@@ -56,10 +68,7 @@ void CircleSpeeds::WriteEvents(const Circle& circle, std::string_view path,
     size_t next_k;
     double travel = Travel(path, k, is_clockwork[k] != 0, &next_k);
     if (travel != prev_travel) {
-      std::string_view bpm = bpm_texts_.Format(static_cast<double>(circle.bpm) / 180.0 * travel);
-      WriteEventLine(out, static_cast<int64_t>(k + 1),
-                     {", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ", bpm,
-                      ", \"bpmMultiplier\": 1},"});
+      WriteBpmEvent(out, k + 1, bpm_texts_.Format(static_cast<double>(circle.bpm) / 180.0 * travel));
     }
     prev_travel = travel;
     k = next_k;
