@@ -18,6 +18,7 @@
 //   - a level the pass has nothing to change (no "!" in the path for the
 //     midspin pass, no closing line for the speed pass) comes out as the
 //     input with every line end turned into CR LF.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,12 @@ constexpr char kLevelName[] = "level.adofai";
 // That is what such a level asks for, not a fault; past this size the write
 // fails, as on a full disk, and the fuzzer moves on to the next input.
 constexpr long kMaxOutputBytes = 16L << 20;
+
+// Each circle costs a few answer bytes and may sweep every tile, so the work
+// of the speed pass grows with answer bytes times level bytes. Answers past
+// this product are dropped, which keeps every input well inside the per-input
+// time limit however large -max_len is; at -max_len=8192 it never bites.
+constexpr size_t kMaxAnswerTimesLevelBytes = size_t{1} << 26;
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -95,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t split = rest.rfind('\0');
   std::string level(split == std::string_view::npos ? rest : rest.substr(0, split));
   std::string answers(split == std::string_view::npos ? std::string_view() : rest.substr(split + 1));
+  answers.resize(std::min(answers.size(), kMaxAnswerTimesLevelBytes / (level.size() + 1)));
 
   MemoryFileSystem fs;
   fs.files[kLevelName] = level;
