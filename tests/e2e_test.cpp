@@ -274,7 +274,8 @@ TEST_F(E2eTest, CommandLine) {
 TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
   WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
   WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
-  for (int sig : {SIGINT, SIGTERM}) {
+  // Ctrl+C, a plain kill, and a closed terminal window.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     int stdin_fd;
     pid_t pid = Start({}, &stdin_fd);
     std::string answers = "level.adofai\n2\n1\n1\n";
@@ -285,6 +286,14 @@ TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
            steady_clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(10));
     }
+    // The half-written output exists beside the earlier one, so the signal
+    // really has a file to clean up.
+    std::vector<std::string> pending = Files();
+    EXPECT_EQ(pending.size(), 3u) << sig;
+    EXPECT_EQ(std::count_if(pending.begin(), pending.end(),
+                            [](const std::string& name) { return name.rfind("get_speed.adofai.", 0) == 0; }),
+              1)
+        << sig;
     kill(pid, sig);
     Result r = Finish(pid);
     close(stdin_fd);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ TEST(MidspinPassTest, CollectsMidspinFloors) {
   for (char c : std::string("R!R!!")) pass.OnCapture(c);
   EXPECT_EQ(pass.tab_idx, 5);
   EXPECT_EQ(pass.tab, (std::vector<int32_t>{2, 4, 5}));
+}
+
+TEST(MidspinPassTest, RefusesATileBeyondTheLastFloorNumber) {
+  MidspinPass pass;
+  pass.tab_idx = std::numeric_limits<int32_t>::max() - 1;
+  pass.OnCapture('R');
+  EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
+  EXPECT_THROW(pass.OnCapture('R'), RunError);
+  EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

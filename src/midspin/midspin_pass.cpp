@@ -1,6 +1,7 @@
 #include "midspin/midspin_pass.h"
 
 #include <charconv>
+#include <limits>
 
 namespace tiletune {
 
@@ -19,6 +20,11 @@ void AppendMultiplierLine(std::string* text, int32_t floor, std::string_view tai
 }  // namespace
 
 void MidspinPass::OnCapture(char tile) {
+  // Floors are 32-bit numbers; a path with more tiles than that cannot be
+  // numbered, and counting on would overflow.
+  if (tab_idx == std::numeric_limits<int32_t>::max()) {
+    throw RunError("경로의 타일이 너무 많아 층 번호를 매길 수 없습니다.");
+  }
   ++tab_idx;
   if (tile != '!') return;
   tab.push_back(tab_idx);

@@ -1,15 +1,19 @@
 #include "scan/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tiletune {
 
 LineReader::LineReader(ByteSource& source, size_t block_size)
-    : source_(source), block_size_(block_size == 0 ? 1 : block_size), buffer_(block_size_) {}
+    : source_(source),
+      block_size_(block_size == 0 ? 1 : block_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)),
+      capacity_(block_size_) {}
 
 bool LineReader::Next(Line* line) {
   for (;;) {
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     if (scanned_ < available) {
       const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
@@ -26,7 +30,7 @@ bool LineReader::Next(Line* line) {
     if (!Refill()) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
-      *line = Line{std::string_view(buffer_.data() + begin_, end_ - begin_), false};
+      *line = Line{std::string_view(buffer_.get() + begin_, end_ - begin_), false};
       begin_ = end_;
       scanned_ = 0;
       return true;
@@ -40,12 +44,19 @@ bool LineReader::Refill() {
   // behind it: the buffer only grows when a single line outgrows it.
   size_t kept = end_ - begin_;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
   }
-  if (buffer_.size() - end_ < block_size_) buffer_.resize(end_ + block_size_);
-  size_t n = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (capacity_ - end_ < block_size_) {
+    // Doubling keeps a line of any length at a linear cost in copies.
+    size_t capacity = std::max(end_ + block_size_, 2 * capacity_);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  size_t n = source_.Read(buffer_.get() + end_, capacity_ - end_);
   if (n == 0) {
     at_end_ = true;
     return false;

@@ -6,8 +6,8 @@
 #define TILETUNE_SCAN_LINE_READER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "scan/byte_stream.h"
 
@@ -34,7 +34,10 @@ class LineReader {
 
   ByteSource& source_;
   size_t block_size_;
-  std::vector<char> buffer_;
+  // Left uninitialized: only bytes the source has filled are ever looked
+  // at, and a short level should not pay for clearing a whole block.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   size_t begin_ = 0;    // first byte not yet handed out
   size_t end_ = 0;      // one past the last byte read
   size_t scanned_ = 0;  // bytes from begin_ already searched for a LF

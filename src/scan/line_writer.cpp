@@ -5,7 +5,9 @@
 namespace tiletune {
 
 LineWriter::LineWriter(ByteSink& sink, size_t buffer_size)
-    : sink_(sink), buffer_(buffer_size < 2 ? 2 : buffer_size) {}
+    : sink_(sink),
+      capacity_(buffer_size < 2 ? 2 : buffer_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 void LineWriter::Write(std::string_view text, bool line_end) {
   Append(text.data(), text.size());
@@ -14,20 +16,20 @@ void LineWriter::Write(std::string_view text, bool line_end) {
 
 void LineWriter::Append(const char* data, size_t size) {
   if (size == 0) return;
-  if (size > buffer_.size() - used_) {
+  if (size > capacity_ - used_) {
     Flush();
-    if (size >= buffer_.size()) {
+    if (size >= capacity_) {
       sink_.Write(data, size);
       return;
     }
   }
-  std::memcpy(buffer_.data() + used_, data, size);
+  std::memcpy(buffer_.get() + used_, data, size);
   used_ += size;
 }
 
 void LineWriter::Flush() {
   if (used_ == 0) return;
-  sink_.Write(buffer_.data(), used_);
+  sink_.Write(buffer_.get(), used_);
   used_ = 0;
 }
 

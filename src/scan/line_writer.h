@@ -4,8 +4,8 @@
 #define TILETUNE_SCAN_LINE_WRITER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "scan/byte_stream.h"
 
@@ -28,7 +28,8 @@ class LineWriter {
   void Append(const char* data, size_t size);
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // uninitialized beyond used_
   size_t used_ = 0;
 };
 
