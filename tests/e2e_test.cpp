@@ -21,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "pass_cases.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using tiletune::testing::Crlf;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
@@ -40,15 +43,6 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
 }
 
 // A fresh working directory per test, removed afterwards.
@@ -170,6 +164,20 @@ TEST_F(E2eTest, MidspinPassMovesEventsOfAnLfLevel) {
       "\t\t{ \"floor\": 10, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
       "\"beatsPerMinute\": 100, \"bpmMultiplier\": 20 },\n";
   EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRRRRRRRR!R", moved + pairs)));
+}
+
+TEST_F(E2eTest, WorkedExamplesOfBothPasses) {
+  for (const auto* cases : {&tiletune::testing::MidspinCases(), &tiletune::testing::SpeedCases()}) {
+    for (const auto& c : *cases) {
+      WriteFile(dir_ / "level.adofai", c.level);
+      Result r = Run("level.adofai\n" + c.answers);
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+      const char* output = cases == &tiletune::testing::MidspinCases() ? "less_midspin_bug.adofai"
+                                                                        : "get_speed.adofai";
+      EXPECT_EQ(ReadFile(dir_ / output), c.expected) << c.name;
+      fs::remove(dir_ / output);
+    }
+  }
 }
 
 TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
