@@ -21,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "pass_cases.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using tiletune::testing::Crlf;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
@@ -40,15 +43,6 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
 }
 
 // A fresh working directory per test, removed afterwards.
@@ -172,6 +166,20 @@ TEST_F(E2eTest, MidspinPassMovesEventsOfAnLfLevel) {
   EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRRRRRRRR!R", moved + pairs)));
 }
 
+TEST_F(E2eTest, WorkedExamplesOfBothPasses) {
+  for (const auto* cases : {&tiletune::testing::MidspinCases(), &tiletune::testing::SpeedCases()}) {
+    for (const auto& c : *cases) {
+      WriteFile(dir_ / "level.adofai", c.level);
+      Result r = Run("level.adofai\n" + c.answers);
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+      const char* output = cases == &tiletune::testing::MidspinCases() ? "less_midspin_bug.adofai"
+                                                                        : "get_speed.adofai";
+      EXPECT_EQ(ReadFile(dir_ / output), c.expected) << c.name;
+      fs::remove(dir_ / output);
+    }
+  }
+}
+
 TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
   fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
   EXPECT_EQ(Run("example.adofai\n1\n").status, 0);
@@ -274,7 +282,8 @@ TEST_F(E2eTest, CommandLine) {
 TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
   WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
   WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
-  for (int sig : {SIGINT, SIGTERM}) {
+  // Ctrl+C, a plain kill, and a closed terminal window.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     int stdin_fd;
     pid_t pid = Start({}, &stdin_fd);
     std::string answers = "level.adofai\n2\n1\n1\n";
@@ -285,6 +294,14 @@ TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
            steady_clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(10));
     }
+    // The half-written output exists beside the earlier one, so the signal
+    // really has a file to clean up.
+    std::vector<std::string> pending = Files();
+    EXPECT_EQ(pending.size(), 3u) << sig;
+    EXPECT_EQ(std::count_if(pending.begin(), pending.end(),
+                            [](const std::string& name) { return name.rfind("get_speed.adofai.", 0) == 0; }),
+              1)
+        << sig;
     kill(pid, sig);
     Result r = Finish(pid);
     close(stdin_fd);

@@ -1,8 +1,6 @@
 // Entry point: reads the command line and hands the real console, standard
 // input and file system to one run of the tool.
-#include <iostream>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/platform.h"
@@ -14,8 +12,7 @@
 
 int main(int argc, char** argv) {
   using tiletune::CommandLine;
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine command = tiletune::ParseCommandLine(args);
+  CommandLine command = tiletune::ParseCommandLine(tiletune::CommandLineArguments(argc, argv));
   auto console = tiletune::MakeSystemConsole();
   switch (command.action) {
     case CommandLine::Action::kHelp:
@@ -32,5 +29,5 @@ int main(int argc, char** argv) {
   }
   auto files = tiletune::MakeSystemFileSystem();
   tiletune::InstallInterruptCleanup();
-  return tiletune::RunTool(*console, std::cin, *files, command.level_name);
+  return tiletune::RunTool(*console, tiletune::SystemAnswers(), *files, command.level_name);
 }

@@ -4,12 +4,23 @@
 #ifndef TILETUNE_APP_PLATFORM_H_
 #define TILETUNE_APP_PLATFORM_H_
 
+#include <istream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/file_system.h"
 
 namespace tiletune {
+
+// The command-line arguments after the program name, as UTF-8 on Windows
+// (read from the wide command line) and as given on POSIX.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Standard input as the dialogue reads it: std::cin on POSIX; on Windows a
+// stream that hands each line on as UTF-8, whatever code page it came in.
+std::istream& SystemAnswers();
 
 std::unique_ptr<Console> MakeSystemConsole();
 std::unique_ptr<FileSystem> MakeSystemFileSystem();

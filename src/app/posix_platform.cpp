@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
 
 #include "app/messages.h"
@@ -183,6 +184,12 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::istream& SystemAnswers() { return std::cin; }
 
 std::unique_ptr<Console> MakeSystemConsole() { return std::make_unique<PosixConsole>(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "scan/event_line.h"
 
@@ -29,6 +30,11 @@ void WriteMultiplierEvent(LineWriter& out, int64_t floor, std::string_view tail)
 }  // namespace
 
 void MidspinPass::OnCapture(std::string_view tiles) {
+  // Floors are 32-bit numbers; a path with more tiles than that cannot be
+  // numbered, and counting on would overflow.
+  if (tiles.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - tab_idx)) {
+    throw RunError("경로의 타일이 너무 많아 층 번호를 매길 수 없습니다.");
+  }
   for (size_t pos = tiles.find('!'); pos != std::string_view::npos; pos = tiles.find('!', pos + 1)) {
     auto floor = static_cast<int32_t>(tab_idx + pos + 1);
     tab.push_back(floor);

@@ -9,14 +9,15 @@ LineReader::LineReader(ByteSource& source, size_t block_size, ReuseListener* lis
     : source_(source),
       block_size_(block_size == 0 ? 1 : block_size),
       listener_(listener),
-      buffer_(block_size_) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)),
+      capacity_(block_size_) {}
 
 bool LineReader::NextAfterRefill(Line* line) {
   for (;;) {
     if (!Refill()) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
-      std::string_view rest(buffer_.data() + begin_, end_ - begin_);
+      std::string_view rest(buffer_.get() + begin_, end_ - begin_);
       *line = Line{rest, rest, false, rest, fill_};
       begin_ = end_;
       scanned_ = 0;
@@ -27,7 +28,7 @@ bool LineReader::NextAfterRefill(Line* line) {
 }
 
 void LineReader::Rewrite(const Line& line, std::string_view text) {
-  char* start = buffer_.data() + (line.text.data() - buffer_.data());
+  char* start = buffer_.get() + (line.text.data() - buffer_.get());
   std::memmove(start, text.data(), std::min(text.size(), line.text.size()));
 }
 
@@ -39,12 +40,19 @@ bool LineReader::Refill() {
   // behind it: the buffer only grows when a single line outgrows it.
   size_t kept = end_ - begin_;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
   }
-  if (buffer_.size() - end_ < block_size_) buffer_.resize(end_ + block_size_);
-  size_t n = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (capacity_ - end_ < block_size_) {
+    // Doubling keeps a line of any length at a linear cost in copies.
+    size_t capacity = std::max(end_ + block_size_, 2 * capacity_);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  size_t n = source_.Read(buffer_.get() + end_, capacity_ - end_);
   if (n == 0) {
     at_end_ = true;
     return false;

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "scan/byte_stream.h"
 #include "scan/find_line_feed.h"
@@ -65,7 +65,7 @@ class LineReader {
  private:
   // Hands out the next whole line in the buffer, if there is one.
   bool TakeBufferedLine(Line* line) {
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     if (scanned_ >= available) return false;
     const char* lf = FindLineFeed(start + scanned_, start + available);
@@ -89,7 +89,10 @@ class LineReader {
   ByteSource& source_;
   size_t block_size_;
   ReuseListener* listener_;
-  std::vector<char> buffer_;
+  // Left uninitialized: only bytes the source has filled are ever looked
+  // at, and a short level should not pay for clearing a whole block.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   size_t begin_ = 0;    // first byte not yet handed out
   size_t end_ = 0;      // one past the last byte read
   size_t scanned_ = 0;  // bytes from begin_ already searched for a LF

@@ -15,7 +15,9 @@ constexpr size_t kLargestCopiedRun = size_t{64} << 10;
 }  // namespace
 
 LineWriter::LineWriter(ByteSink& sink, size_t buffer_size)
-    : sink_(sink), buffer_(buffer_size < 2 ? 2 : buffer_size) {}
+    : sink_(sink),
+      capacity_(buffer_size < 2 ? 2 : buffer_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 void LineWriter::Write(std::string_view text, bool line_end) {
   ReleaseBorrowed();
@@ -44,14 +46,14 @@ void LineWriter::ReleaseBorrowed() {
 
 void LineWriter::Append(const char* data, size_t size) {
   if (size == 0) return;
-  if (size > buffer_.size() - used_) {
+  if (size > capacity_ - used_) {
     FlushBuffer();
-    if (size >= buffer_.size()) {
+    if (size >= capacity_) {
       sink_.Write(data, size);
       return;
     }
   }
-  std::memcpy(buffer_.data() + used_, data, size);
+  std::memcpy(buffer_.get() + used_, data, size);
   used_ += size;
 }
 
@@ -62,7 +64,7 @@ void LineWriter::Flush() {
 
 void LineWriter::FlushBuffer() {
   if (used_ == 0) return;
-  sink_.Write(buffer_.data(), used_);
+  sink_.Write(buffer_.get(), used_);
   used_ = 0;
 }
 

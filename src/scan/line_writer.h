@@ -7,8 +7,8 @@
 #define TILETUNE_SCAN_LINE_WRITER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "scan/byte_stream.h"
 
@@ -45,7 +45,8 @@ class LineWriter {
   void FlushBuffer();
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // uninitialized beyond used_
   size_t used_ = 0;
   // Borrowed bytes, which come after the buffered ones.
   const char* borrowed_ = nullptr;

@@ -76,7 +76,8 @@ void CircleSpeeds::WriteEvents(const Circle& circle, std::string_view path,
 }
 
 double CircleSpeeds::Travel(std::string_view path, size_t k, bool clockwise, size_t* next_k) {
-  int32_t midspin_run = 0;
+  // Not a 32-bit count: a run of "!" tiles is as long as the path allows.
+  size_t midspin_run = 0;
   if (path[k] != '!') {
     size_t next = k + 1;
     while (path[next] == '!') {

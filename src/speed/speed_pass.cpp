@@ -24,8 +24,10 @@ void SpeedPass::OnClosingLine(const LineScanner& scanner, LineWriter& out) {
   }
   int32_t circle_count = dialogue_.AskNumber("마법진의 개수는 : ");
   speeds_.ResetCounters();
-  for (int32_t c = 1; c <= circle_count; ++c) {
-    Circle circle = AskCircle(c, path);
+  // Counted from 0 so that the last of 2147483647 circles does not step the
+  // counter past the 32-bit range.
+  for (int32_t c = 0; c < circle_count; ++c) {
+    Circle circle = AskCircle(c + 1, path);
     speeds_.WriteEvents(circle, path, is_clockwork, out);
   }
 }

@@ -1,0 +1,127 @@
+// Fuzz target: one whole run of the tool, in memory, on any level text and
+// any answers, so that malformed, truncated or binary levels and nonsense
+// answers (refused circles included) are all driven through both passes.
+//
+// Layout of a fuzz input:
+//   byte 0      the pass: odd runs the midspin pass (answer 1), even the
+//               speed pass (answer 2); '1' and '2' read as what they pick
+//   bytes 1..   the level, up to the last NUL byte of the input
+//   the rest    the answers to the questions after the pass (circle count,
+//               start, end, BPM, ...), exactly as typed
+// An input without a NUL byte is all level and has no answers. The level may
+// hold NUL bytes itself: only the last one splits.
+//
+// Besides the sanitizers, every run checks what is cheap to know without a
+// second implementation of the passes, and aborts when it fails:
+//   - the exit status is 0 or 1, a failed run leaves no output file, and no
+//     pending output outlives the run;
+//   - a level the pass has nothing to change (no "!" in the path for the
+//     midspin pass, no closing line for the speed pass) comes out as the
+//     input with every line end turned into CR LF.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "app/tool_run.h"
+#include "midspin/midspin_pass.h"
+#include "scan/byte_stream.h"
+#include "scan/level_pass.h"
+#include "scan/line_reader.h"
+#include "scan/line_scanner.h"
+#include "speed/speed_pass.h"
+#include "test_support.h"
+
+namespace {
+
+using tiletune::testing::FakeConsole;
+using tiletune::testing::MemoryFileSystem;
+
+constexpr char kLevelName[] = "level.adofai";
+
+// Every closing line repeats all the midspin pairs, and every circle may
+// span the whole path, so the output can grow with the square of the input.
+// That is what such a level asks for, not a fault; past this size the write
+// fails, as on a full disk, and the fuzzer moves on to the next input.
+constexpr long kMaxOutputBytes = 16L << 20;
+
+// Each circle costs a few answer bytes and may sweep every tile, so the work
+// of the speed pass grows with answer bytes times level bytes. Answers past
+// this product are dropped, which keeps every input well inside the per-input
+// time limit however large -max_len is; at -max_len=8192 it never bites.
+constexpr size_t kMaxAnswerTimesLevelBytes = size_t{1} << 26;
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "level_fuzzer: %s\n", what);
+  std::abort();
+}
+
+// What the scanner sees in a level, independent of any pass.
+struct LevelShape {
+  bool midspin_in_path = false;
+  bool has_closing_line = false;
+};
+
+LevelShape Survey(const std::string& level) {
+  tiletune::StringSource source(level);
+  tiletune::LineReader reader(source, 4096);
+  tiletune::LineScanner scanner;
+  tiletune::LevelPass no_pass;  // its capture hook does nothing
+  tiletune::Line line;
+  LevelShape shape;
+  while (reader.Next(&line)) {
+    if (scanner.Scan(line.text, no_pass) == tiletune::LineKind::kClosing) shape.has_closing_line = true;
+  }
+  shape.midspin_in_path = scanner.path().find('!') != std::string::npos;
+  return shape;
+}
+
+// The input with LF and CR LF line ends both written as CR LF; a CR that is
+// not right before a LF is line content and stays as it is.
+std::string WithCrlfLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool midspin = data[0] % 2 == 1;
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  size_t split = rest.rfind('\0');
+  std::string level(split == std::string_view::npos ? rest : rest.substr(0, split));
+  std::string answers(split == std::string_view::npos ? std::string_view() : rest.substr(split + 1));
+  answers.resize(std::min(answers.size(), kMaxAnswerTimesLevelBytes / (level.size() + 1)));
+
+  MemoryFileSystem fs;
+  fs.files[kLevelName] = level;
+  fs.fail_write_after = kMaxOutputBytes;
+  FakeConsole console;
+  std::istringstream in((midspin ? "1\n" : "2\n") + answers);
+  int status = tiletune::RunTool(console, in, fs, std::string(kLevelName));
+
+  const char* output_name = midspin ? tiletune::kMidspinOutputName : tiletune::kSpeedOutputName;
+  auto output = fs.files.find(output_name);
+  Require(status == 0 || status == 1, "exit status is neither 0 nor 1");
+  Require(fs.pending_count == 0, "a pending output outlived the run");
+  Require((status == 0) == (output != fs.files.end()), "an output file exists exactly when the run succeeds");
+
+  LevelShape shape = Survey(level);
+  bool nothing_to_change = midspin ? !shape.midspin_in_path : !shape.has_closing_line;
+  if (nothing_to_change) {
+    Require(status == 0, "a level the pass leaves alone failed");
+    Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");
+  }
+  return 0;
+}
