@@ -4,7 +4,7 @@
 Each round runs `cat LEVEL > COPY` and the three cases below once, in that
 order, so a slow spell of the machine hits all of them alike. For each one
 it prints the median wall time over the rounds, the ratio of that median to
-the copy's, and the peak resident memory of the slowest-memory run.
+the copy's, and the highest peak resident memory of its runs.
 
   1. the midspin pass                           answers 1
   2. the speed pass without circles             answers 2, 0
@@ -49,7 +49,8 @@ class Case:
 
 
 def run_once(case, binary, level, workdir):
-    """Runs one case in `workdir`; returns wall seconds and peak RSS in KiB."""
+    """Runs one case in `workdir`; returns the wall seconds, the peak RSS in
+    KiB and the path of the output it wrote."""
     if case.answers is None:
         command = ["cat", level]
         output = os.path.join(workdir, "COPY")
