@@ -32,8 +32,11 @@ TEST(FloorFieldTest, ReadsTheNumberBeforeTheComma) {
       {"value leaving the range", "\"floor\": 2147483648,", false, 0, 0, 0},
       {"many digits", "\"floor\": 99999999999999999999,", false, 0, 0, 0},
       {"high byte folds as negative", "\"floor\": \xff,", true, -1 - '0', 9, 10},
-      {"key at the end of the near window", "01234567890123fl345678901,", true, 901, 22, 25},
-      {"key just past it", "012345678901234fl45678901,", true, 1, 23, 25},
+      {"key at the end of the near window", "012345678901234fl45678901,", true, 1, 23, 25},
+      {"key just past it", "0123456789012345fl5678901234,", true, 1234, 24, 28},
+      {"near window in a line of seventeen", "012345678901234fl", false, 0, 0, 0},
+      {"key in a short line", "0123fl7890123,", true, 3, 12, 13},
+      {"f at 15 and l at 16", "012345678901234f", false, 0, 0, 0},
       {"key far into the line", "\t\t{ \"eventType\": \"Twirl\", \"floor\": 40, }", true, 40, 35, 37},
       {"seven digits read at once", "\"floor\": 1234567, \"x\"", true, 1234567, 9, 16},
       {"eight digits, one by one", "\"floor\": 12345678, \"x\"", true, 12345678, 9, 17},
@@ -60,29 +63,31 @@ std::optional<int32_t> FoldToComma(std::string_view text) {
   return std::nullopt;
 }
 
-// Numbers of every length up to and past eight characters, with digits,
-// near-digits ("/" and ":") and high bytes mixed in, and the comma at every
-// place or missing.
-TEST(FloorFieldTest, ReadsShortNumbersAsTheCharacterFoldDoes) {
-  const std::string alphabet = std::string("0123456789/:,") + "\x80\xff x";
+// The key after text of any length that holds loose f and l characters,
+// then numbers of every length up to and past eight characters, with
+// digits, near-digits ("/" and ":" to "?"), high bytes and the comma at
+// every place or missing.
+TEST(FloorFieldTest, ReadsAsTheCharacterByCharacterFoldDoes) {
+  const std::string alphabet = std::string("0123456789/:;?,") + "\x80\xff x";
   std::mt19937 random(7);
   for (int i = 0; i < 200'000; ++i) {
+    std::string before;
+    for (size_t k = random() % 24; k > 0; --k) before += "f l\"{\t"[random() % 6];
     std::string number;
-    size_t length = random() % 12;
-    for (size_t k = 0; k < length; ++k) {
+    for (size_t k = random() % 12; k > 0; --k) {
       // Mostly digits, as in real floors.
       number += random() % 4 != 0 ? char('0' + random() % 10) : alphabet[random() % alphabet.size()];
     }
     if (random() % 3 != 0) number += ",";
-    std::string line = "\t\t{ \"floor\": " + number + std::string(random() % 10, ' ');
+    std::string line = before + "\"floor\": " + number + std::string(random() % 10, ' ');
+    size_t start = line.find("fl") + 8;
     auto field = ReadFloorField(line);
-    auto expected = FoldToComma(std::string_view(line).substr(13));
+    auto expected = start < line.size() ? FoldToComma(std::string_view(line).substr(start)) : std::nullopt;
     ASSERT_EQ(field.has_value(), expected.has_value()) << line;
     if (!field) continue;
     EXPECT_EQ(field->value, *expected) << line;
-    EXPECT_EQ(field->number_start, 13u) << line;
-    EXPECT_EQ(line[field->number_end], ',') << line;
-    EXPECT_EQ(line.find(',', 13), field->number_end) << line;
+    EXPECT_EQ(field->number_start, start) << line;
+    EXPECT_EQ(line.find(',', start), field->number_end) << line;
   }
 }
 

@@ -54,6 +54,23 @@ TEST(LineScannerTest, CapturesPathTiles) {
   }
 }
 
+// Long path lines, with a quote, comma or space at every place around the
+// sixteen-character steps of the search for them.
+TEST(LineScannerTest, CapturesLongPathsAroundSkippedCharacters) {
+  for (char skipped : {'"', ',', ' '}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string tiles(40, 'R');
+      for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = "RULD"[i % 4];
+      std::string expected = tiles;
+      tiles[at] = skipped;
+      expected.erase(at, 1);
+      ScanResult r = ScanLines({"\t\"pathData\": \"" + tiles + "\", "});
+      EXPECT_EQ(r.path, expected) << "'" << skipped << "' at " << at;
+      EXPECT_EQ(r.captured, expected) << "'" << skipped << "' at " << at;
+    }
+  }
+}
+
 TEST(LineScannerTest, FollowsTheActionsSection) {
   using K = LineKind;
   struct Case {

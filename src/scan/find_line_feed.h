@@ -10,10 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TILETUNE_HAVE_SSE2 1
-#endif
+#include "scan/simd.h"
 
 namespace tiletune {
 

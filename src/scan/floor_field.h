@@ -26,6 +26,24 @@ struct FloorField {
   size_t number_end;    // position of the comma that ends it
 };
 
+namespace internal {
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+
+// 0x80 in exactly the bytes of `x` that are zero, 0 in the others.
+constexpr uint64_t ZeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = kOnes * 0x7f;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+inline uint64_t Word(const char* text) {
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  return word;
+}
+
+}  // namespace internal
+
 // Reads up to seven decimal digits and the comma after them from the eight
 // bytes at `text`, all at once. Returns false when those bytes hold no
 // comma or a character before it is not a digit; the caller then folds the
@@ -34,13 +52,9 @@ inline bool ReadShortNumber(const char* text, int32_t* value, size_t* digits) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kLow7 = kOnes * 0x7f;
-    uint64_t word;
-    std::memcpy(&word, text, sizeof word);
-    // 0x80 in exactly the bytes that hold a comma.
-    uint64_t x = word ^ (kOnes * ',');
-    uint64_t commas = ~(((x & kLow7) + kLow7) | x | kLow7);
+    using internal::kOnes;
+    uint64_t word = internal::Word(text);
+    uint64_t commas = internal::ZeroBytes(word ^ (kOnes * ','));
     if (commas == 0) return false;
     size_t count = static_cast<size_t>(std::countr_zero(commas)) / 8;
     if (count == 0) {
@@ -48,11 +62,11 @@ inline bool ReadShortNumber(const char* text, int32_t* value, size_t* digits) {
       *digits = 0;
       return true;
     }
-    // Every byte before the comma is 0x30 to 0x39.
+    // Every byte before the comma is 0x30 to 0x3F. Those past '9' fold to
+    // ten and more, as in the character-by-character fold, since their low
+    // four bits are their distance from '0'.
     uint64_t mask = ~uint64_t{0} >> (64 - 8 * count);
-    uint64_t high = kOnes * 0xf0 & mask;
-    uint64_t threes = kOnes * 0x30 & mask;
-    if ((word & high) != threes || ((word + kOnes * 0x06) & high) != threes) return false;
+    if ((word & (kOnes * 0xf0) & mask) != (kOnes * 0x30 & mask)) return false;
     // The digits to the top, zeros (leading zero digits) below them, then
     // pairs, fours and the eight combined by multiplication.
     uint64_t v = word << (64 - 8 * count);
@@ -65,21 +79,29 @@ inline bool ReadShortNumber(const char* text, int32_t* value, size_t* digits) {
   }
 }
 
+// Position of the first "fl" in `line`. The floor key nearly always opens
+// the event a few characters in, so the first sixteen places are looked at
+// in two words before the rest of the line is searched.
+inline size_t FindFloorKey(std::string_view line) {
+  if constexpr (std::endian::native == std::endian::little) {
+    using internal::kOnes;
+    if (line.size() > 16) {
+      for (size_t base : {size_t{0}, size_t{8}}) {
+        uint64_t here = internal::ZeroBytes(internal::Word(line.data() + base) ^ (kOnes * 'f'));
+        uint64_t next = internal::ZeroBytes(internal::Word(line.data() + base + 1) ^ (kOnes * 'l'));
+        if (uint64_t pairs = here & next) return base + static_cast<size_t>(std::countr_zero(pairs)) / 8;
+      }
+      return FindPair(line, 'f', 'l', 16);
+    }
+  }
+  return FindPair(line, 'f', 'l');
+}
+
 // Reads the floor field, or returns nothing when the line has none. Every
 // character up to the comma is folded in as if it were a digit; a value that
 // leaves the 32-bit range makes the line one without a floor field.
 inline std::optional<FloorField> ReadFloorField(std::string_view line) {
-  // The floor key nearly always opens the event a few characters in; a
-  // plain look there is cheaper than a search of the whole line.
-  constexpr size_t kNear = 16;
-  size_t key = std::string_view::npos;
-  for (size_t pos = 0; pos + 1 < line.size() && pos + 1 < kNear; ++pos) {
-    if (line[pos] == 'f' && line[pos + 1] == 'l') {
-      key = pos;
-      break;
-    }
-  }
-  if (key == std::string_view::npos) key = FindPair(line, 'f', 'l', kNear - 1);
+  size_t key = FindFloorKey(line);
   if (key == std::string_view::npos) return std::nullopt;
   size_t start = key + FloorField::kNumberOffset;
 
