@@ -54,6 +54,69 @@ TEST(LineReaderTest, ReadsLinesLongerThanAnyBlockWhole) {
   EXPECT_EQ(lines[2], "tail");
 }
 
+TEST(LineReaderTest, KeepsEachLineAsItStands) {
+  StringSource source("crlf\r\nlf\nlast");
+  LineReader reader(source);
+  Line line;
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.raw, "crlf\r\n");
+  EXPECT_TRUE(line.EndsAsWritten());
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.raw, "lf\n");
+  EXPECT_FALSE(line.EndsAsWritten());  // the output needs a CR the input lacks
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.raw, "last");
+  EXPECT_TRUE(line.EndsAsWritten());
+}
+
+TEST(LineReaderTest, RewritesALineInPlace) {
+  StringSource source("floor 9,\r\nnext\r\n");
+  LineReader reader(source);
+  Line line;
+  ASSERT_TRUE(reader.Next(&line));
+  reader.Rewrite(line, "floor 8,");
+  EXPECT_EQ(line.text, "floor 8,");
+  EXPECT_EQ(line.raw, "floor 8,\r\n");
+  ASSERT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line.text, "next");
+}
+
+// Checks, whenever the reader is about to reuse its buffer, that every line
+// it handed out since the last reuse still reads as it did.
+class CheckingListener : public LineReader::ReuseListener {
+ public:
+  void BeforeReuse() override {
+    for (size_t i = 0; i < views.size(); ++i) EXPECT_EQ(views[i], copies[i]);
+    ++reuses;
+    views.clear();
+    copies.clear();
+  }
+  std::vector<std::string_view> views;
+  std::vector<std::string> copies;
+  int reuses = 0;
+};
+
+TEST(LineReaderTest, LinesStayIntactUntilTheListenerHears) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  for (size_t max_read : {1u, 5u, 64u, 100'000u}) {
+    for (size_t block : {3u, 16u, 1u << 20}) {
+      StringSource source(text, max_read);
+      CheckingListener listener;
+      LineReader reader(source, block, &listener);
+      Line line;
+      std::string seen;
+      while (reader.Next(&line)) {
+        listener.views.push_back(line.raw);
+        listener.copies.emplace_back(line.raw);
+        seen += line.raw;
+      }
+      EXPECT_EQ(seen, text) << max_read << ", " << block;
+      EXPECT_GT(listener.reuses, 0);
+    }
+  }
+}
+
 TEST(LineReaderTest, CrAndLfSplitAcrossBlocks) {
   // The CR is the last byte of one block and the LF the first of the next.
   EXPECT_EQ(ReadAll("abc\r\nd\n", 4), (std::vector<std::string>{"abc|", "d|"}));

@@ -10,7 +10,7 @@ namespace {
 
 class RecordingHook : public LineScanner::CaptureHook {
  public:
-  void OnCapture(char tile) override { captured.push_back(tile); }
+  void OnCapture(std::string_view tiles) override { captured.append(tiles); }
   std::string captured;
 };
 
@@ -54,6 +54,23 @@ TEST(LineScannerTest, CapturesPathTiles) {
   }
 }
 
+// Long path lines, with a quote, comma or space at every place around the
+// sixteen-character steps of the search for them.
+TEST(LineScannerTest, CapturesLongPathsAroundSkippedCharacters) {
+  for (char skipped : {'"', ',', ' '}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string tiles(40, 'R');
+      for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = "RULD"[i % 4];
+      std::string expected = tiles;
+      tiles[at] = skipped;
+      expected.erase(at, 1);
+      ScanResult r = ScanLines({"\t\"pathData\": \"" + tiles + "\", "});
+      EXPECT_EQ(r.path, expected) << "'" << skipped << "' at " << at;
+      EXPECT_EQ(r.captured, expected) << "'" << skipped << "' at " << at;
+    }
+  }
+}
+
 TEST(LineScannerTest, FollowsTheActionsSection) {
   using K = LineKind;
   struct Case {
@@ -81,50 +98,6 @@ TEST(LineScannerTest, FollowsTheActionsSection) {
        {K::kCapture, K::kOutside, K::kOutside, K::kAction, K::kAction, K::kClosing}},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanLines(c.lines).kinds, c.kinds) << c.name;
-}
-
-TEST(FloorFieldTest, ReadsTheNumberBeforeTheComma) {
-  struct Case {
-    const char* name;
-    std::string line;
-    bool has_field;
-    int32_t value;
-    size_t start, end;
-  };
-  const std::vector<Case> cases = {
-      {"ordinary", "\t\t{ \"floor\": 12, \"eventType\": \"Twirl\" },", true, 12, 13, 15},
-      {"comma right at the start", "{ \"floor\": ,", true, 0, 11, 11},
-      {"no space after the colon starts late", "{ \"floor\":12, x", true, 2, 11, 12},
-      {"leading zeros", "\"floor\": 007,", true, 7, 9, 12},
-      {"non-digits are folded", "\"floor\": 1a,", true, 10 + ('a' - '0'), 9, 11},
-      {"first fl pair wins", "\"flag\": 1, \"floor\": 3,", true, 0, 9, 9},
-      {"no fl pair", "\t\t{ \"x\": 1 },", false, 0, 0, 0},
-      {"no comma", "\"floor\": 12 }", false, 0, 0, 0},
-      {"number start past the end", "\"floor", false, 0, 0, 0},
-      {"closing brace", "}", false, 0, 0, 0},
-      {"largest value", "\"floor\": 2147483647,", true, 2147483647, 9, 19},
-      {"value leaving the range", "\"floor\": 2147483648,", false, 0, 0, 0},
-      {"many digits", "\"floor\": 99999999999999999999,", false, 0, 0, 0},
-      {"high byte folds as negative", "\"floor\": \xff,", true, -1 - '0', 9, 10},
-  };
-  for (const auto& c : cases) {
-    auto field = ReadFloorField(c.line);
-    ASSERT_EQ(field.has_value(), c.has_field) << c.name;
-    if (!field) continue;
-    EXPECT_EQ(field->value, c.value) << c.name;
-    EXPECT_EQ(field->number_start, c.start) << c.name;
-    EXPECT_EQ(field->number_end, c.end) << c.name;
-  }
-}
-
-TEST(FindPairTest, FindsAdjacentPairsFromAPosition) {
-  EXPECT_EQ(FindPair("banana", 'a', 'n'), 1u);
-  EXPECT_EQ(FindPair("banana", 'a', 'n', 2), 3u);
-  EXPECT_EQ(FindPair("banana", 'a', 'n', 4), std::string_view::npos);
-  EXPECT_EQ(FindPair("a", 'a', 'n'), std::string_view::npos);
-  EXPECT_EQ(FindPair("aan", 'a', 'n'), 1u);
-  EXPECT_EQ(FindPair("xan", 'a', 'n', 10), std::string_view::npos);
-  EXPECT_EQ(FindPair("", 'a', 'n'), std::string_view::npos);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST(MidspinPassTest, WorkedExamples) {
 
 TEST(MidspinPassTest, CollectsMidspinFloors) {
   MidspinPass pass;
-  for (char c : std::string("R!R!!")) pass.OnCapture(c);
+  // Runs arrive split wherever the scanner skips a character.
+  pass.OnCapture("R!");
+  pass.OnCapture("R!!");
   EXPECT_EQ(pass.tab_idx, 5);
   EXPECT_EQ(pass.tab, (std::vector<int32_t>{2, 4, 5}));
 }
@@ -30,9 +32,10 @@ TEST(MidspinPassTest, CollectsMidspinFloors) {
 TEST(MidspinPassTest, RefusesATileBeyondTheLastFloorNumber) {
   MidspinPass pass;
   pass.tab_idx = std::numeric_limits<int32_t>::max() - 1;
-  pass.OnCapture('R');
+  EXPECT_THROW(pass.OnCapture("RR"), RunError);  // a run that would pass it
+  pass.OnCapture("R");
   EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
-  EXPECT_THROW(pass.OnCapture('R'), RunError);
+  EXPECT_THROW(pass.OnCapture("R"), RunError);
   EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
 }
 

@@ -81,7 +81,7 @@ TEST(SpeedPassTest, CollectsReversalFloorsFromLinesWithTw) {
            "\t\t{ \"eventType\": \"Twirl\" },",                          // no floor field
            "\t\t{ \"floor\": 4, \"eventType\": \"tw\" },",               // case matters
        }) {
-    pass.OnActionLine(line, scanner);
+    pass.OnActionLine(Line::Alone(line), scanner);
   }
   EXPECT_EQ(pass.rot, (std::vector<int32_t>{1, 3, 7}));
 }

@@ -32,5 +32,20 @@ TEST(TileAnglesTest, LooksUpByCharacter) {
   for (char missing : {'!', 'A', 'r', '4', '9', '\0'}) EXPECT_EQ(FindTileAngle(table, missing), nullptr);
 }
 
+TEST(TileAnglesTest, IndexAnswersLikeTheWalk) {
+  auto table = BuildTileAngles();
+  table.push_back({'R', 99});  // a later duplicate is never reached
+  TileAngleIndex index(table);
+  for (int byte = 0; byte < 256; ++byte) {
+    auto tile = static_cast<char>(byte);
+    const TileAngle* walked = FindTileAngle(table, tile);
+    const TileAngle* found = index.Find(tile);
+    ASSERT_EQ(found == nullptr, walked == nullptr) << byte;
+    if (walked == nullptr) continue;
+    EXPECT_EQ(found->tile, walked->tile) << byte;
+    EXPECT_EQ(std::bit_cast<uint64_t>(found->angle), std::bit_cast<uint64_t>(walked->angle)) << byte;
+  }
+}
+
 }  // namespace
 }  // namespace tiletune

@@ -1,7 +1,5 @@
 #include "app/tool_run.h"
 
-#include <memory>
-
 #include "app/dialogue.h"
 #include "app/messages.h"
 #include "midspin/midspin_pass.h"
@@ -22,14 +20,14 @@ void RunPasses(Dialogue& dialogue, FileSystem& files, const std::string& level_n
   }
   auto output = files.CreatePending(output_name);
   {
-    std::unique_ptr<LevelPass> pass;
-    if (midspin) {
-      pass = std::make_unique<MidspinPass>();
-    } else {
-      pass = std::make_unique<SpeedPass>(dialogue);
-    }
     LineWriter writer(*output);
-    RunLineLoop(*input, *pass, writer);
+    if (midspin) {
+      MidspinPass pass;
+      RunLineLoop(*input, pass, writer);
+    } else {
+      SpeedPass pass(dialogue);
+      RunLineLoop(*input, pass, writer);
+    }
     writer.Flush();
   }
   input.reset();

@@ -4,6 +4,7 @@
 #define TILETUNE_SCAN_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -34,11 +35,14 @@ class ByteSink {
 // In-memory ends, for tests and for anything that already holds the text.
 class StringSource : public ByteSource {
  public:
-  explicit StringSource(std::string text) : text_(std::move(text)) {}
+  // Each read returns at most `max_read` bytes, the way a pipe may.
+  explicit StringSource(std::string text, size_t max_read = SIZE_MAX)
+      : text_(std::move(text)), max_read_(max_read == 0 ? 1 : max_read) {}
   size_t Read(char* buffer, size_t size) override;
 
  private:
   std::string text_;
+  size_t max_read_;
   size_t pos_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "scan/line_reader.h"
 #include "scan/line_scanner.h"
 #include "scan/line_writer.h"
 
@@ -14,12 +15,12 @@ class LevelPass : public LineScanner::CaptureHook {
  public:
   // Runs once, before the first line is read.
   virtual void OnStart() {}
-  // Every tile character of the path, in path order.
-  void OnCapture(char /*tile*/) override {}
-  // Returns the text to write for an action line: the line itself, or an
+  // The tile characters of the path, in path order, a run at a time.
+  void OnCapture(std::string_view /*tiles*/) override {}
+  // Returns the text to write for an action line: `line.text` itself, or an
   // edited copy that the pass owns until its next call.
-  virtual std::string_view OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {
-    return line;
+  virtual std::string_view OnActionLine(const Line& line, const LineScanner& /*scanner*/) {
+    return line.text;
   }
   // Runs before a closing line is written; may write lines in front of it.
   virtual void OnClosingLine(const LineScanner& /*scanner*/, LineWriter& /*out*/) {}

@@ -5,41 +5,37 @@
 
 namespace tiletune {
 
-LineReader::LineReader(ByteSource& source, size_t block_size)
+LineReader::LineReader(ByteSource& source, size_t block_size, ReuseListener* listener)
     : source_(source),
       block_size_(block_size == 0 ? 1 : block_size),
+      listener_(listener),
       buffer_(std::make_unique_for_overwrite<char[]>(block_size_)),
       capacity_(block_size_) {}
 
-bool LineReader::Next(Line* line) {
+bool LineReader::NextAfterRefill(Line* line) {
   for (;;) {
-    const char* start = buffer_.get() + begin_;
-    size_t available = end_ - begin_;
-    if (scanned_ < available) {
-      const void* lf = std::memchr(start + scanned_, '\n', available - scanned_);
-      if (lf != nullptr) {
-        size_t length = static_cast<const char*>(lf) - start;
-        begin_ += length + 1;
-        scanned_ = 0;
-        if (length > 0 && start[length - 1] == '\r') --length;
-        *line = Line{std::string_view(start, length), true};
-        return true;
-      }
-      scanned_ = available;
-    }
     if (!Refill()) {
       // Refill may have moved the unconsumed bytes to the front.
       if (begin_ == end_) return false;
-      *line = Line{std::string_view(buffer_.get() + begin_, end_ - begin_), false};
+      std::string_view rest(buffer_.get() + begin_, end_ - begin_);
+      *line = Line{rest, rest, false, rest, fill_};
       begin_ = end_;
       scanned_ = 0;
       return true;
     }
+    if (TakeBufferedLine(line)) return true;
   }
+}
+
+void LineReader::Rewrite(const Line& line, std::string_view text) {
+  char* start = buffer_.get() + (line.text.data() - buffer_.get());
+  std::memmove(start, text.data(), std::min(text.size(), line.text.size()));
 }
 
 bool LineReader::Refill() {
   if (at_end_) return false;
+  if (listener_ != nullptr) listener_->BeforeReuse();
+  ++fill_;
   // Keep the partial line at the front, and make room for a whole block
   // behind it: the buffer only grows when a single line outgrows it.
   size_t kept = end_ - begin_;

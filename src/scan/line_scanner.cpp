@@ -1,8 +1,9 @@
 #include "scan/line_scanner.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
+#include <bit>
+
+#include "scan/simd.h"
 
 namespace tiletune {
 
@@ -11,23 +12,30 @@ namespace {
 // From the quote before the path key to the value's opening quote: the
 // quote, an eight-letter key, its closing quote, a colon and a space.
 constexpr size_t kPathValueOffset = 12;
-// From the f of the floor key to the number's first character.
-constexpr size_t kFloorNumberOffset = 8;
+
+// Position of the first quote, comma or space at or after `pos`, or the
+// line's size. A path line holds a million tiles and more, so this looks at
+// sixteen characters a step where the processor allows.
+size_t SkippedCharacter(std::string_view line, size_t pos) {
+  auto skipped = [](char c) { return c == '"' || c == ',' || c == ' '; };
+#ifdef TILETUNE_HAVE_SSE2
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i commas = _mm_set1_epi8(',');
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (; line.size() - pos >= 16; pos += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + pos));
+    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, quotes),
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, commas), _mm_cmpeq_epi8(chunk, spaces)));
+    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return pos + std::countr_zero(mask);
+  }
+#endif
+  while (pos < line.size() && !skipped(line[pos])) ++pos;
+  return pos;
+}
 
 }  // namespace
 
-size_t FindPair(std::string_view line, char first, char second, size_t from) {
-  while (from + 1 < line.size()) {
-    const void* hit = std::memchr(line.data() + from, first, line.size() - 1 - from);
-    if (hit == nullptr) return std::string_view::npos;
-    size_t pos = static_cast<const char*>(hit) - line.data();
-    if (line[pos + 1] == second) return pos;
-    from = pos + 1;
-  }
-  return std::string_view::npos;
-}
-
-LineKind LineScanner::Scan(std::string_view line, CaptureHook& hook) {
+LineKind LineScanner::ScanBeforeSection(std::string_view line, CaptureHook& hook) {
   if (!path_found_) {
     CapturePath(line, hook);
     return LineKind::kCapture;
@@ -41,9 +49,8 @@ LineKind LineScanner::Scan(std::string_view line, CaptureHook& hook) {
     // The stage only tells "open or not" from here on; cap it rather than
     // let a pathological line overflow it.
     stage_ = static_cast<int32_t>(std::min<int64_t>(stage_ + brackets, 2));
-    return LineKind::kOutside;
   }
-  return line.size() > 1 && line[1] == ']' ? LineKind::kClosing : LineKind::kAction;
+  return LineKind::kOutside;
 }
 
 void LineScanner::CapturePath(std::string_view line, CaptureHook& hook) {
@@ -53,32 +60,15 @@ void LineScanner::CapturePath(std::string_view line, CaptureHook& hook) {
   // The scan examines the value's opening quote and every character after
   // it; anything but quotes, commas and spaces is a tile, even text that
   // follows the value's closing quote on the same line.
-  for (size_t pos = quote + kPathValueOffset; pos < line.size(); ++pos) {
-    char c = line[pos];
-    if (c == '"' || c == ',' || c == ' ') continue;
-    path_.push_back(c);
-    hook.OnCapture(c);
-  }
-}
-
-std::optional<FloorField> ReadFloorField(std::string_view line) {
-  size_t key = FindPair(line, 'f', 'l');
-  if (key == std::string_view::npos) return std::nullopt;
-  size_t start = key + kFloorNumberOffset;
-  if (start >= line.size()) return std::nullopt;
-  size_t comma = line.find(',', start);
-  if (comma == std::string_view::npos) return std::nullopt;
-  int64_t value = 0;
-  for (size_t pos = start; pos < comma; ++pos) {
-    // Bytes count as signed, the way the level's text was always read.
-    auto c = static_cast<int8_t>(line[pos]);
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max() ||
-        value < std::numeric_limits<int32_t>::min()) {
-      return std::nullopt;
+  for (size_t run = quote + kPathValueOffset; run <= line.size();) {
+    size_t end = SkippedCharacter(line, run);
+    if (end > run) {
+      std::string_view tiles = line.substr(run, end - run);
+      path_.append(tiles);
+      hook.OnCapture(tiles);
     }
+    run = end + 1;
   }
-  return FloorField{static_cast<int32_t>(value), start, comma};
 }
 
 }  // namespace tiletune

@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "scan/find_pair.h"
 
 namespace tiletune {
 
@@ -23,45 +24,35 @@ enum class LineKind {
 
 class LineScanner {
  public:
-  // Receives every tile character as it is appended to the path.
+  // Receives the tile characters as they are appended to the path, in path
+  // order, a run of consecutive ones at a time.
   class CaptureHook {
    public:
     virtual ~CaptureHook() = default;
-    virtual void OnCapture(char tile) = 0;
+    virtual void OnCapture(std::string_view tiles) = 0;
   };
 
   // Classifies `line` (without its line end) and advances the scanner's
   // state; tile characters of the path line go to `path` and `hook`.
-  LineKind Scan(std::string_view line, CaptureHook& hook);
+  LineKind Scan(std::string_view line, CaptureHook& hook) {
+    // Nearly every line of a level is in the actions section: settle those
+    // here, inline. The stage only grows once the path has been found.
+    if (stage_ >= 2) return line.size() > 1 && line[1] == ']' ? LineKind::kClosing : LineKind::kAction;
+    return ScanBeforeSection(line, hook);
+  }
 
   // Tile characters of the path line; entry k belongs to floor k + 1.
   const std::string& path() const { return path_; }
   int32_t stage() const { return stage_; }
 
  private:
+  LineKind ScanBeforeSection(std::string_view line, CaptureHook& hook);
   void CapturePath(std::string_view line, CaptureHook& hook);
 
   std::string path_;
   bool path_found_ = false;
   int32_t stage_ = 0;
 };
-
-// The floor field of an action line: `"floor": 12,` puts the f eight
-// characters before the first digit, and the number runs to the next comma.
-struct FloorField {
-  int32_t value;
-  size_t number_start;  // position of the number's first character
-  size_t number_end;    // position of the comma that ends it
-};
-
-// Reads the floor field, or returns nothing when the line has none. Every
-// character up to the comma is folded in as if it were a digit; a value that
-// leaves the 32-bit range makes the line one without a floor field.
-std::optional<FloorField> ReadFloorField(std::string_view line);
-
-// Position of the first `first` immediately followed by `second` at or after
-// `from`, or std::string_view::npos.
-size_t FindPair(std::string_view line, char first, char second, size_t from = 0);
 
 }  // namespace tiletune
 

@@ -1,7 +1,8 @@
 #include "speed/circle_speeds.h"
 
-#include <charconv>
-#include <string>
+#include <algorithm>
+
+#include "scan/event_line.h"
 
 namespace tiletune {
 
@@ -15,15 +16,16 @@ double ReduceToTurn(double x) {
   return x - static_cast<double>(360 * turns);
 }
 
-void AppendBpmLine(std::string* text, size_t floor, double bpm) {
-  char number[64];
-  text->append("\t\t{ \"floor\": ");
-  auto end = std::to_chars(number, number + sizeof number, floor).ptr;
-  text->append(number, end);
-  text->append(", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ");
-  end = std::to_chars(number, number + sizeof number, bpm, std::chars_format::fixed, 6).ptr;
-  text->append(number, end);
-  text->append(", \"bpmMultiplier\": 1},");
+void WriteBpmEvent(LineWriter& out, size_t floor, std::string_view bpm) {
+  constexpr std::string_view kMiddle =
+      ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
+  constexpr std::string_view kTail = ", \"bpmMultiplier\": 1},";
+  char line[kLongestEventStart + kMiddle.size() + BpmTexts::kLongestText + kTail.size()];
+  char* end = PutEventStart(line, static_cast<int64_t>(floor));
+  end = std::copy(kMiddle.begin(), kMiddle.end(), end);
+  end = std::copy(bpm.begin(), bpm.end(), end);
+  end = std::copy(kTail.begin(), kTail.end(), end);
+  out.WriteLine(std::string_view(line, end - line));
 }
 
 }  // namespace
@@ -61,15 +63,12 @@ void CircleSpeeds::WriteEvents(const Circle& circle, std::string_view path,
   }
   base_angle_ = 0;
   double prev_travel = -1;
-  std::string text;
   size_t k = static_cast<size_t>(circle.start_tile) - 1;
   while (k < static_cast<size_t>(circle.end_tile)) {
     size_t next_k;
     double travel = Travel(path, k, is_clockwork[k] != 0, &next_k);
     if (travel != prev_travel) {
-      text.clear();
-      AppendBpmLine(&text, k + 1, static_cast<double>(circle.bpm) / 180.0 * travel);
-      out.WriteLine(text);
+      WriteBpmEvent(out, k + 1, bpm_texts_.Format(static_cast<double>(circle.bpm) / 180.0 * travel));
     }
     prev_travel = travel;
     k = next_k;
@@ -85,7 +84,7 @@ double CircleSpeeds::Travel(std::string_view path, size_t k, bool clockwise, siz
       ++midspin_run;
       ++next;
     }
-    if (const TileAngle* pair = FindTileAngle(tiles_and_angles_, path[k])) {
+    if (const TileAngle* pair = tile_angles_.Find(path[k])) {
       cur_angle_ = pair->angle;
       double offset = HeadingOffset();
       switch (path[k]) {
@@ -99,7 +98,7 @@ double CircleSpeeds::Travel(std::string_view path, size_t k, bool clockwise, siz
           break;
       }
     }
-    if (const TileAngle* pair = FindTileAngle(tiles_and_angles_, path[next])) {
+    if (const TileAngle* pair = tile_angles_.Find(path[next])) {
       next_angle_ = pair->angle;
       if (IsStepTile(pair->tile)) next_angle_ += ReduceToTurn(HeadingOffset());
     }

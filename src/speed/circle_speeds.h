@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scan/line_writer.h"
+#include "speed/bpm_texts.h"
 #include "speed/tile_angles.h"
 
 namespace tiletune {
@@ -34,7 +35,7 @@ double _abs(double x);
 
 class CircleSpeeds {
  public:
-  CircleSpeeds() : tiles_and_angles_(BuildTileAngles()) {}
+  CircleSpeeds() : tiles_and_angles_(BuildTileAngles()), tile_angles_(tiles_and_angles_) {}
 
   // Called once at every closing line, before its first circle: the step
   // tile counters carry from circle to circle only within one closing line.
@@ -56,6 +57,8 @@ class CircleSpeeds {
   double Travel(std::string_view path, size_t k, bool clockwise, size_t* next_k);
 
   std::vector<TileAngle> tiles_and_angles_;
+  TileAngleIndex tile_angles_;  // tiles_and_angles_, looked up in one step
+  BpmTexts bpm_texts_;
   int32_t fives_ = 0, sixes_ = 0, sevens_ = 0, eights_ = 0;
   double base_angle_ = 0;
   // Headings of the current tile and the one after it. They keep their

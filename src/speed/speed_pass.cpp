@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scan/floor_field.h"
 #include "speed/rotation_map.h"
 
 namespace tiletune {
@@ -13,12 +14,6 @@ std::string CircleQuestion(int32_t number, const char* what) {
 }
 
 }  // namespace
-
-std::string_view SpeedPass::OnActionLine(std::string_view line, const LineScanner& /*scanner*/) {
-  auto field = ReadFloorField(line);
-  if (field && FindPair(line, 'T', 'w') != std::string_view::npos) rot.push_back(field->value);
-  return line;
-}
 
 void SpeedPass::OnClosingLine(const LineScanner& scanner, LineWriter& out) {
   const std::string& path = scanner.path();

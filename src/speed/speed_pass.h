@@ -9,18 +9,27 @@
 #include <vector>
 
 #include "app/dialogue.h"
+#include "scan/floor_field.h"
 #include "scan/level_pass.h"
+#include "scan/pair_lookahead.h"
 #include "speed/circle_speeds.h"
 
 namespace tiletune {
 
 inline constexpr char kSpeedOutputName[] = "get_speed.adofai";
 
-class SpeedPass : public LevelPass {
+class SpeedPass final : public LevelPass {
  public:
   explicit SpeedPass(Dialogue& dialogue) : dialogue_(dialogue) {}
 
-  std::string_view OnActionLine(std::string_view line, const LineScanner& scanner) override;
+  // Inline: it runs for every event line (see RunLineLoop). The floor is
+  // read only on the few lines that hold the reversal pair.
+  std::string_view OnActionLine(const Line& line, const LineScanner& /*scanner*/) override {
+    if (reversal_pair_.InLine(line)) {
+      if (auto field = ReadFloorField(line.text)) rot.push_back(field->value);
+    }
+    return line.text;
+  }
   void OnClosingLine(const LineScanner& scanner, LineWriter& out) override;
 
   // Floors of the reversal events, behind a leading 1 for the start of the
@@ -34,6 +43,8 @@ class SpeedPass : public LevelPass {
   Circle AskCircle(int32_t number, std::string_view path);
 
   Dialogue& dialogue_;
+  // Few lines are reversals: the search for their pair runs ahead.
+  PairLookahead reversal_pair_{'T', 'w'};
   CircleSpeeds speeds_;
   bool map_built_ = false;
 };

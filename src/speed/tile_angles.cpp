@@ -23,4 +23,13 @@ const TileAngle* FindTileAngle(const std::vector<TileAngle>& tiles_and_angles, c
   return nullptr;
 }
 
+TileAngleIndex::TileAngleIndex(const std::vector<TileAngle>& tiles_and_angles) {
+  for (const TileAngle& pair : tiles_and_angles) {
+    auto byte = static_cast<unsigned char>(pair.tile);
+    if (known_[byte]) continue;  // the walk stops at the first pair
+    pairs_[byte] = pair;
+    known_[byte] = true;
+  }
+}
+
 }  // namespace tiletune

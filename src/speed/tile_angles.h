@@ -4,6 +4,7 @@
 #ifndef TILETUNE_SPEED_TILE_ANGLES_H_
 #define TILETUNE_SPEED_TILE_ANGLES_H_
 
+#include <array>
 #include <vector>
 
 namespace tiletune {
@@ -27,6 +28,22 @@ std::vector<TileAngle> BuildTileAngles();
 
 // The pair for `tile`, or nullptr (for "!" and any unknown character).
 const TileAngle* FindTileAngle(const std::vector<TileAngle>& tiles_and_angles, char tile);
+
+// The answers of FindTileAngle, in one step instead of a walk: the speed
+// pass looks up two tiles for every tile of a circle.
+class TileAngleIndex {
+ public:
+  explicit TileAngleIndex(const std::vector<TileAngle>& tiles_and_angles);
+
+  const TileAngle* Find(char tile) const {
+    auto byte = static_cast<unsigned char>(tile);
+    return known_[byte] ? &pairs_[byte] : nullptr;
+  }
+
+ private:
+  std::array<TileAngle, 256> pairs_{};
+  std::array<bool, 256> known_{};
+};
 
 inline bool IsStepTile(char tile) { return tile >= '5' && tile <= '8'; }
 
