@@ -94,7 +94,8 @@ def main():
     parser.add_argument("--level", required=True, help="the level to process")
     parser.add_argument("--runs", type=int, default=5, help="rounds (default 5)")
     parser.add_argument("--keep-outputs", metavar="DIR",
-                        help="keep each case's last output in DIR, e.g. to compare two builds")
+                        help="keep each case's last output in DIR, e.g. to compare two builds "
+                             "(the kept files fill the page cache, so take the timings from a run without it)")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     level = os.path.abspath(args.level)
