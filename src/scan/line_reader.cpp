@@ -9,7 +9,7 @@ LineReader::LineReader(ByteSource& source, size_t block_size, ReuseListener* lis
     : source_(source),
       block_size_(block_size == 0 ? 1 : block_size),
       listener_(listener),
-      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)),
+      buffer_(std::unique_ptr<char[]>(new char[block_size_])),
       capacity_(block_size_) {}
 
 bool LineReader::NextAfterRefill(Line* line) {
@@ -47,7 +47,7 @@ bool LineReader::Refill() {
   if (capacity_ - end_ < block_size_) {
     // Doubling keeps a line of any length at a linear cost in copies.
     size_t capacity = std::max(end_ + block_size_, 2 * capacity_);
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    auto bigger = std::unique_ptr<char[]>(new char[capacity]);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = capacity;

@@ -17,7 +17,7 @@ constexpr size_t kLargestCopiedRun = size_t{64} << 10;
 LineWriter::LineWriter(ByteSink& sink, size_t buffer_size)
     : sink_(sink),
       capacity_(buffer_size < 2 ? 2 : buffer_size),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+      buffer_(std::unique_ptr<char[]>(new char[capacity_])) {}
 
 void LineWriter::Write(std::string_view text, bool line_end) {
   ReleaseBorrowed();
