@@ -1,0 +1,34 @@
+# The browser build (Emscripten): the core and the browser's platform layer
+# as a WebAssembly module, and the static page around it, together in
+# site/ of the build tree, ready for any static file server.
+
+# The core reports failures by throwing, and Emscripten leaves exceptions
+# uncatchable unless asked.
+target_compile_options(tiletune_core PUBLIC -fexceptions)
+target_link_options(tiletune_core PUBLIC -fexceptions)
+
+set(TILETUNE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+add_executable(tiletune_web src/platform/web_platform.cpp)
+target_link_libraries(tiletune_web PRIVATE tiletune_core)
+target_link_options(tiletune_web PRIVATE
+  -lembind
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createTiletune
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sFILESYSTEM=0)
+set_target_properties(tiletune_web PROPERTIES
+  OUTPUT_NAME tiletune
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${TILETUNE_SITE_DIR})
+# Emscripten's optimizer loads Debian's acorn from the system's Node path.
+if(EXISTS /usr/share/nodejs)
+  set_property(TARGET tiletune_web PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()
+
+# The page itself is copied as it is; a change to it re-runs this step.
+foreach(page_file index.html page.css page.js chart.js)
+  configure_file(web/${page_file} ${TILETUNE_SITE_DIR}/${page_file} COPYONLY)
+endforeach()

@@ -1,0 +1,180 @@
+// The browser as a platform: the page hands over a level's bytes and the
+// answers it collected, and gets back what a run of the console tool would
+// have shown and written. The console and the files live in memory; the
+// run itself is RunTool, the very run of the command-line tool.
+//
+// Exported to JavaScript (embind) as the class Level:
+//   new Level(name, bytes)            bytes: a Uint8Array of the level file
+//   level.facts()                     {tiles, midspins, lastCircleFloor, warnings}
+//   level.checkAnswer(question, text) the tool's message refusing the answer, or ""
+//   level.run(answers)                {status, out, err, outputName, output}
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/console.h"
+#include "app/dialogue.h"
+#include "app/file_system.h"
+#include "app/messages.h"
+#include "app/tool_run.h"
+#include "scan/byte_stream.h"
+#include "scan/level_pass.h"
+#include "scan/line_loop.h"
+#include "scan/line_writer.h"
+#include "speed/circle_speeds.h"
+
+namespace tiletune {
+
+namespace {
+
+using emscripten::val;
+
+// Standard output and standard error, kept as text.
+class MemoryConsole : public Console {
+ public:
+  void WritePrompt(std::string_view text) override { out.append(text); }
+  void WriteMessage(std::string_view text) override {
+    err.append(text);
+    err.push_back('\n');
+  }
+  // A page has no one at a console to press a key.
+  bool IsInteractive() override { return false; }
+  void WaitForKey() override {}
+
+  std::string out;
+  std::string err;
+};
+
+// The level the page was given, and the one output a run may write. The
+// output becomes a download: it can never be the level's own file.
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem(const std::string& level_name, const std::string& level)
+      : level_name_(level_name), level_(level) {}
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
+    if (name != level_name_) throw RunError(messages::kCannotOpen + name);
+    return std::make_unique<StringSource>(level_);
+  }
+  bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
+
+  std::string output_name;
+  std::string output;
+  bool has_output = false;
+
+ private:
+  const std::string& level_name_;
+  const std::string& level_;
+};
+
+class MemoryPendingFile : public PendingFile {
+ public:
+  MemoryPendingFile(MemoryFileSystem& files, std::string name)
+      : files_(files), name_(std::move(name)) {}
+  void Write(const char* data, size_t size) override { text_.append(data, size); }
+  void Commit() override {
+    files_.output_name = name_;
+    files_.output = std::move(text_);
+    files_.has_output = true;
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string name_;
+  std::string text_;
+};
+
+std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
+  return std::make_unique<MemoryPendingFile>(*this, name);
+}
+
+class NullSink : public ByteSink {
+ public:
+  void Write(const char*, size_t) override {}
+};
+
+// Reads the level as the passes do and keeps only its path.
+class PathReader final : public LevelPass {
+ public:
+  void OnCapture(std::string_view tiles) override { path.append(tiles); }
+  std::string path;
+};
+
+val Bytes(const std::string& bytes) {
+  // A copy the page owns: the view into the module's memory dies with it.
+  return val::global("Uint8Array")
+      .new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+}
+
+}  // namespace
+
+class WebLevel {
+ public:
+  WebLevel(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {
+    StringSource source(bytes_);
+    NullSink sink;
+    LineWriter writer(sink);
+    PathReader reader;
+    try {
+      RunLineLoop(source, reader, writer);
+    } catch (const RunError&) {
+      // Only a run reports a level it cannot read, in the tool's words.
+    }
+    path_ = std::move(reader.path);
+  }
+
+  val Facts() const {
+    val facts = val::object();
+    facts.set("tiles", static_cast<double>(path_.size()));
+    facts.set("midspins", static_cast<double>(std::count(path_.begin(), path_.end(), '!')));
+    facts.set("lastCircleFloor", LastCircleFloor(path_));
+    facts.set("warnings", val::array());
+    return facts;
+  }
+
+  // `question` is "count", "start", "end" or "bpm".
+  std::string CheckAnswer(const std::string& question, const std::string& text) const {
+    auto number = ParseNumber(text);
+    if (!number) return messages::kNotANumber;
+    if (question != "start" && question != "end") return "";
+    Circle circle{*number, *number, 1};
+    if (CircleFitsPath(circle, path_)) return "";
+    int32_t last = LastCircleFloor(path_);
+    if (last < 1) return "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";
+    return "마법진은 1번부터 " + std::to_string(last) + "번 타일 사이에 있어야 합니다.";
+  }
+
+  val Run(const std::string& answers) const {
+    MemoryConsole console;
+    MemoryFileSystem files(name_, bytes_);
+    std::istringstream answer_stream(answers);
+    int status = RunTool(console, answer_stream, files, name_);
+    val result = val::object();
+    result.set("status", status);
+    result.set("out", console.out);
+    result.set("err", console.err);
+    result.set("outputName", files.output_name);
+    result.set("output", files.has_output ? Bytes(files.output) : val::null());
+    return result;
+  }
+
+ private:
+  std::string name_;
+  std::string bytes_;
+  std::string path_;
+};
+
+EMSCRIPTEN_BINDINGS(tiletune) {
+  emscripten::class_<WebLevel>("Level")
+      .constructor<std::string, std::string>()
+      .function("facts", &WebLevel::Facts)
+      .function("checkAnswer", &WebLevel::CheckAnswer)
+      .function("run", &WebLevel::Run);
+}
+
+}  // namespace tiletune
