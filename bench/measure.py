@@ -1,19 +1,33 @@
 #!/usr/bin/env python3
-"""Times the tool's passes on one level against a plain copy of it.
+"""Times the tool's passes on generated levels against plain copies.
 
-Each round runs `cat LEVEL > COPY` and the three cases below once, in that
-order, so a slow spell of the machine hits all of them alike. For each one
-it prints the median wall time over the rounds, the ratio of that median to
-the copy's, and the highest peak resident memory of its runs.
+The cases, on the three kinds of level bench/make_level.py writes:
 
-  1. the midspin pass                           answers 1
-  2. the speed pass without circles             answers 2, 0
-  3. the speed pass, one circle over the whole  answers 2, 1, 1, LAST, 120
-     usable path, where LAST is the 0-based index of the path's last tile
-     that is not a midspin, the last floor a circle may end on.
+  1   letters  midspin pass                        answers 1
+  2   letters  speed pass without circles          answers 2, 0
+  3   letters  speed pass, one circle over the     answers 2, 1, 1, LAST, 120
+               whole usable path (the travel angle changes rarely)
+  4   turns    the same where the travel angle changes on nearly every tile
+  5a  angles   midspin pass on an angle list
+  5b  angles   case 4 on an angle list
+
+LAST is the last floor a circle may end on: the 0-based index of the path's
+last tile that is not a midspin, taken from the level's sidecar LEVEL.json.
+
+Each case runs once first to produce its output. Then every round times,
+for each case in turn, `cat OUTPUT > COPY` of that output and the case
+itself, so a slow spell of the machine hits both alike. A case's figure is
+its median wall time over the median of its copy; beside it goes its
+highest peak resident memory.
+
+Aims: at most 1.5 times the copy for the cases without a circle, 2 times
+for those with one, and peak memory at most 16 MiB plus the level's longest
+line. A missed aim, or a case the tool does not finish, makes the exit
+status 1 (--report-only keeps missed aims out of it).
 """
 
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -24,128 +38,222 @@ import time
 
 TIME_BINARY = "/usr/bin/time"
 MIB = 1024 * 1024
-
-
-def last_circle_floor(level):
-    """The last floor a circle may end on, read from the level's path."""
-    with open(level, "rb") as f:
-        for line in f:
-            quote = line.find(b'"p')
-            if quote >= 0:
-                start = quote + 13
-                end = line.index(b'"', start)
-                return len(line[start:end].rstrip(b"!")) - 1
-    raise SystemExit(f"{level}: no path line")
+MEMORY_BASE = 16 * MIB
+NO_CIRCLE_AIM = 1.5
+CIRCLE_AIM = 2.0
+MIDSPIN_OUTPUT = "less_midspin_bug.adofai"
+SPEED_OUTPUT = "get_speed.adofai"
+KINDS = ("letters", "turns", "angles")
 
 
 class Case:
-    def __init__(self, name, answers=None, output=None, ratio_target=None):
+    def __init__(self, name, kind, title, circle):
         self.name = name
-        self.answers = answers  # None for the copy
-        self.output = output
-        self.ratio_target = ratio_target
+        self.kind = kind
+        self.title = title
+        self.circle = circle
+        self.midspin = title.startswith("midspin")
+        self.output = MIDSPIN_OUTPUT if self.midspin else SPEED_OUTPUT
+        self.ratio_aim = CIRCLE_AIM if circle else NO_CIRCLE_AIM
         self.times = []
-        self.peak_kib = 0
+        self.copy_times = []
+        self.peak_kib = None
+        self.output_size = 0
+        self.failure = None
+
+    def answers(self, last):
+        if self.midspin:
+            return b"1\n"
+        if self.circle:
+            return f"2\n1\n1\n{last}\n120\n".encode()
+        return b"2\n0\n"
 
 
-def run_once(case, binary, level, workdir):
-    """Runs one case in `workdir`; returns the wall seconds, the peak RSS in
-    KiB and the path of the output it wrote."""
-    if case.answers is None:
-        command = ["cat", level]
-        output = os.path.join(workdir, "COPY")
-    else:
-        command = [binary, level]
-        output = os.path.join(workdir, case.output)
+def benchmark_cases():
+    return [
+        Case("1", "letters", "midspin pass", circle=False),
+        Case("2", "letters", "speed pass, no circle", circle=False),
+        Case("3", "letters", "speed pass, one circle", circle=True),
+        Case("4", "turns", "speed pass, one circle", circle=True),
+        Case("5a", "angles", "midspin pass", circle=False),
+        Case("5b", "angles", "speed pass, one circle", circle=True),
+    ]
+
+
+class Level:
+    def __init__(self, kind, path):
+        self.kind = kind
+        self.path = os.path.abspath(path)
+        with open(path + ".json", encoding="utf-8") as f:
+            facts = json.load(f)
+        if facts["kind"] != kind:
+            raise SystemExit(f"{path}: a {facts['kind']} level, not {kind}")
+        self.last = facts["last_circle_floor"]
+        self.longest_line = facts["longest_line"]
+        self.size = os.path.getsize(path)
+        self.memory_aim = MEMORY_BASE + self.longest_line
+
+
+class Failure(Exception):
+    pass
+
+
+def run(command, workdir, stdout_path, answers=None):
+    """Runs `command` in `workdir` with its standard output in
+    `stdout_path` and `answers` on its standard input; returns the wall
+    seconds and the peak RSS in KiB, or None without /usr/bin/time. Raises
+    Failure when it fails."""
     report = os.path.join(workdir, "time.txt")
     use_time = os.access(TIME_BINARY, os.X_OK)
     if use_time:
-        command = [TIME_BINARY, "-v", "-o", report] + command
-
-    with open(output if case.answers is None else os.devnull, "wb") as stdout:
+        command = [TIME_BINARY, "-f", "%M", "-o", report] + command
+    errors_path = os.path.join(workdir, "stderr.txt")
+    with open(stdout_path, "wb") as stdout, open(errors_path, "w+b") as errors:
         start = time.perf_counter()
-        child = subprocess.Popen(command, cwd=workdir, stdout=stdout,
-                                 stdin=subprocess.PIPE if case.answers else subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE)
-        if case.answers:
-            child.stdin.write(case.answers)
-            child.stdin.close()
-        _, status, usage = os.wait4(child.pid, 0)
+        child = subprocess.Popen(command, cwd=workdir, stdout=stdout, stderr=errors,
+                                 stdin=subprocess.PIPE if answers else subprocess.DEVNULL)
+        if answers:
+            try:
+                child.stdin.write(answers)
+                child.stdin.close()
+            except BrokenPipeError:
+                pass  # it ended without reading them all; its status tells why
+        _, status, _ = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    errors = child.stderr.read().decode(errors="replace")
-    child.stderr.close()
-    if child.returncode != 0 or not os.path.exists(output):
-        raise SystemExit(f"{case.name}: exit status {child.returncode}\n{errors}")
+        errors.seek(0)
+        message = errors.read().decode(errors="replace")
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        last_words = [line for line in message.splitlines() if line.strip()][-2:]
+        raise Failure(f"exit status {code}: {' '.join(last_words)}")
 
-    peak_kib = usage.ru_maxrss  # KiB on Linux
-    if use_time:
-        with open(report) as f:
-            for line in f:
-                if "Maximum resident set size" in line:
-                    peak_kib = int(line.rsplit(":", 1)[1])
-        os.remove(report)
+    # The child's own rusage is no help: Linux counts in it the memory of
+    # the Python process it was forked from, before the exec.
+    if not use_time:
+        return elapsed, None
+    with open(report) as f:
+        peak_kib = int(f.read().split()[-1])
+    os.remove(report)
+    return elapsed, peak_kib
+
+
+def run_case(case, binary, level, workdir):
+    """Runs the case once; returns the wall seconds, the peak RSS in KiB and
+    the path of the output it wrote."""
+    output = os.path.join(workdir, case.output)
+    if os.path.exists(output):
+        os.remove(output)
+    elapsed, peak_kib = run([binary, level.path], workdir, os.devnull, case.answers(level.last))
+    if not os.path.exists(output):
+        raise Failure(f"wrote no {case.output}")
     return elapsed, peak_kib, output
 
 
+def copy_seconds(source, workdir):
+    copy = os.path.join(workdir, "COPY")
+    elapsed, _ = run(["cat", source], workdir, copy)
+    os.remove(copy)
+    return elapsed
+
+
+def measure(cases, levels, binary, runs, workdir):
+    for level in levels.values():
+        copy_seconds(level.path, workdir)  # brings the level into the page cache
+    live = []
+    for case in cases:
+        try:
+            _, _, output = run_case(case, binary, levels[case.kind], workdir)
+        except Failure as failure:
+            case.failure = str(failure)
+            continue
+        case.reference = os.path.join(workdir, f"case-{case.name}.adofai")
+        os.rename(output, case.reference)
+        case.output_size = os.path.getsize(case.reference)
+        live.append(case)
+    for _ in range(runs):
+        for case in list(live):
+            try:
+                case.copy_times.append(copy_seconds(case.reference, workdir))
+                elapsed, peak_kib, output = run_case(case, binary, levels[case.kind], workdir)
+            except Failure as failure:
+                case.failure = str(failure)
+                live.remove(case)
+                continue
+            os.remove(output)
+            case.times.append(elapsed)
+            if peak_kib is not None:
+                case.peak_kib = max(case.peak_kib or 0, peak_kib)
+
+
+def report(cases, levels, runs, enforce):
+    """Prints the table; returns whether the exit status must be 1."""
+    memory_source = ("/usr/bin/time -f %M" if os.access(TIME_BINARY, os.X_OK)
+                     else "nowhere: install GNU time for it")
+    print(f"median of {runs} rounds; peak RSS from {memory_source}")
+    for level in levels.values():
+        print(f"  {level.kind:<8} {level.size / 1e6:7.1f} MB, longest line {level.longest_line} B, "
+              f"last circle floor {level.last}: {level.path}")
+    print(f"{'case':<34} {'output MB':>9} {'median s':>8} {'copy s':>7} {'x copy':>6} {'aim':<13} "
+          f"{'peak MiB':>8} aim")
+    failed = missed = False
+    for case in cases:
+        level = levels[case.kind]
+        label = f"{case.name:<3}{case.kind:<8}{case.title}"
+        if case.failure is not None:
+            failed = True
+            print(f"{label:<34} FAILED: {case.failure}")
+            continue
+        median = statistics.median(case.times)
+        ratio = median / statistics.median(case.copy_times)
+        ratio_ok = ratio <= case.ratio_aim
+        memory_ok = case.peak_kib is None or case.peak_kib * 1024 <= level.memory_aim
+        missed |= not (ratio_ok and memory_ok)
+        ratio_aim = f"<= {case.ratio_aim:.1f} {'ok' if ratio_ok else 'MISSED'}"
+        memory_verdict = "n/a" if case.peak_kib is None else "ok" if memory_ok else "MISSED"
+        memory_aim = f"<= {level.memory_aim / MIB:.1f} {memory_verdict}"
+        peak = "n/a" if case.peak_kib is None else f"{case.peak_kib / 1024:.1f}"
+        print(f"{label:<34} {case.output_size / 1e6:9.1f} {median:8.3f} "
+              f"{statistics.median(case.copy_times):7.3f} {ratio:6.2f} {ratio_aim:<13} "
+              f"{peak:>8} {memory_aim}")
+    print(f"aims: at most {NO_CIRCLE_AIM}x the copy of the case's output without a circle, "
+          f"{CIRCLE_AIM:g}x with one; peak RSS at most 16 MiB plus the level's longest line"
+          + ("" if enforce else " (reported only)"))
+    return failed or (enforce and missed)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter,
+                                     epilog="\n".join(__doc__.splitlines()[2:]))
     parser.add_argument("--binary", required=True, help="the tiletune binary to time")
-    parser.add_argument("--level", required=True, help="the level to process")
+    for kind in KINDS:
+        parser.add_argument(f"--{kind}", required=True, metavar="LEVEL",
+                            help=f"a {kind} level from make_level.py, with its LEVEL.json")
     parser.add_argument("--runs", type=int, default=5, help="rounds (default 5)")
     parser.add_argument("--keep-outputs", metavar="DIR",
-                        help="keep each case's last output in DIR, e.g. to compare two builds "
-                             "(the kept files fill the page cache, so take the timings from a run without it)")
+                        help="keep each case's output in DIR, e.g. to compare two builds byte for byte")
+    parser.add_argument("--report-only", action="store_true",
+                        help="print the aims but leave a missed one out of the exit status "
+                             "(for levels too small to time reliably)")
     args = parser.parse_args()
+    if args.runs < 1:
+        parser.error("need at least one round")
     binary = os.path.abspath(args.binary)
-    level = os.path.abspath(args.level)
+    levels = {kind: Level(kind, getattr(args, kind)) for kind in KINDS}
 
-    last = last_circle_floor(level)
-    cases = [
-        Case("copy: cat LEVEL > COPY"),
-        Case("1 midspin pass", b"1\n", "less_midspin_bug.adofai", 2),
-        Case("2 speed pass, no circle", b"2\n0\n", "get_speed.adofai", 2),
-        Case(f"3 speed pass, circle 1..{last}", f"2\n1\n1\n{last}\n120\n".encode(),
-             "get_speed.adofai", 3),
-    ]
-    copy = cases[0]
-
+    cases = benchmark_cases()
     workdir = tempfile.mkdtemp(prefix="tiletune-bench-")
     try:
-        run_once(copy, binary, level, workdir)  # brings the level into the page cache
-        os.remove(os.path.join(workdir, "COPY"))
-        for _ in range(args.runs):
+        measure(cases, levels, binary, args.runs, workdir)
+        if args.keep_outputs:
+            os.makedirs(args.keep_outputs, exist_ok=True)
             for case in cases:
-                elapsed, peak_kib, output = run_once(case, binary, level, workdir)
-                case.times.append(elapsed)
-                case.peak_kib = max(case.peak_kib, peak_kib)
-                if args.keep_outputs and case.answers is not None:
-                    os.makedirs(args.keep_outputs, exist_ok=True)
-                    name = case.name.split()[0] + "-" + case.output
-                    shutil.move(output, os.path.join(args.keep_outputs, name))
-                else:
-                    os.remove(output)
+                if case.failure is None:
+                    shutil.move(case.reference, os.path.join(
+                        args.keep_outputs, f"{case.name}-{case.kind}-{case.output}"))
     finally:
         shutil.rmtree(workdir)
-
-    size = os.path.getsize(level)
-    print(f"level {args.level}: {size / 1e6:.1f} MB; median of {args.runs} runs; "
-          f"peak RSS from {'/usr/bin/time -v' if os.access(TIME_BINARY, os.X_OK) else 'getrusage'}")
-    print(f"{'case':<34} {'median s':>9} {'x copy':>7}  {'aim':<13} {'peak RSS':>10}")
-    base = statistics.median(copy.times)
-    missed = False
-    for case in cases:
-        median = statistics.median(case.times)
-        ratio = median / base
-        verdict = ""
-        if case.ratio_target is not None:
-            ok = ratio <= case.ratio_target and case.peak_kib * 1024 <= 64 * MIB
-            missed |= not ok
-            verdict = f"<= {case.ratio_target}x {'ok' if ok else 'MISSED'}"
-        print(f"{case.name:<34} {median:9.3f} {ratio:7.2f}  {verdict:<13} "
-              f"{case.peak_kib / 1024:6.1f} MiB")
-    print("aims: cases 1 and 2 at most 2x the copy, case 3 at most 3x, peak RSS at most 64 MiB each")
-    return 1 if missed else 0
+    return 1 if report(cases, levels, args.runs, enforce=not args.report_only) else 0
 
 
 if __name__ == "__main__":

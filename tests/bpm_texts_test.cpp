@@ -1,4 +1,4 @@
-#include "speed/bpm_texts.h"
+#include "passes/speed/bpm_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "scan/byte_stream.h"
+#include "io/byte_stream.h"
 #include "test_support.h"
 
 namespace tiletune {

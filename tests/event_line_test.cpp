@@ -1,4 +1,4 @@
-#include "scan/event_line.h"
+#include "passes/event_line.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,17 @@
 namespace tiletune {
 namespace {
 
-TEST(EventLineTest, PutsTheFloorKeyAndNumber) {
-  for (int64_t floor : {int64_t{0}, int64_t{12}, int64_t{-1}, INT64_MIN, INT64_MAX}) {
-    char line[kLongestEventStart];
-    char* end = PutEventStart(line, floor);
-    EXPECT_EQ(std::string(line, end), "\t\t{ \"floor\": " + std::to_string(floor));
+TEST(SetSpeedLineTest, LaysOutEveryPartInOrder) {
+  SetSpeedLine line;
+  EXPECT_EQ(line.Build(12, "Multiplier", "100", "0.05}"),
+            "\t\t{ \"floor\": 12, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
+            "\"beatsPerMinute\": 100, \"bpmMultiplier\": 0.05},");
+  for (int64_t floor : {int64_t{0}, int64_t{-1}, INT64_MIN, INT64_MAX}) {
+    std::string bpm(SetSpeedLine::kLongestBpm, '9');
+    EXPECT_EQ(line.Build(floor, "Bpm", bpm, "1}"),
+              "\t\t{ \"floor\": " + std::to_string(floor) +
+                  ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": " + bpm +
+                  ", \"bpmMultiplier\": 1},");
   }
 }
 

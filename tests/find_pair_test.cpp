@@ -1,4 +1,4 @@
-#include "scan/find_pair.h"
+#include "level/find_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,17 @@
-#include "scan/line_reader.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
+
+#include "string_streams.h"
 
 #include <string>
 #include <vector>
 
 namespace tiletune {
 namespace {
+
+using testing::StringSink;
+using testing::StringSource;
 
 // Each line as its text plus "|" when it had a line end.
 std::vector<std::string> ReadAll(const std::string& text, size_t block_size) {
@@ -67,18 +72,6 @@ TEST(LineReaderTest, KeepsEachLineAsItStands) {
   ASSERT_TRUE(reader.Next(&line));
   EXPECT_EQ(line.raw, "last");
   EXPECT_TRUE(line.EndsAsWritten());
-}
-
-TEST(LineReaderTest, RewritesALineInPlace) {
-  StringSource source("floor 9,\r\nnext\r\n");
-  LineReader reader(source);
-  Line line;
-  ASSERT_TRUE(reader.Next(&line));
-  reader.Rewrite(line, "floor 8,");
-  EXPECT_EQ(line.text, "floor 8,");
-  EXPECT_EQ(line.raw, "floor 8,\r\n");
-  ASSERT_TRUE(reader.Next(&line));
-  EXPECT_EQ(line.text, "next");
 }
 
 // Checks, whenever the reader is about to reuse its buffer, that every line

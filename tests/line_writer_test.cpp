@@ -1,6 +1,8 @@
-#include "scan/line_writer.h"
+#include "io/line_writer.h"
 
 #include <gtest/gtest.h>
+
+#include "string_streams.h"
 
 #include <algorithm>
 #include <string>
@@ -8,6 +10,9 @@
 
 namespace tiletune {
 namespace {
+
+using testing::StringSink;
+using testing::StringSource;
 
 TEST(LineWriterTest, EndsLinesWithCrLfAcrossBufferSizes) {
   for (size_t buffer : {2, 3, 5, 64}) {

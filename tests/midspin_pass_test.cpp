@@ -1,4 +1,4 @@
-#include "midspin/midspin_pass.h"
+#include "passes/midspin/midspin_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_error.h"
 #include "pass_cases.h"
 #include "test_support.h"
 
@@ -20,23 +21,46 @@ TEST(MidspinPassTest, WorkedExamples) {
   }
 }
 
-TEST(MidspinPassTest, CollectsMidspinFloors) {
-  MidspinPass pass;
-  // Runs arrive split wherever the scanner skips a character.
-  pass.OnCapture("R!");
-  pass.OnCapture("R!!");
-  EXPECT_EQ(pass.tab_idx, 5);
-  EXPECT_EQ(pass.tab, (std::vector<int32_t>{2, 4, 5}));
+TEST(MidspinPassTest, CollectsMidspinFloorsFromLettersAndAngles) {
+  MidspinPass letters;
+  letters.OnLetterTiles("R!");
+  letters.OnLetterTiles("R!!");
+  EXPECT_EQ(letters.midspin_floors(), (std::vector<int32_t>{2, 4, 5}));
+  MidspinPass angles;
+  const double headings[] = {0, kMidspinHeading, 90, kMidspinHeading, kMidspinHeading};
+  angles.OnAngleTiles(headings);
+  EXPECT_EQ(angles.midspin_floors(), (std::vector<int32_t>{2, 4, 5}));
 }
 
-TEST(MidspinPassTest, RefusesATileBeyondTheLastFloorNumber) {
+TEST(MidspinPassTest, MovesOnlyMembersWithAnAfterTheirFloor) {
   MidspinPass pass;
-  pass.tab_idx = std::numeric_limits<int32_t>::max() - 1;
-  EXPECT_THROW(pass.OnCapture("RR"), RunError);  // a run that would pass it
-  pass.OnCapture("R");
-  EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
-  EXPECT_THROW(pass.OnCapture("R"), RunError);
-  EXPECT_EQ(pass.tab_idx, std::numeric_limits<int32_t>::max());
+  pass.OnLetterTiles("RR!R");
+  struct Case {
+    const char* text;
+    std::optional<int32_t> floor;
+    size_t after_floor;
+    std::optional<int32_t> moved_to;
+  };
+  const Case cases[] = {
+      {"{\"floor\": 2, \"angleOffset\": 0}", 2, 11, 3},
+      {"{\"floor\": 2, \"x\": \"plan\"}", 2, 11, 3},         // in a string too
+      {"{\"angle\": 1, \"floor\": 2}", 2, 23, std::nullopt},  // only before the floor
+      {"{\"floor\": 1, \"angleOffset\": 0}", 1, 11, std::nullopt},
+      {"{\"floor\": 3, \"angleOffset\": 0}", 3, 11, std::nullopt},
+      {"{\"angleOffset\": 0}", std::nullopt, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pass.OnActionMember({c.text, c.floor, c.after_floor}), c.moved_to) << c.text;
+  }
+  EXPECT_EQ(pass.moved_events(), 2);
+}
+
+TEST(MidspinPassTest, FloorNumbersEndAtTheLast32BitFloor) {
+  constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+  EXPECT_TRUE(MidspinPass::TileCountFits(kLast - 1, 1));
+  EXPECT_FALSE(MidspinPass::TileCountFits(kLast - 1, 2));
+  EXPECT_FALSE(MidspinPass::TileCountFits(kLast, 1));
+  EXPECT_TRUE(MidspinPass::TileCountFits(kLast, 0));
 }
 
 }  // namespace

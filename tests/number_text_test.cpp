@@ -21,7 +21,9 @@ TEST(NumberTextTest, FormatsSixDecimalsAsPrintfDoes) {
   }
 }
 
-TEST(NumberTextTest, ParsesWholeNumberTokens) {
+// Tokens whose form the caller has checked: decimal digits, sign, point and
+// exponent.
+TEST(NumberTextTest, ParsesNumberTokensToTheNearestDouble) {
   struct Case {
     const char* text;
     std::optional<double> value;
@@ -43,14 +45,6 @@ TEST(NumberTextTest, ParsesWholeNumberTokens) {
       {"2e-324", 0.0},
       {"1e-400", 0.0},
       {"0.000e999", 0.0},
-      // Not entirely a number.
-      {"", std::nullopt},
-      {"12x", std::nullopt},
-      {"1e", std::nullopt},
-      {" 1", std::nullopt},
-      {"inf", std::nullopt},
-      {"nan", std::nullopt},
-      {"0x10", std::nullopt},
   };
   for (const Case& c : cases) {
     auto value = ParseDouble(c.text);

@@ -80,10 +80,8 @@ inline const std::vector<PassCase>& MidspinCases() {
       EditCase("a line without a floor field is left alone", "R!", {"\t\t{ \"angle\": 1 },"}, "1\n",
                {"\t\t{ \"angle\": 1 },"}, {S(1), F(2)}),
       EditCase("no midspins, nothing changes", "RULD", {C("1")}, "1\n", {C("1")}, {}),
-      {"a second array is treated like the first", WithSecondArray(MakeLevel("RR!R", {C("2")}), {C("2")}),
-       "1\n",
-       Crlf(WithSecondArray(InsertBeforeClosing(MakeLevel("RR!R", {C("3")}), {S(2), F(3)}),
-                            {C("3"), S(2), F(3)}))},
+      {"a later array is copied unchanged", WithSecondArray(MakeLevel("RR!R", {C("2")}), {C("2")}), "1\n",
+       Crlf(WithSecondArray(InsertBeforeClosing(MakeLevel("RR!R", {C("3")}), {S(2), F(3)}), {C("2")}))},
       {"a crlf level with a line that grows", Crlf(MakeLevel("RRRRRRRRR!R", {C("9"), C("10")})), "1\n",
        Crlf(InsertBeforeClosing(MakeLevel("RRRRRRRRR!R", {C("10"), C("10")}), {S(9), F(10)}))},
   };
@@ -132,13 +130,13 @@ inline const std::vector<PassCase>& SpeedCases() {
              {B(1, "100.000000"), B(2, "150.000000"), B(3, "50.000000"), B(4, "100.000000")}),
       circle("refused circles are asked again", "RRURR", {}, "1\n1\n5\n100\n0\n2\n100\n1\n4\n100\n",
              {B(1, "100.000000"), B(2, "50.000000"), B(3, "150.000000"), B(4, "100.000000")}),
-      // The reversal after the first closing line is collected, but the map
-      // built there stays in use: floor 2 is still clockwise.
-      {"a second closing line asks again and keeps the first map",
-       WithSecondArray(MakeLevel("RRURR", {}), {T(2)}), "2\n1\n1\n4\n100\n1\n2\n3\n100\n",
+      // The later array is not the actions: its reversal does not count and
+      // the questions are asked once.
+      {"a later array is copied unchanged and asks nothing", WithSecondArray(MakeLevel("RRURR", {}), {T(2)}),
+       "2\n1\n1\n4\n100\n",
        Crlf(WithSecondArray(InsertBeforeClosing(MakeLevel("RRURR", {}), {B(1, "100.000000"), B(2, "50.000000"),
                                                                         B(3, "150.000000"), B(4, "100.000000")}),
-                            {T(2), B(2, "50.000000"), B(3, "150.000000")}))},
+                            {T(2)}))},
   };
   return cases;
 }

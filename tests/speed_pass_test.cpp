@@ -1,4 +1,4 @@
-#include "speed/speed_pass.h"
+#include "passes/speed/speed_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "speed/circle_speeds.h"
+#include "passes/speed/circle_speeds.h"
 #include "pass_cases.h"
 #include "test_support.h"
 
@@ -69,21 +69,36 @@ TEST(SpeedPassTest, RefusesCirclesThatReadOutsideThePathAndAsksAgain) {
   EXPECT_NE(refused.err.find("1번부터 4번"), std::string::npos) << refused.err;
 }
 
-TEST(SpeedPassTest, CollectsReversalFloorsFromLinesWithTw) {
-  std::istringstream no_answers;
-  testing::FakeConsole console;
-  Dialogue dialogue(console, no_answers);
-  SpeedPass pass(dialogue);
-  LineScanner scanner;
-  for (const char* line : {
-           "\t\t{ \"floor\": 3, \"eventType\": \"Twirl\" },",
-           "\t\t{ \"eventType\": \"Twirl\", \"floor\": 7, \"x\": 1 },",  // Tw before the floor
-           "\t\t{ \"eventType\": \"Twirl\" },",                          // no floor field
-           "\t\t{ \"floor\": 4, \"eventType\": \"tw\" },",               // case matters
+// Answers every question with no circle.
+class NoCircles : public CircleSource {
+ public:
+  int32_t AskCircleCount(int32_t) override { return 0; }
+  Circle AskCircle(int32_t, int32_t) override { return {1, 0, 100}; }
+};
+
+TEST(SpeedPassTest, MembersWithTwAreReversals) {
+  // Reversals show only in the travel angles; a member without a floor
+  // must not count, and "Tw" anywhere in a member does.
+  NoCircles none;
+  SpeedPass pass(none);
+  for (const char* text : {
+           "{ \"floor\": 3, \"eventType\": \"Twirl\" }",
+           "{ \"eventType\": \"Twirl\", \"floor\": 7 }",
+           "{ \"eventType\": \"Twirl\" }",
+           "{ \"floor\": 4, \"eventType\": \"tw\" }",
        }) {
-    pass.OnActionLine(Line::Alone(line), scanner);
+    std::optional<int32_t> floor;
+    std::string_view t(text);
+    if (t.find("3") != std::string_view::npos) floor = 3;
+    if (t.find("7") != std::string_view::npos) floor = 7;
+    if (t.find("4") != std::string_view::npos) floor = 4;
+    EXPECT_EQ(pass.OnActionMember({text, floor, 0}), std::nullopt) << text;
   }
-  EXPECT_EQ(pass.rot, (std::vector<int32_t>{1, 3, 7}));
+  auto reversals = RunOnLevel(MakeLevel("RRURRRRR", {testing::TwirlLine(3), "\t\t{ \"eventType\": \"Twirl\" },",
+                                                     "\t\t{ \"floor\": 4, \"eventType\": \"tw\" },"}),
+                              "2\n1\n1\n4\n100\n");
+  EXPECT_NE(reversals.output.find(Bpm(2, "50.000000")), std::string::npos);
+  EXPECT_EQ(reversals.output.find(Bpm(3, "150.000000")), std::string::npos);  // counter-clockwise from 3
 }
 
 TEST(SpeedPassTest, LongCircleRunsInLinearTime) {
@@ -97,13 +112,23 @@ TEST(SpeedPassTest, LongCircleRunsInLinearTime) {
   EXPECT_GT(result.output.size(), path.size() * 50);
 }
 
-TEST(CircleSpeedsTest, LastCircleFloorLeavesATileAfterEveryRun) {
-  EXPECT_EQ(LastCircleFloor(""), 0);
-  EXPECT_EQ(LastCircleFloor("R"), 0);
-  EXPECT_EQ(LastCircleFloor("RR"), 1);
-  EXPECT_EQ(LastCircleFloor("RR!!"), 1);
-  EXPECT_EQ(LastCircleFloor("R!R!"), 2);
-  EXPECT_EQ(LastCircleFloor("!!!"), 0);
+TEST(TilePathTest, LastCircleFloorLeavesATileAfterEveryRun) {
+  struct Case {
+    const char* letters;
+    int32_t last;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"R", 0}, Case{"RR", 1}, Case{"RR!!", 1}, Case{"R!R!", 2},
+                        Case{"!!!", 0}}) {
+    TilePath path;
+    path.AddLetters(c.letters);
+    EXPECT_EQ(path.LastCircleFloor(), c.last) << c.letters;
+  }
+  TilePath angles;
+  const double headings[] = {0, 90, kMidspinHeading, 180, kMidspinHeading};
+  angles.AddHeadings(headings);
+  EXPECT_EQ(angles.LastCircleFloor(), 3);
+  EXPECT_TRUE(angles.is_angle_tile(0));
+  EXPECT_FALSE(angles.is_angle_tile(2));
 }
 
 }  // namespace

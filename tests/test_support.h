@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/file_system.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "app/tool_run.h"
-#include "scan/byte_stream.h"
+#include "io/byte_stream.h"
 #include "level_text.h"
+#include "string_streams.h"
 
 namespace tiletune::testing {
 

@@ -39,7 +39,8 @@
     $('fact-range').textContent = facts.lastCircleFloor >= 1
       ? `1 – ${facts.lastCircleFloor}` : '없음 (none)';
     const warnings = $('warnings');
-    warnings.replaceChildren(...facts.warnings.map((text) => {
+    const notes = [facts.error, ...facts.warnings.split('\n')].filter(Boolean);
+    warnings.replaceChildren(...notes.map((text) => {
       const item = document.createElement('li');
       item.textContent = text;
       return item;

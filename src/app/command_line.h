@@ -18,9 +18,6 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// Usage text in Korean and English.
-extern const char kUsage[];
-
 }  // namespace tiletune
 
 #endif  // TILETUNE_APP_COMMAND_LINE_H_

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "app/messages.h"
-#include "scan/byte_stream.h"
+#include "base/run_error.h"
 
 namespace tiletune {
 

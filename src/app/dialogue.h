@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
+#include "platform/console.h"
 
 namespace tiletune {
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/platform.h"
+#include "platform/platform.h"
+#include "app/messages.h"
 #include "app/tool_run.h"
 
 #ifndef TILETUNE_VERSION
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   auto console = tiletune::MakeSystemConsole();
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      console->WritePrompt(tiletune::kUsage);
+      console->WritePrompt(tiletune::messages::kUsage);
       return 0;
     case CommandLine::Action::kVersion:
       console->WritePrompt(std::string("tiletune ") + TILETUNE_VERSION + "\n");

@@ -1,6 +1,14 @@
-// The tool's own texts, in one place so the dialogue reads as one voice.
+// Every text the tool shows, in one place so the dialogue reads as one
+// voice. Texts are UTF-8; the platform shows them in its console's encoding.
 #ifndef TILETUNE_APP_MESSAGES_H_
 #define TILETUNE_APP_MESSAGES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "level/level_error.h"
+#include "level/level_scanner.h"
 
 namespace tiletune::messages {
 
@@ -8,6 +16,10 @@ namespace tiletune::messages {
 // line, so none of them ends with a line feed.
 inline constexpr char kAskFileName[] = "파일이름 입력 확장명까지 : ";
 inline constexpr char kAskPass[] = "1. 탭드시러 2. 법진귀찮 : ";
+inline constexpr char kAskCircleCount[] = "마법진의 개수는 : ";
+std::string AskCircleStart(int32_t number);
+std::string AskCircleEnd(int32_t number);
+std::string AskCircleBpm(int32_t number);
 inline constexpr char kDone[] = "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.";
 
 // Messages on standard error.
@@ -16,8 +28,20 @@ inline constexpr char kAnswersEnded[] = "입력이 끝나서 작업을 중단합
 inline constexpr char kCannotOpen[] = "파일을 열 수 없습니다: ";
 inline constexpr char kCannotRead[] = "파일을 읽을 수 없습니다: ";
 inline constexpr char kCannotWrite[] = "파일을 쓸 수 없습니다: ";
-inline constexpr char kInputIsOutput[] =
-    "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: ";
+inline constexpr char kInputIsOutput[] = "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: ";
+inline constexpr char kNoCircleFloors[] = "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";
+std::string CircleOutsidePath(int32_t last_floor);
+
+// A level whose path cannot be read.
+std::string LevelProblem(const LevelError& error);
+// What the copy did not find, so that an untouched copy is not taken for a
+// processed level. Empty when there is nothing to say.
+std::string LevelWarnings(const LevelFacts& facts);
+
+// The command line.
+extern const char kUsage[];
+std::string UnknownOption(std::string_view option);
+std::string SecondLevelFile(std::string_view name);
 
 }  // namespace tiletune::messages
 

@@ -1,15 +1,28 @@
 #include "app/tool_run.h"
 
+#include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
-#include "midspin/midspin_pass.h"
-#include "scan/line_loop.h"
-#include "scan/line_writer.h"
-#include "speed/speed_pass.h"
+#include "base/run_error.h"
+#include "io/line_writer.h"
+#include "level/level_copy.h"
+#include "level/level_error.h"
+#include "passes/midspin/midspin_pass.h"
+#include "passes/speed/speed_pass.h"
 
 namespace tiletune {
 
 namespace {
+
+// Copies the level through `pass` into a pending output; returns what the
+// copy found. The output takes the place of its name only on success.
+LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PendingFile& output) {
+  LineWriter writer(output);
+  LevelCopy copy(pass, writer);
+  LevelFacts facts = copy.Run(input);
+  writer.Flush();
+  return facts;
+}
 
 void RunPasses(Dialogue& dialogue, FileSystem& files, const std::string& level_name) {
   auto input = files.OpenForReading(level_name);
@@ -19,19 +32,19 @@ void RunPasses(Dialogue& dialogue, FileSystem& files, const std::string& level_n
     throw RunError(messages::kInputIsOutput + level_name);
   }
   auto output = files.CreatePending(output_name);
-  {
-    LineWriter writer(*output);
-    if (midspin) {
-      MidspinPass pass;
-      RunLineLoop(*input, pass, writer);
-    } else {
-      SpeedPass pass(dialogue);
-      RunLineLoop(*input, pass, writer);
-    }
-    writer.Flush();
+  LevelFacts facts;
+  if (midspin) {
+    MidspinPass pass;
+    facts = CopyThrough(pass, *input, *output);
+  } else {
+    CircleDialogue circles(dialogue);
+    SpeedPass pass(circles);
+    facts = CopyThrough(pass, *input, *output);
   }
   input.reset();
   output->Commit();
+  std::string warnings = messages::LevelWarnings(facts);
+  if (!warnings.empty()) dialogue.Tell(warnings);
 }
 
 }  // namespace
@@ -40,8 +53,11 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files,
             const std::optional<std::string>& level_name) {
   Dialogue dialogue(console, answers);
   try {
-    RunPasses(dialogue, files,
-              level_name ? *level_name : dialogue.AskFileName(messages::kAskFileName));
+    try {
+      RunPasses(dialogue, files, level_name ? *level_name : dialogue.AskFileName(messages::kAskFileName));
+    } catch (const LevelError& error) {
+      throw RunError(messages::LevelProblem(error));
+    }
   } catch (const std::exception& error) {  // RunError, or running out of memory
     console.WriteMessage(error.what());
     // A window opened by double-click would close before the message is read.

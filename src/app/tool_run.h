@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/console.h"
-#include "app/file_system.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace tiletune {
 

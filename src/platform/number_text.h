@@ -1,7 +1,7 @@
-// Numbers as text, where the standard library of a target falls short: the
-// BPM values the tool writes and the decimal numbers it reads. Each platform
-// links one implementation; all of them must give the same bytes and the
-// same doubles, correctly rounded, in the "C" locale.
+// Decimal text of doubles, both ways. Behind a seam because not every
+// standard library the tool is built with has floating-point to_chars and
+// from_chars; each build picks one implementation, and both must give the
+// same bytes (correctly rounded in both directions).
 #ifndef TILETUNE_PLATFORM_NUMBER_TEXT_H_
 #define TILETUNE_PLATFORM_NUMBER_TEXT_H_
 
@@ -10,14 +10,15 @@
 
 namespace tiletune {
 
-// Writes `value` in fixed notation with six decimals into [first, last) and
-// returns the end of the text, like std::to_chars. The range must hold any
-// double's text (330 bytes do).
+// Writes `value` in fixed notation with six decimals at `first`, as
+// printf("%.6f") does; returns the end, or nullptr when [first, last) is too
+// small.
 char* FormatFixed6(double value, char* first, char* last);
 
-// Reads a whole JSON number token (no leading plus or blanks) as the double
-// nearest to it. nullopt when the token is not entirely a number or its
-// value is beyond the range of a double; a value too small to represent is 0.
+// The double nearest to `text`, a whole decimal number token (digits, an
+// optional sign, point and exponent; the caller has checked its form).
+// Returns nothing when the value is beyond the range of a double; a value
+// too small to represent is 0.
 std::optional<double> ParseDouble(std::string_view text);
 
 }  // namespace tiletune

@@ -5,33 +5,52 @@
 //
 // Exported to JavaScript (embind) as the class Level:
 //   new Level(name, bytes)            bytes: a Uint8Array of the level file
-//   level.facts()                     {tiles, midspins, lastCircleFloor, warnings}
+//   level.facts()                     {tiles, midspins, lastCircleFloor, warnings, error}
 //   level.checkAnswer(question, text) the tool's message refusing the answer, or ""
 //   level.run(answers)                {status, out, err, outputName, output}
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "app/console.h"
 #include "app/dialogue.h"
-#include "app/file_system.h"
 #include "app/messages.h"
 #include "app/tool_run.h"
-#include "scan/byte_stream.h"
-#include "scan/level_pass.h"
-#include "scan/line_loop.h"
-#include "scan/line_writer.h"
-#include "speed/circle_speeds.h"
+#include "base/run_error.h"
+#include "io/byte_stream.h"
+#include "io/line_writer.h"
+#include "level/level_copy.h"
+#include "level/level_error.h"
+#include "level/level_pass.h"
+#include "passes/speed/tile_path.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace tiletune {
 
 namespace {
 
 using emscripten::val;
+
+// Reads the level's bytes from memory, a large piece at a time.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+  size_t Read(char* buffer, size_t size) override {
+    size_t n = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t pos_ = 0;
+};
 
 // Standard output and standard error, kept as text.
 class MemoryConsole : public Console {
@@ -58,7 +77,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     if (name != level_name_) throw RunError(messages::kCannotOpen + name);
-    return std::make_unique<StringSource>(level_);
+    return std::make_unique<MemorySource>(level_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
@@ -101,8 +120,11 @@ class NullSink : public ByteSink {
 // Reads the level as the passes do and keeps only its path.
 class PathReader final : public LevelPass {
  public:
-  void OnCapture(std::string_view tiles) override { path.append(tiles); }
-  std::string path;
+  void OnLetterTiles(std::string_view letters) override { path.AddLetters(letters); }
+  void OnAngleTiles(std::span<const double> headings) override { path.AddHeadings(headings); }
+  std::optional<int32_t> OnActionMember(const ActionMember&) override { return std::nullopt; }
+  void OnActionsEnd(EventLineSink&) override {}
+  TilePath path;
 };
 
 val Bytes(const std::string& bytes) {
@@ -116,24 +138,28 @@ val Bytes(const std::string& bytes) {
 class WebLevel {
  public:
   WebLevel(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {
-    StringSource source(bytes_);
+    MemorySource source(bytes_);
     NullSink sink;
     LineWriter writer(sink);
     PathReader reader;
     try {
-      RunLineLoop(source, reader, writer);
-    } catch (const RunError&) {
-      // Only a run reports a level it cannot read, in the tool's words.
+      LevelCopy copy(reader, writer);
+      warnings_ = messages::LevelWarnings(copy.Run(source));
+    } catch (const LevelError& error) {
+      error_ = messages::LevelProblem(error);
     }
     path_ = std::move(reader.path);
   }
 
   val Facts() const {
+    size_t midspins = 0;
+    for (size_t k = 0; k < path_.size(); ++k) midspins += path_.tile(k) == '!';
     val facts = val::object();
     facts.set("tiles", static_cast<double>(path_.size()));
-    facts.set("midspins", static_cast<double>(std::count(path_.begin(), path_.end(), '!')));
-    facts.set("lastCircleFloor", LastCircleFloor(path_));
-    facts.set("warnings", val::array());
+    facts.set("midspins", static_cast<double>(midspins));
+    facts.set("lastCircleFloor", path_.LastCircleFloor());
+    facts.set("warnings", warnings_);
+    facts.set("error", error_);
     return facts;
   }
 
@@ -142,11 +168,10 @@ class WebLevel {
     auto number = ParseNumber(text);
     if (!number) return messages::kNotANumber;
     if (question != "start" && question != "end") return "";
-    Circle circle{*number, *number, 1};
-    if (CircleFitsPath(circle, path_)) return "";
-    int32_t last = LastCircleFloor(path_);
-    if (last < 1) return "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";
-    return "마법진은 1번부터 " + std::to_string(last) + "번 타일 사이에 있어야 합니다.";
+    // An end below its start is an empty circle, so only a start needs 1.
+    int32_t last = path_.LastCircleFloor();
+    if ((question == "end" || *number >= 1) && *number <= last) return "";
+    return last < 1 ? messages::kNoCircleFloors : messages::CircleOutsidePath(last);
   }
 
   val Run(const std::string& answers) const {
@@ -166,7 +191,9 @@ class WebLevel {
  private:
   std::string name_;
   std::string bytes_;
-  std::string path_;
+  TilePath path_;
+  std::string warnings_;  // what the copy did not find, in the tool's words
+  std::string error_;     // why the path cannot be read, in the tool's words
 };
 
 EMSCRIPTEN_BINDINGS(tiletune) {

@@ -28,12 +28,11 @@
 #include <string_view>
 
 #include "app/tool_run.h"
-#include "midspin/midspin_pass.h"
-#include "scan/byte_stream.h"
-#include "scan/level_pass.h"
-#include "scan/line_reader.h"
-#include "scan/line_scanner.h"
-#include "speed/speed_pass.h"
+#include "io/line_writer.h"
+#include "level/level_copy.h"
+#include "level/level_error.h"
+#include "passes/midspin/midspin_pass.h"
+#include "passes/speed/speed_pass.h"
 #include "test_support.h"
 
 namespace {
@@ -61,24 +60,35 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
-// What the scanner sees in a level, independent of any pass.
-struct LevelShape {
+// What the reader sees in a level, independent of any pass.
+class Survey : public tiletune::LevelPass {
+ public:
+  void OnLetterTiles(std::string_view letters) override {
+    midspin_in_path = midspin_in_path || letters.find('!') != std::string_view::npos;
+  }
+  void OnAngleTiles(std::span<const double> headings) override {
+    for (double heading : headings) midspin_in_path = midspin_in_path || heading == tiletune::kMidspinHeading;
+  }
+  std::optional<int32_t> OnActionMember(const tiletune::ActionMember&) override { return std::nullopt; }
+  void OnActionsEnd(tiletune::EventLineSink&) override { actions_end = true; }
+
+  bool readable = true;
   bool midspin_in_path = false;
-  bool has_closing_line = false;
+  bool actions_end = false;
 };
 
-LevelShape Survey(const std::string& level) {
-  tiletune::StringSource source(level);
-  tiletune::LineReader reader(source, 4096);
-  tiletune::LineScanner scanner;
-  tiletune::LevelPass no_pass;  // its capture hook does nothing
-  tiletune::Line line;
-  LevelShape shape;
-  while (reader.Next(&line)) {
-    if (scanner.Scan(line.text, no_pass) == tiletune::LineKind::kClosing) shape.has_closing_line = true;
+Survey SurveyLevel(const std::string& level) {
+  tiletune::testing::StringSource source(level);
+  tiletune::testing::StringSink sink;
+  tiletune::LineWriter out(sink);
+  Survey survey;
+  tiletune::LevelCopy copy(survey, out);
+  try {
+    copy.Run(source);
+  } catch (const tiletune::LevelError&) {
+    survey.readable = false;
   }
-  shape.midspin_in_path = scanner.path().find('!') != std::string::npos;
-  return shape;
+  return survey;
 }
 
 // The input with LF and CR LF line ends both written as CR LF; a CR that is
@@ -117,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(fs.pending_count == 0, "a pending output outlived the run");
   Require((status == 0) == (output != fs.files.end()), "an output file exists exactly when the run succeeds");
 
-  LevelShape shape = Survey(level);
-  bool nothing_to_change = midspin ? !shape.midspin_in_path : !shape.has_closing_line;
+  Survey survey = SurveyLevel(level);
+  Require(survey.readable || status == 1, "a level whose path cannot be read was processed");
+  bool nothing_to_change = survey.readable && (midspin ? !survey.midspin_in_path : !survey.actions_end);
   if (nothing_to_change) {
     Require(status == 0, "a level the pass leaves alone failed");
     Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");

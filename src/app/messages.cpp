@@ -1,0 +1,108 @@
+#include "app/messages.h"
+
+namespace tiletune::messages {
+
+namespace {
+
+std::string CircleQuestion(int32_t number, const char* what) {
+  return std::to_string(number) + "번째 마법진의 " + what + "? : ";
+}
+
+}  // namespace
+
+std::string AskCircleStart(int32_t number) { return CircleQuestion(number, "시작타일은"); }
+std::string AskCircleEnd(int32_t number) { return CircleQuestion(number, "끝타일은"); }
+std::string AskCircleBpm(int32_t number) { return CircleQuestion(number, "브픔은"); }
+
+std::string CircleOutsidePath(int32_t last_floor) {
+  return "마법진은 1번부터 " + std::to_string(last_floor) + "번 타일 사이에 있어야 합니다.";
+}
+
+std::string LevelProblem(const LevelError& error) {
+  std::string what;
+  switch (error.problem()) {
+    case tiletune::LevelProblem::kPathNotString:
+      what = "\"pathData\"의 값이 문자열이 아닙니다";
+      break;
+    case tiletune::LevelProblem::kAnglesNotList:
+      what = "\"angleData\"의 값이 배열이 아닙니다";
+      break;
+    case tiletune::LevelProblem::kAngleNotNumber:
+      what = "\"angleData\"에 숫자가 아닌 값이 있습니다";
+      break;
+    case tiletune::LevelProblem::kAngleMissingComma:
+      what = "\"angleData\"의 숫자 사이에 쉼표가 없습니다";
+      break;
+    case tiletune::LevelProblem::kAngleStrayComma:
+      what = "\"angleData\"에 숫자 없는 쉼표가 있습니다";
+      break;
+    case tiletune::LevelProblem::kAngleOutOfRange:
+      what = "\"angleData\"의 숫자가 너무 큽니다";
+      break;
+    case tiletune::LevelProblem::kPathUnterminated:
+      what = "\"pathData\" 문자열이 끝나기 전에 파일이 끝납니다";
+      break;
+    case tiletune::LevelProblem::kAnglesUnterminated:
+      what = "\"angleData\" 배열이 끝나기 전에 파일이 끝납니다";
+      break;
+    case tiletune::LevelProblem::kTooManyTiles:
+      return "경로의 타일이 너무 많아 층 번호를 매길 수 없습니다. 파일을 만들지 않았습니다.";
+  }
+  if (!error.token().empty()) what += " (\"" + error.token() + "\")";
+  return "레벨을 읽을 수 없습니다: " + std::to_string(error.line()) + "번째 줄: " + what +
+         ". 파일을 만들지 않았습니다.";
+}
+
+std::string LevelWarnings(const LevelFacts& facts) {
+  std::string text;
+  auto add = [&text](const char* line) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  };
+  if (facts.path_after_actions) {
+    add("경고: 경로(\"pathData\" 또는 \"angleData\")가 \"actions\" 뒤에 있어서 쓰지 않았습니다.");
+  } else if (!facts.path_found) {
+    add("경고: 경로(\"pathData\" 또는 \"angleData\")를 찾지 못했습니다.");
+  }
+  if (!facts.actions_found) {
+    add("경고: \"actions\" 배열을 찾지 못해서 아무것도 넣지 않고 그대로 복사했습니다.");
+  } else if (!facts.actions_closed) {
+    add("경고: \"actions\" 배열이 닫히지 않아서 아무것도 넣지 않았습니다.");
+  } else if (!facts.path_found) {
+    add("경로가 없어서 타일에 맞춘 이벤트는 넣지 않았습니다.");
+  }
+  return text;
+}
+
+std::string UnknownOption(std::string_view option) {
+  return "알 수 없는 옵션 / unknown option: " + std::string(option);
+}
+
+std::string SecondLevelFile(std::string_view name) {
+  return "레벨 파일은 하나만 줄 수 있습니다 / only one level file: " + std::string(name);
+}
+
+const char kUsage[] =
+    "사용법: tiletune [레벨파일]\n"
+    "Usage: tiletune [LEVEL]\n"
+    "\n"
+    "레벨 파일을 복사해 현재 폴더에 새 파일을 만듭니다.\n"
+    "Copies a level into a new file in the current directory.\n"
+    "\n"
+    "  1 (탭드시러)  미드스핀 앞 타일의 이벤트를 미드스핀 타일로 옮기고 속도 배율 쌍을 넣어\n"
+    "                less_midspin_bug.adofai 를 만듭니다.\n"
+    "                Moves events onto midspin tiles and adds speed-multiplier pairs:\n"
+    "                writes less_midspin_bug.adofai.\n"
+    "  2 (법진귀찮)  마법진의 시작 타일, 끝 타일, BPM을 묻고 각도가 바뀌는 타일마다 BPM 이벤트를 넣어\n"
+    "                get_speed.adofai 를 만듭니다.\n"
+    "                Asks for magic circles and adds a BPM event wherever the travel\n"
+    "                angle changes: writes get_speed.adofai.\n"
+    "\n"
+    "레벨 파일을 주면 파일 이름을 묻지 않습니다. 답은 한 줄에 하나씩 파이프로 넣을 수 있습니다.\n"
+    "Given a LEVEL, the file-name question is skipped. Answers can be piped in, one per line:\n"
+    "  printf '2\\n1\\n1\\n4\\n120\\n' | tiletune level.adofai\n"
+    "\n"
+    "  -h, --help     이 도움말 / this help\n"
+    "  --version      버전 / version\n";
+
+}  // namespace tiletune::messages

@@ -1,0 +1,71 @@
+#include "io/line_writer.h"
+
+#include <cstring>
+
+namespace tiletune {
+
+namespace {
+
+// Borrowed runs up to this size are copied into the buffer rather than
+// written on their own: below it, a write of its own costs more than the
+// copy saves. Edited lines cut the runs short, every few dozen lines in the
+// midspin pass.
+constexpr size_t kLargestCopiedRun = size_t{64} << 10;
+
+}  // namespace
+
+LineWriter::LineWriter(ByteSink& sink, size_t buffer_size)
+    : sink_(sink),
+      capacity_(buffer_size < 2 ? 2 : buffer_size),
+      buffer_(std::unique_ptr<char[]>(new char[capacity_])) {}
+
+void LineWriter::Write(std::string_view text, bool line_end) {
+  ReleaseBorrowed();
+  Append(text.data(), text.size());
+  if (line_end) Append("\r\n", 2);
+}
+
+void LineWriter::StartBorrowed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  ReleaseBorrowed();
+  borrowed_ = bytes.data();
+  borrowed_size_ = bytes.size();
+}
+
+void LineWriter::ReleaseBorrowed() {
+  if (borrowed_size_ == 0) return;
+  if (borrowed_size_ <= kLargestCopiedRun) {
+    Append(borrowed_, borrowed_size_);
+  } else {
+    FlushBuffer();
+    sink_.Write(borrowed_, borrowed_size_);
+  }
+  borrowed_ = nullptr;
+  borrowed_size_ = 0;
+}
+
+void LineWriter::Append(const char* data, size_t size) {
+  if (size == 0) return;
+  if (size > capacity_ - used_) {
+    FlushBuffer();
+    if (size >= capacity_) {
+      sink_.Write(data, size);
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, data, size);
+  used_ += size;
+}
+
+void LineWriter::Flush() {
+  ReleaseBorrowed();
+  FlushBuffer();
+}
+
+void LineWriter::FlushBuffer() {
+  if (used_ == 0) return;
+  sink_.Write(buffer_.get(), used_);
+  used_ = 0;
+}
+
+}  // namespace tiletune

@@ -1,0 +1,58 @@
+// Buffers output lines and ends each one with CR LF, the line end of the
+// levels this tool writes on every platform. Lines that are already in
+// memory exactly as they are to be written can be borrowed instead of
+// copied: a level that is mostly copied through then goes to the sink in
+// large writes straight from the reader's buffer.
+#ifndef TILETUNE_IO_LINE_WRITER_H_
+#define TILETUNE_IO_LINE_WRITER_H_
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "io/byte_stream.h"
+
+namespace tiletune {
+
+class LineWriter {
+ public:
+  static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
+
+  explicit LineWriter(ByteSink& sink, size_t buffer_size = kDefaultBufferSize);
+
+  // Writes `text` followed by CR LF.
+  void WriteLine(std::string_view text) { Write(text, true); }
+  // Writes `text`, followed by CR LF when `line_end` is set.
+  void Write(std::string_view text, bool line_end);
+  // Writes `bytes` exactly as they are. Bytes that directly follow those of
+  // the previous call in memory join them, uncopied, into one write. The
+  // caller keeps them unchanged until ReleaseBorrowed() or Flush().
+  void WriteBorrowed(std::string_view bytes) {
+    if (borrowed_size_ != 0 && borrowed_ + borrowed_size_ == bytes.data()) {
+      borrowed_size_ += bytes.size();  // the usual case: the next line of a run
+    } else {
+      StartBorrowed(bytes);
+    }
+  }
+  // Copies or writes out the borrowed bytes, so their memory may change.
+  void ReleaseBorrowed();
+  // Hands everything written so far to the sink.
+  void Flush();
+
+ private:
+  void StartBorrowed(std::string_view bytes);
+  void Append(const char* data, size_t size);
+  void FlushBuffer();
+
+  ByteSink& sink_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // uninitialized beyond used_
+  size_t used_ = 0;
+  // Borrowed bytes, which come after the buffered ones.
+  const char* borrowed_ = nullptr;
+  size_t borrowed_size_ = 0;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_IO_LINE_WRITER_H_

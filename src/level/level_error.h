@@ -1,0 +1,43 @@
+// A level whose path cannot be read. The passes cannot work without the
+// path, so such a level ends the run; the app turns the problem into words.
+#ifndef TILETUNE_LEVEL_LEVEL_ERROR_H_
+#define TILETUNE_LEVEL_LEVEL_ERROR_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tiletune {
+
+enum class LevelProblem {
+  kPathNotString,       // "pathData" holds something other than a string
+  kAnglesNotList,       // "angleData" holds something other than an array
+  kAngleNotNumber,      // a token of the angle list is not a number
+  kAngleMissingComma,   // two numbers of the angle list without a comma
+  kAngleStrayComma,     // a comma where a number should be
+  kAngleOutOfRange,     // a number beyond the range of a double
+  kPathUnterminated,    // the file ends inside the path string
+  kAnglesUnterminated,  // the file ends inside the angle list
+  kTooManyTiles,        // more tiles than 32-bit floor numbers can count
+};
+
+class LevelError : public std::runtime_error {
+ public:
+  LevelError(LevelProblem problem, std::string token, int64_t line)
+      : std::runtime_error("level path problem"), problem_(problem), token_(std::move(token)), line_(line) {}
+
+  LevelProblem problem() const { return problem_; }
+  // The offending token, cut to a readable length; empty when there is none.
+  const std::string& token() const { return token_; }
+  // 1-based line of the level where the problem was found.
+  int64_t line() const { return line_; }
+
+ private:
+  LevelProblem problem_;
+  std::string token_;
+  int64_t line_;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_LEVEL_LEVEL_ERROR_H_

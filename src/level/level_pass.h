@@ -1,0 +1,52 @@
+// What the copy of a level hands a pass: the tiles of the path as they are
+// read, each member of the actions array with its floor, and the end of
+// that array, where the pass may insert event lines.
+#ifndef TILETUNE_LEVEL_LEVEL_PASS_H_
+#define TILETUNE_LEVEL_LEVEL_PASS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tiletune {
+
+// The heading an angle list gives a midspin tile; every other heading is
+// normalised into [0, 360), so it never equals this.
+inline constexpr double kMidspinHeading = 999;
+
+// One object directly inside the actions array.
+struct ActionMember {
+  std::string_view text;         // from its opening to its closing brace
+  std::optional<int32_t> floor;  // the integer value of its first own "floor" key
+  size_t after_floor = 0;        // offset in `text` just past the floor number
+};
+
+// Receives the event lines a pass inserts at the end of the actions array.
+class EventLineSink {
+ public:
+  virtual ~EventLineSink() = default;
+  // `line` without its line end.
+  virtual void WriteEventLine(std::string_view line) = 0;
+};
+
+class LevelPass {
+ public:
+  virtual ~LevelPass() = default;
+  // The tiles of a "pathData" string, in path order, a run at a time.
+  virtual void OnLetterTiles(std::string_view letters) = 0;
+  // The tiles of an "angleData" list, in path order, a run at a time:
+  // headings in [0, 360), or kMidspinHeading.
+  virtual void OnAngleTiles(std::span<const double> headings) = 0;
+  // A complete member of the actions array. Returns the floor to write in
+  // place of its floor number, or nothing to leave it as it is.
+  virtual std::optional<int32_t> OnActionMember(const ActionMember& member) = 0;
+  // The bracket that closes the actions array has been reached; lines
+  // written to `out` go in front of it.
+  virtual void OnActionsEnd(EventLineSink& out) = 0;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_LEVEL_LEVEL_PASS_H_

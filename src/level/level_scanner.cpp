@@ -1,0 +1,381 @@
+#include "level/level_scanner.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "level/level_pass.h"
+#include "platform/number_text.h"
+
+namespace tiletune {
+
+namespace {
+
+// Blanks between JSON tokens; a CR can stand in a line only when it is not
+// part of the line end.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Ends a bare token such as a number.
+bool EndsToken(char c) {
+  return IsBlank(c) || c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == '"' || c == ':';
+}
+
+size_t SkipBlanks(std::string_view text, size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// A value that is not what a path key needs, as far as a message shows it.
+std::string_view ShownValue(std::string_view text, size_t pos) {
+  size_t end = text.find_first_of(",}\n", pos);
+  return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+}
+
+size_t TokenEnd(std::string_view text, size_t pos) {
+  while (pos < text.size() && !EndsToken(text[pos])) ++pos;
+  return pos;
+}
+
+// A number as JSON writes it: no plus, no leading zero before other digits,
+// digits on both sides of a decimal point.
+bool IsJsonNumber(std::string_view t) {
+  size_t i = 0, n = t.size();
+  auto digits = [&] {
+    size_t from = i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < n && t[i] == '-') ++i;
+  if (i < n && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < n && t[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+// An optional minus and decimal digits (leading zeros allowed) within the
+// 32-bit signed range.
+std::optional<int32_t> ParseFloor(std::string_view t) {
+  bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+// A heading in degrees, normalised into [0, 360).
+double NormalizeHeading(double degrees) {
+  double r = std::fmod(degrees, 360);
+  if (r < 0) r += 360;
+  if (r == 360) r = 0;
+  return r;
+}
+
+constexpr size_t kAngleBatch = 4096;
+constexpr size_t kLongestShownToken = 40;
+
+}  // namespace
+
+void LevelScanner::ScanLine(std::string_view text, size_t pos, Listener& listener) {
+  ++line_number_;
+  if (in_string_) {
+    // A string that runs across a line end holds that line end.
+    if (string_role_ == StringRole::kPath) listener.OnLetterTiles("\n");
+    pos = ScanString(text, pos, listener);
+  }
+  while (pos < text.size()) {
+    switch (state_) {
+      case State::kBeforeObject: {
+        const void* brace = std::memchr(text.data() + pos, '{', text.size() - pos);
+        if (brace == nullptr) return;
+        pos = static_cast<const char*>(brace) - text.data() + 1;
+        depth_ = 1;
+        state_ = State::kStructure;
+        break;
+      }
+      case State::kStructure:
+        pos = ScanStructure(text, pos, listener);
+        break;
+      case State::kColon:
+        pos = ScanColon(text, pos);
+        break;
+      case State::kValue:
+        pos = ScanValue(text, pos, listener);
+        break;
+      case State::kAngles:
+        pos = ScanAngles(text, pos, listener);
+        break;
+      case State::kDone:
+        return;
+    }
+  }
+}
+
+void LevelScanner::Finish(Listener& listener) {
+  if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "");
+  if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "");
+  if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "");
+  if (state_ == State::kValue && pending_key_ == Key::kAngleData) Fail(LevelProblem::kAnglesUnterminated, "");
+  FlushAngles(listener);
+}
+
+size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& listener) {
+  while (pos < text.size()) {
+    char c = text[pos];
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\n':
+        ++pos;
+        break;
+      case '"': {
+        bool member_key = member_open_ != kNone && depth_ == actions_depth_ + 1;
+        string_role_ = depth_ == 1 || member_key ? StringRole::kKey : StringRole::kPlain;
+        string_start_ = pos + 1;
+        string_line_ = line_number_;
+        in_string_ = true;
+        pos = ScanString(text, pos + 1, listener);
+        if (state_ != State::kStructure) return pos;
+        break;
+      }
+      case '{':
+      case '[':
+        Open(text, pos);
+        ++pos;
+        break;
+      case '}':
+      case ']':
+        Close(pos, listener);
+        ++pos;
+        if (state_ == State::kDone) return pos;
+        break;
+      default:
+        if (actions_depth_ != 0) comma_point_ = c == ',' ? kNone : pos + 1;
+        ++pos;
+        break;
+    }
+  }
+  return pos;
+}
+
+size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& listener) {
+  const size_t segment = pos;  // backslashes before it belong to another line
+  for (;;) {
+    const void* hit = std::memchr(text.data() + pos, '"', text.size() - pos);
+    if (hit == nullptr) {
+      if (string_role_ == StringRole::kPath) listener.OnLetterTiles(text.substr(segment));
+      return text.size();
+    }
+    size_t quote = static_cast<const char*>(hit) - text.data();
+    size_t backslashes = 0;
+    while (quote - backslashes > segment && text[quote - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 1) {
+      pos = quote + 1;
+      continue;
+    }
+    in_string_ = false;
+    if (actions_depth_ != 0) comma_point_ = quote + 1;
+    switch (string_role_) {
+      case StringRole::kPath:
+        listener.OnLetterTiles(text.substr(segment, quote - segment));
+        facts_.path_found = true;
+        break;
+      case StringRole::kKey:
+        pending_key_ = string_line_ == line_number_ ? KeyOf(text.substr(string_start_, quote - string_start_))
+                                                    : Key::kOther;
+        state_ = State::kColon;
+        break;
+      case StringRole::kPlain:
+        break;
+    }
+    return quote + 1;
+  }
+}
+
+size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
+  pos = SkipBlanks(text, pos);
+  if (pos == text.size()) return pos;
+  if (text[pos] != ':') {
+    state_ = State::kStructure;  // not a key after all: read this character again
+    return pos;
+  }
+  if (actions_depth_ != 0) comma_point_ = pos + 1;
+  state_ = State::kStructure;
+  switch (pending_key_) {
+    case Key::kPathData:
+    case Key::kAngleData:
+      if (path_key_seen_) break;
+      if (facts_.actions_found) {
+        // Too late: the passes have done their work at the end of the actions.
+        path_key_seen_ = true;
+        facts_.path_after_actions = true;
+        break;
+      }
+      state_ = State::kValue;
+      break;
+    case Key::kActions:
+      if (!actions_key_seen_) state_ = State::kValue;
+      break;
+    case Key::kFloor:
+      if (!member_floor_key_seen_) {
+        member_floor_key_seen_ = true;
+        state_ = State::kValue;
+      }
+      break;
+    case Key::kOther:
+      break;
+  }
+  return pos + 1;
+}
+
+size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& listener) {
+  pos = SkipBlanks(text, pos);
+  if (pos == text.size()) return pos;
+  char c = text[pos];
+  state_ = State::kStructure;
+  switch (pending_key_) {
+    case Key::kPathData:
+      path_key_seen_ = true;
+      if (c != '"') Fail(LevelProblem::kPathNotString, ShownValue(text, pos));
+      string_role_ = StringRole::kPath;
+      string_start_ = pos + 1;
+      string_line_ = line_number_;
+      in_string_ = true;
+      return ScanString(text, pos + 1, listener);
+    case Key::kAngleData:
+      path_key_seen_ = true;
+      if (c != '[') Fail(LevelProblem::kAnglesNotList, ShownValue(text, pos));
+      state_ = State::kAngles;
+      angle_expect_ = AngleExpect::kFirst;
+      return pos + 1;
+    case Key::kActions:
+      actions_key_seen_ = true;
+      if (c != '[') return pos;  // no actions array; read the value as any other
+      ++depth_;
+      actions_depth_ = depth_;
+      facts_.actions_found = true;
+      comma_point_ = kNone;
+      return pos + 1;
+    case Key::kFloor:
+      return ScanFloorValue(text, pos);
+    case Key::kOther:
+      break;
+  }
+  return pos;
+}
+
+size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
+  size_t end = TokenEnd(text, pos);
+  if (end == pos) return pos;  // a string, an object...: no floor
+  member_floor_ = ParseFloor(text.substr(pos, end - pos));
+  floor_start_ = pos;
+  floor_end_ = end;
+  comma_point_ = end;
+  return end;
+}
+
+size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& listener) {
+  while (pos < text.size()) {
+    char c = text[pos];
+    if (IsBlank(c)) {
+      ++pos;
+    } else if (c == ']') {
+      FlushAngles(listener);
+      facts_.path_found = true;
+      state_ = State::kStructure;
+      return pos + 1;
+    } else if (c == ',') {
+      if (angle_expect_ != AngleExpect::kAfterNumber) Fail(LevelProblem::kAngleStrayComma, ",");
+      angle_expect_ = AngleExpect::kAfterComma;
+      ++pos;
+    } else {
+      size_t end = pos + 1;
+      while (end < text.size() && !IsBlank(text[end]) && text[end] != ',' && text[end] != ']') ++end;
+      std::string_view token = text.substr(pos, end - pos);
+      if (angle_expect_ == AngleExpect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token);
+      AddAngle(token, listener);
+      angle_expect_ = AngleExpect::kAfterNumber;
+      pos = end;
+    }
+  }
+  return pos;
+}
+
+void LevelScanner::AddAngle(std::string_view token, Listener& listener) {
+  if (!IsJsonNumber(token)) Fail(LevelProblem::kAngleNotNumber, token);
+  std::optional<double> value = ParseDouble(token);
+  if (!value) Fail(LevelProblem::kAngleOutOfRange, token);
+  angle_batch_.push_back(*value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(*value));
+  if (angle_batch_.size() == kAngleBatch) FlushAngles(listener);
+}
+
+void LevelScanner::FlushAngles(Listener& listener) {
+  if (angle_batch_.empty()) return;
+  listener.OnAngleTiles(angle_batch_);
+  angle_batch_.clear();
+}
+
+void LevelScanner::Open(std::string_view text, size_t pos) {
+  ++depth_;
+  if (actions_depth_ == 0) return;
+  comma_point_ = pos + 1;
+  if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
+    member_open_ = pos;
+    member_floor_key_seen_ = false;
+    member_floor_.reset();
+  }
+}
+
+void LevelScanner::Close(size_t pos, Listener& listener) {
+  --depth_;
+  if (actions_depth_ != 0) {
+    if (depth_ < actions_depth_) {
+      actions_depth_ = 0;
+      facts_.actions_closed = true;
+      listener.OnActionsEnd(pos);
+      // Only a late path key could still matter, for a warning.
+      if (path_key_seen_) state_ = State::kDone;
+    } else {
+      if (depth_ == actions_depth_ && member_open_ != kNone) {
+        listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
+        member_open_ = kNone;
+      }
+      comma_point_ = pos + 1;
+    }
+  }
+  if (depth_ == 0) state_ = State::kDone;
+}
+
+LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
+  if (depth_ == 1) {
+    if (name == "pathData") return Key::kPathData;
+    if (name == "angleData") return Key::kAngleData;
+    if (name == "actions") return Key::kActions;
+    return Key::kOther;
+  }
+  return name == "floor" ? Key::kFloor : Key::kOther;
+}
+
+void LevelScanner::Fail(LevelProblem problem, std::string_view token) const {
+  throw LevelError(problem, std::string(token.substr(0, kLongestShownToken)), line_number_);
+}
+
+}  // namespace tiletune

@@ -1,0 +1,54 @@
+// The midspin pass. A midspin tile is where the game's timing around a spin
+// goes wrong; the pass moves the events that belong on it from the floor
+// before, and slows the floor before down while speeding the midspin tile
+// up by the same factor, so the spin lands on the beat.
+#ifndef TILETUNE_PASSES_MIDSPIN_MIDSPIN_PASS_H_
+#define TILETUNE_PASSES_MIDSPIN_MIDSPIN_PASS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "level/level_pass.h"
+
+namespace tiletune {
+
+inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
+
+class MidspinPass final : public LevelPass {
+ public:
+  void OnLetterTiles(std::string_view letters) override;
+  void OnAngleTiles(std::span<const double> headings) override;
+  std::optional<int32_t> OnActionMember(const ActionMember& member) override;
+  void OnActionsEnd(EventLineSink& out) override;
+
+  // Whether `more` tiles after `counted` still have 32-bit floor numbers.
+  static bool TileCountFits(int32_t counted, size_t more) {
+    return more <= static_cast<size_t>(std::numeric_limits<int32_t>::max() - counted);
+  }
+
+  // What the pass did, for the summary.
+  int64_t moved_events() const { return moved_events_; }
+  int64_t inserted_pairs() const { return inserted_pairs_; }
+  const std::vector<int32_t>& midspin_floors() const { return midspin_floors_; }
+
+ private:
+  // Counts `count` more tiles; throws when floors would leave 32 bits.
+  void CountTiles(size_t count);
+  void AddMidspin(int64_t floor);
+  bool IsMidspinFloor(int64_t floor) const {
+    return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
+  }
+
+  int32_t tile_count_ = 0;
+  std::vector<int32_t> midspin_floors_;  // ascending
+  std::vector<bool> is_midspin_;         // by floor, for a look-up per member
+  int64_t moved_events_ = 0;
+  int64_t inserted_pairs_ = 0;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_MIDSPIN_MIDSPIN_PASS_H_

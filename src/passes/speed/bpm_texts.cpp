@@ -1,0 +1,25 @@
+#include "passes/speed/bpm_texts.h"
+
+#include <cstring>
+
+#include "platform/number_text.h"
+
+namespace tiletune {
+
+std::string_view BpmTexts::Format(double bpm) {
+  uint64_t bits;
+  std::memcpy(&bits, &bpm, sizeof bits);
+  // Multiplicative hashing: the top bits of the product pick the entry.
+  Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15u) >> 58];
+  static_assert(kEntries == 64, "the hash yields six bits");
+  if (entry.size != 0 && entry.bits == bits) return {entry.text, entry.size};
+
+  size_t size = FormatFixed6(bpm, scratch_, scratch_ + sizeof scratch_) - scratch_;
+  if (size > kLongestKept) return {scratch_, size};
+  std::memcpy(entry.text, scratch_, size);
+  entry.bits = bits;
+  entry.size = static_cast<uint8_t>(size);
+  return {entry.text, size};
+}
+
+}  // namespace tiletune

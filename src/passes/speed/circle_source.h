@@ -1,0 +1,30 @@
+// Where the speed pass gets its magic circles: the person at the console, a
+// script, or a page in the browser. The pass asks for them at the end of
+// the actions array, when it knows which floors a circle may use.
+#ifndef TILETUNE_PASSES_SPEED_CIRCLE_SOURCE_H_
+#define TILETUNE_PASSES_SPEED_CIRCLE_SOURCE_H_
+
+#include <cstdint>
+
+namespace tiletune {
+
+struct Circle {
+  int32_t start_tile;  // first floor, inclusive
+  int32_t end_tile;    // last floor, inclusive; below start_tile: no tiles
+  double bpm;          // above 0
+};
+
+class CircleSource {
+ public:
+  virtual ~CircleSource() = default;
+  // How many circles follow. `last_floor` is the last floor a circle may
+  // use (0: none).
+  virtual int32_t AskCircleCount(int32_t last_floor) = 0;
+  // Circle `number` (from 1). Either empty (end below start) or within
+  // floors 1 to `last_floor`.
+  virtual Circle AskCircle(int32_t number, int32_t last_floor) = 0;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_CIRCLE_SOURCE_H_

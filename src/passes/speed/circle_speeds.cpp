@@ -1,0 +1,111 @@
+#include "passes/speed/circle_speeds.h"
+
+namespace tiletune {
+
+namespace {
+
+// x minus whole turns, with the turn count truncated to a 32-bit integer and
+// multiplied out in integers: the exact steps the travel comparison was
+// tuned against.
+double ReduceToTurn(double x) {
+  auto turns = static_cast<int32_t>(x / 360);
+  return x - static_cast<double>(360 * turns);
+}
+
+double Magnitude(double x) { return x > 0 ? x : -x; }
+
+}  // namespace
+
+double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise) {
+  double next = ReduceToTurn(next_heading);
+  double current = ReduceToTurn(current_heading);
+  double d = next - current;
+  double turn = Magnitude(d) < 180 ? d : Magnitude(d) > 180 ? 360 - Magnitude(d) : 360;
+  if (odd_midspin_run) {
+    bool sweeps_short = clockwise ? current > next : next > current;
+    return sweeps_short ? Magnitude(d) : 360 - Magnitude(d);
+  }
+  if (Magnitude(d) < 180 || current - next > 180) return clockwise ? 180 - turn : 180 + turn;
+  if (next - current > 180) return clockwise ? 180 + turn : 180 - turn;
+  return 360;
+}
+
+void CircleSpeeds::ResetStepCounters() { fives_ = sixes_ = sevens_ = eights_ = 0; }
+
+double CircleSpeeds::HeadingOffset() const {
+  // Kept in this order, each step rounded on its own: a different order or
+  // a fused multiply-add changes the last bits, and those decide which
+  // events are written.
+  double steps = static_cast<double>(72 * fives_ + 288 * sixes_) + sevens_ * kSevenStep;
+  double offset = eights_ * kEightStep + steps;
+  return offset + base_angle_;
+}
+
+const TileAngle* CircleSpeeds::AngleOf(const TilePath& path, size_t k) {
+  if (!path.is_angle_tile(k)) return tile_angles_.Find(path.tile(k));
+  angle_tile_.angle = path.heading(k);
+  return &angle_tile_;
+}
+
+int64_t CircleSpeeds::WriteEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise,
+                                  EventLineSink& out) {
+  if (circle.start_tile > circle.end_tile || circle.start_tile < 1 || circle.end_tile > path.LastCircleFloor() ||
+      clockwise.size() < path.size()) {
+    return 0;
+  }
+  int64_t written = 0;
+  base_angle_ = 0;
+  double previous_travel = -1;
+  size_t k = static_cast<size_t>(circle.start_tile) - 1;
+  while (k < static_cast<size_t>(circle.end_tile)) {
+    size_t next_k;
+    double travel = Travel(path, k, clockwise[k], &next_k);
+    if (travel != previous_travel) {
+      std::string_view bpm = bpm_texts_.Format(circle.bpm / 180.0 * travel);
+      out.WriteEventLine(event_line_.Build(static_cast<int64_t>(k) + 1, "Bpm", bpm, "1}"));
+      ++written;
+    }
+    previous_travel = travel;
+    k = next_k;
+  }
+  return written;
+}
+
+double CircleSpeeds::Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k) {
+  // Not a 32-bit count: a run of midspins is as long as the path allows.
+  size_t midspin_run = 0;
+  if (path.tile(k) != '!') {
+    size_t next = k + 1;
+    while (path.tile(next) == '!') {
+      ++midspin_run;
+      ++next;
+    }
+    if (const TileAngle* pair = AngleOf(path, k)) {
+      current_heading_ = pair->angle;
+      double offset = HeadingOffset();
+      switch (pair->tile) {
+        case '5': current_heading_ += ReduceToTurn(offset); fives_ = (fives_ + 1) % 5; break;
+        case '6': current_heading_ += ReduceToTurn(offset); sixes_ = (sixes_ + 1) % 5; break;
+        case '7': current_heading_ += ReduceToTurn(offset); sevens_ = (sevens_ + 1) % 7; break;
+        case '8': current_heading_ += ReduceToTurn(offset); eights_ = (eights_ + 1) % 7; break;
+        default:
+          base_angle_ = pair->angle;
+          fives_ = sixes_ = sevens_ = eights_ = 0;
+          break;
+      }
+    }
+    if (const TileAngle* pair = AngleOf(path, next)) {
+      next_heading_ = pair->angle;
+      if (IsStepTile(pair->tile)) next_heading_ += ReduceToTurn(HeadingOffset());
+    }
+  }
+  // A midspin of its own (a circle that starts on one) keeps the headings
+  // the tile before it left.
+  *next_k = k + midspin_run + 1;
+  // The reduced headings are what carries over to the next tile.
+  next_heading_ = ReduceToTurn(next_heading_);
+  current_heading_ = ReduceToTurn(current_heading_);
+  return TravelAngle(current_heading_, next_heading_, midspin_run % 2 == 1, clockwise);
+}
+
+}  // namespace tiletune

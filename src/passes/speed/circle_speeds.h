@@ -1,0 +1,63 @@
+// The BPM events of magic circles. For each tile of a circle the travel
+// angle is the angle swept between the heading that enters the tile and the
+// heading that leaves it, in the tile's sense of rotation; wherever it
+// changes, an event sets the BPM to circle BPM * travel / 180, so that every
+// tile of the circle takes the same time to play.
+#ifndef TILETUNE_PASSES_SPEED_CIRCLE_SPEEDS_H_
+#define TILETUNE_PASSES_SPEED_CIRCLE_SPEEDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "level/level_pass.h"
+#include "passes/event_line.h"
+#include "passes/speed/bpm_texts.h"
+#include "passes/speed/circle_source.h"
+#include "passes/speed/tile_angles.h"
+#include "passes/speed/tile_path.h"
+
+namespace tiletune {
+
+// The travel angle of one tile, from the heading that enters it and the one
+// that leaves it (both reduced to one turn here), whether an odd run of
+// midspins follows it, and its sense of rotation. In (0, 360].
+double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise);
+
+class CircleSpeeds {
+ public:
+  // Called once at the end of the actions array, before its first circle:
+  // the step tile counters carry from circle to circle only within it.
+  void ResetStepCounters();
+
+  // Writes the BPM events of `circle`, which is empty or lies within floors
+  // 1 to path.LastCircleFloor(); `clockwise` has an entry for every floor.
+  // Returns the number of events written.
+  int64_t WriteEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise,
+                      EventLineSink& out);
+
+ private:
+  // The heading a step tile adds to its own angle, from the step tiles seen
+  // since the last letter and that letter's heading.
+  double HeadingOffset() const;
+  // The table's pair for tile k, or nullptr.
+  const TileAngle* AngleOf(const TilePath& path, size_t k);
+  // The travel angle of tile k; sets *next_k to the next tile to process.
+  double Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k);
+
+  TileAngles tile_angles_;
+  TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
+  BpmTexts bpm_texts_;
+  SetSpeedLine event_line_;
+  int32_t fives_ = 0, sixes_ = 0, sevens_ = 0, eights_ = 0;
+  double base_angle_ = 0;
+  // Headings of the current tile and the one after it. They keep their
+  // values across tiles and circles: a circle that starts on a midspin
+  // reuses the headings the previous tile left.
+  double current_heading_ = 0;
+  double next_heading_ = 0;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_CIRCLE_SPEEDS_H_

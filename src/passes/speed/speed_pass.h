@@ -1,0 +1,49 @@
+// The speed pass: collects the path and the reversal events while the level
+// is copied, then at the end of the actions array asks for the magic
+// circles and writes their BPM events in front of its closing bracket. No
+// input line is changed.
+#ifndef TILETUNE_PASSES_SPEED_SPEED_PASS_H_
+#define TILETUNE_PASSES_SPEED_SPEED_PASS_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "level/level_pass.h"
+#include "passes/speed/circle_source.h"
+#include "passes/speed/circle_speeds.h"
+#include "passes/speed/tile_path.h"
+
+namespace tiletune {
+
+inline constexpr char kSpeedOutputName[] = "get_speed.adofai";
+
+class SpeedPass final : public LevelPass {
+ public:
+  // What one circle wrote, for the summary.
+  struct CircleReport {
+    Circle circle;
+    int64_t events;
+  };
+
+  explicit SpeedPass(CircleSource& circles) : circles_(circles) {}
+
+  void OnLetterTiles(std::string_view letters) override { path_.AddLetters(letters); }
+  void OnAngleTiles(std::span<const double> headings) override { path_.AddHeadings(headings); }
+  std::optional<int32_t> OnActionMember(const ActionMember& member) override;
+  void OnActionsEnd(EventLineSink& out) override;
+
+  const TilePath& path() const { return path_; }
+  const std::vector<CircleReport>& circle_reports() const { return circle_reports_; }
+
+ private:
+  CircleSource& circles_;
+  TilePath path_;
+  std::vector<int32_t> reversal_floors_;  // in file order
+  CircleSpeeds speeds_;
+  std::vector<CircleReport> circle_reports_;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_SPEED_PASS_H_

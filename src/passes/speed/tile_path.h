@@ -1,0 +1,57 @@
+// The path as the speed pass reads it: one entry per floor, a tile
+// character of a "pathData" string, or a tile of an "angleData" list with
+// its heading. An angle tile is an ordinary tile whose heading is given
+// outright; a midspin is "!" either way.
+#ifndef TILETUNE_PASSES_SPEED_TILE_PATH_H_
+#define TILETUNE_PASSES_SPEED_TILE_PATH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "level/level_pass.h"
+
+namespace tiletune {
+
+class TilePath {
+ public:
+  // Stands for a tile of an angle list that is not a midspin.
+  static constexpr char kAngleTile = '\x01';
+
+  void AddLetters(std::string_view letters) { tiles_.append(letters); }
+  void AddHeadings(std::span<const double> headings) {
+    for (double heading : headings) {
+      bool midspin = heading == kMidspinHeading;
+      tiles_.push_back(midspin ? '!' : kAngleTile);
+      headings_.push_back(heading);
+    }
+  }
+
+  size_t size() const { return tiles_.size(); }
+  // The tile character of floor k + 1; kAngleTile for a tile of an angle list.
+  char tile(size_t k) const { return tiles_[k]; }
+  bool is_angle_tile(size_t k) const { return !headings_.empty() && tiles_[k] == kAngleTile; }
+  // The heading of an angle tile.
+  double heading(size_t k) const { return headings_[k]; }
+
+  // The last floor a circle may end on: the floor just before the last tile
+  // that is not a midspin, so every tile of a circle, and the run of midspins
+  // after it, is followed by a tile inside the path. 0 when there is none.
+  int32_t LastCircleFloor() const {
+    size_t last = tiles_.find_last_not_of('!');
+    if (last == std::string::npos) return 0;
+    // `last` is 0-based, so it is the floor number of the tile before it.
+    return static_cast<int32_t>(std::min<size_t>(last, INT32_MAX));
+  }
+
+ private:
+  std::string tiles_;
+  std::vector<double> headings_;  // by floor, for an angle list only
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_TILE_PATH_H_

@@ -1,0 +1,34 @@
+// The real console and file system of the machine the tool runs on. This is
+// the only place that knows the platform; everything else talks to the
+// Console and FileSystem interfaces.
+#ifndef TILETUNE_PLATFORM_PLATFORM_H_
+#define TILETUNE_PLATFORM_PLATFORM_H_
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace tiletune {
+
+// The command-line arguments after the program name, as UTF-8 on Windows
+// (read from the wide command line) and as given on POSIX.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Standard input as the dialogue reads it: std::cin on POSIX; on Windows a
+// stream that hands each line on as UTF-8, whatever code page it came in.
+std::istream& SystemAnswers();
+
+std::unique_ptr<Console> MakeSystemConsole();
+std::unique_ptr<FileSystem> MakeSystemFileSystem();
+
+// Makes Ctrl+C and termination remove a pending output file (and give the
+// terminal back its normal mode) before the process ends.
+void InstallInterruptCleanup();
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PLATFORM_PLATFORM_H_

@@ -1,0 +1,402 @@
+// Console and files on Windows: UTF-16 text on a console window and code
+// page 949 bytes when redirected, a key read with _getch, names handed to
+// the wide file APIs, and output files written beside their final name and
+// moved into place.
+//
+// Text encodings. Inside the program every text and every file name is
+// UTF-8. They are converted only at the edges:
+// - Prompts (standard output) and messages (standard error) go to a console
+//   window as UTF-16 through WriteConsoleW, so they show under any console
+//   code page; redirected to a pipe or a file they are written as code page
+//   949 (Korean) bytes. Prompts are written byte for byte as given ("\n"
+//   stays "\n"); every message ends with CR LF, and a line feed inside a
+//   message is written as CR LF too, on a console and redirected alike.
+// - Answers: each line read from standard input is converted to UTF-8 as it
+//   is read (AnswerBuffer). Typed in a console, the line is read as UTF-16
+//   with ReadConsoleW, so a name outside the console code page (a Korean
+//   name in a console set to 437, say) arrives whole; should that fail, the
+//   bytes are read and taken in the console input code page (GetConsoleCP).
+//   From a pipe or a file, a line that is valid UTF-8 is taken as UTF-8 and
+//   any other line as the ANSI code page. Converting the answers rather than
+//   the names at the file API keeps one encoding inside the program, so a
+//   name given on the command line and a name typed at the prompt are
+//   treated alike, and messages show the name as typed.
+// - Command-line arguments come from the wide command line, as UTF-8.
+// - File names are converted from UTF-8 to UTF-16 at the wide file APIs.
+//
+// Standard input stays in the C runtime's text mode: CR LF arrives as "\n"
+// (the dialogue would drop a CR anyway), and Ctrl+Z ends the answers the way
+// a console user expects; a line read with ReadConsoleW is treated the same
+// way.
+#include <windows.h>
+
+#include <conio.h>
+#include <errno.h>
+#include <io.h>
+#include <shellapi.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "app/messages.h"
+#include "platform/platform.h"
+
+namespace tiletune {
+
+namespace {
+
+// The code page the tool's texts are written in when redirected (Korean).
+constexpr UINT kRedirectedCodePage = 949;
+
+// What the console control handler must undo. The handler runs on a thread
+// of its own, so the record is guarded by a lock: creating, committing and
+// removing the pending file hold it too, and the handler keeps it until the
+// process has ended.
+struct InterruptCleanup {
+  SRWLOCK lock = SRWLOCK_INIT;
+  wchar_t pending_path[32768] = {0};
+  bool has_pending = false;
+};
+InterruptCleanup g_cleanup;
+
+class CleanupLock {
+ public:
+  CleanupLock() { AcquireSRWLockExclusive(&g_cleanup.lock); }
+  ~CleanupLock() { ReleaseSRWLockExclusive(&g_cleanup.lock); }
+  CleanupLock(const CleanupLock&) = delete;
+  CleanupLock& operator=(const CleanupLock&) = delete;
+};
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  // Ctrl+C, Ctrl+Break, closing the console window, logoff, shutdown.
+  AcquireSRWLockExclusive(&g_cleanup.lock);
+  if (g_cleanup.has_pending) DeleteFileW(g_cleanup.pending_path);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+std::wstring ToWide(std::string_view text, UINT code_page) {
+  if (text.empty()) return std::wstring();
+  int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string FromWide(std::wstring_view wide, UINT code_page) {
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                      nullptr);
+  return text;
+}
+
+std::wstring WideName(const std::string& utf8_name) { return ToWide(utf8_name, CP_UTF8); }
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                             static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+bool IsConsole(DWORD std_handle) {
+  DWORD mode;
+  HANDLE handle = GetStdHandle(std_handle);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// " (reason)" for a Windows error code, short: the system's text on one line
+// without its closing full stop.
+std::string Reason(DWORD error) {
+  wchar_t* buffer = nullptr;
+  DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                  FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                              nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer != nullptr ? buffer : L"", size);
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'\r' || text.back() == L'\n' ||
+                           text.back() == L'.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return " (error " + std::to_string(error) + ")";
+  return " (" + FromWide(text, CP_UTF8) + ")";
+}
+
+// Writes UTF-8 text to a standard handle: UTF-16 on a console, code page
+// 949 bytes otherwise. Nothing is buffered, so the text is out before the
+// next answer is read.
+void WriteText(DWORD std_handle, std::string_view text) {
+  HANDLE handle = GetStdHandle(std_handle);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  std::wstring wide = ToWide(text, CP_UTF8);
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    const wchar_t* data = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+      DWORD chunk = static_cast<DWORD>(left < 8192 ? left : 8192);
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, data, chunk, &written, nullptr) || written == 0) return;
+      data += written;
+      left -= written;
+    }
+    return;
+  }
+  std::string bytes = FromWide(wide, kRedirectedCodePage);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(left < (1u << 20) ? left : (1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return;
+    data += written;
+    left -= written;
+  }
+}
+
+class WindowsConsole : public Console {
+ public:
+  void WritePrompt(std::string_view text) override { WriteText(STD_OUTPUT_HANDLE, text); }
+  void WriteMessage(std::string_view text) override {
+    std::string line;
+    for (char c : text) {
+      if (c == '\n') line.push_back('\r');
+      line.push_back(c);
+    }
+    line += "\r\n";
+    WriteText(STD_ERROR_HANDLE, line);
+  }
+  bool IsInteractive() override { return _isatty(_fileno(stdin)) != 0; }
+  // _getch reads the console itself, not standard input, without echo.
+  void WaitForKey() override { _getch(); }
+};
+
+// Standard input, one line at a time, converted to UTF-8 (see the top of
+// this file).
+class AnswerBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    bool console = IsConsole(STD_INPUT_HANDLE);
+    if (console && ReadConsoleLine()) {
+      if (line_.empty()) return traits_type::eof();
+      setg(line_.data(), line_.data(), line_.data() + line_.size());
+      return traits_type::to_int_type(*gptr());
+    }
+    std::string raw;
+    int c;
+    while ((c = getc(stdin)) != EOF) {
+      raw.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (raw.empty()) return traits_type::eof();
+    if (IsAscii(raw)) {
+      line_ = std::move(raw);
+    } else if (console) {
+      UINT code_page = GetConsoleCP();
+      line_ = code_page == CP_UTF8 ? std::move(raw) : FromWide(ToWide(raw, code_page), CP_UTF8);
+    } else if (IsValidUtf8(raw)) {
+      line_ = std::move(raw);
+    } else {
+      line_ = FromWide(ToWide(raw, CP_ACP), CP_UTF8);
+    }
+    if (line_.empty()) line_ = "\n";  // a line that did not convert stays a line
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  // One line typed in the console, as UTF-8 with "\n" for its CR LF, into
+  // line_ (empty at the end of the answers: Ctrl+Z). False when the console
+  // cannot be read this way.
+  bool ReadConsoleLine() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring wide;
+    wchar_t buffer[1024];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadConsoleW(input, buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), &got,
+                        nullptr)) {
+        if (wide.empty()) return false;
+        break;
+      }
+      if (got == 0) break;
+      wide.append(buffer, got);
+      if (wide.back() == L'\n') break;
+    }
+    size_t end_of_input = wide.find(L'\x1a');  // Ctrl+Z
+    if (end_of_input != std::wstring::npos) wide.erase(end_of_input);
+    if (wide.size() >= 2 && wide.compare(wide.size() - 2, 2, L"\r\n") == 0) wide.erase(wide.size() - 2, 1);
+    line_ = FromWide(wide, CP_UTF8);
+    return true;
+  }
+
+  std::string line_;
+};
+
+class HandleSource : public ByteSource {
+ public:
+  HandleSource(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  ~HandleSource() override { CloseHandle(handle_); }
+  size_t Read(char* buffer, size_t size) override {
+    DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, chunk, &got, nullptr)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+      throw RunError(messages::kCannotRead + name_ + Reason(error));
+    }
+    return got;
+  }
+
+ private:
+  HANDLE handle_;
+  std::string name_;
+};
+
+class WindowsPendingFile : public PendingFile {
+ public:
+  WindowsPendingFile(HANDLE handle, std::wstring temp_path, std::string name)
+      : handle_(handle), temp_path_(std::move(temp_path)), name_(std::move(name)) {}
+  ~WindowsPendingFile() override {
+    CleanupLock lock;
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (!committed_) DeleteFileW(temp_path_.c_str());
+    g_cleanup.has_pending = false;
+  }
+  void Write(const char* data, size_t size) override {
+    while (size > 0) {
+      DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
+        throw RunError(messages::kCannotWrite + name_ + Reason(GetLastError()));
+      }
+      data += written;
+      size -= written;
+    }
+  }
+  void Commit() override {
+    CleanupLock lock;
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle) ||
+        !MoveFileExW(temp_path_.c_str(), WideName(name_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      throw RunError(messages::kCannotWrite + name_ + Reason(GetLastError()));
+    }
+    committed_ = true;
+    g_cleanup.has_pending = false;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring temp_path_;
+  std::string name_;
+  bool committed_ = false;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
+    // Backup semantics let a directory open too, so it can be refused by
+    // name, as on POSIX, rather than as a denied access.
+    HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      throw RunError(messages::kCannotOpen + name + Reason(GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      CloseHandle(handle);
+      throw RunError(messages::kCannotOpen + name + " (" + strerror(EISDIR) + ")");
+    }
+    return std::make_unique<HandleSource>(handle, name);
+  }
+
+  bool IsSameFile(const std::string& a, const std::string& b) override {
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return Identify(a, &first) && Identify(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+  }
+
+  std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
+    std::wstring wide_name = WideName(name);
+    // Hold the cleanup lock until the handler knows the name, so no Ctrl+C
+    // can fall between creating the file and registering it.
+    CleanupLock lock;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (unsigned attempt = 0; attempt < 1000 && error == ERROR_FILE_EXISTS; ++attempt) {
+      std::wstring temp_path = wide_name + L".tmp." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                               std::to_wstring(attempt);
+      if (temp_path.size() >= sizeof g_cleanup.pending_path / sizeof(wchar_t)) {
+        throw RunError(messages::kCannotWrite + name + Reason(ERROR_FILENAME_EXCED_RANGE));
+      }
+      // Shared for deletion, so the control handler can remove it while it
+      // is still open here.
+      HANDLE handle = CreateFileW(temp_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        memcpy(g_cleanup.pending_path, temp_path.c_str(), (temp_path.size() + 1) * sizeof(wchar_t));
+        g_cleanup.has_pending = true;
+        return std::make_unique<WindowsPendingFile>(handle, std::move(temp_path), name);
+      }
+      error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    }
+    throw RunError(messages::kCannotWrite + name + Reason(error));
+  }
+
+ private:
+  static bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE handle = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(handle, info) != 0;
+    CloseHandle(handle);
+    return known;
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // The narrow argv is in the ANSI code page and loses any character outside
+  // it; the wide command line has the names exactly.
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide_args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide_args == nullptr) return args;
+  for (int i = 1; i < count; ++i) args.push_back(FromWide(wide_args[i], CP_UTF8));
+  LocalFree(wide_args);
+  return args;
+}
+
+std::istream& SystemAnswers() {
+  static AnswerBuffer buffer;
+  static std::istream answers(&buffer);
+  return answers;
+}
+
+std::unique_ptr<Console> MakeSystemConsole() { return std::make_unique<WindowsConsole>(); }
+
+std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+void InstallInterruptCleanup() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+}  // namespace tiletune

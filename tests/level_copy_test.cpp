@@ -1,0 +1,167 @@
+#include "level/level_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level_text.h"
+#include "string_streams.h"
+
+namespace tiletune {
+namespace {
+
+using testing::Crlf;
+
+// Raises the floor of every member that holds "RAISE" and inserts
+// `inserted` lines at the end of the actions array.
+class MarkingPass : public LevelPass {
+ public:
+  explicit MarkingPass(int inserted = 1) : inserted_(inserted) {}
+  void OnLetterTiles(std::string_view letters) override { tiles += letters; }
+  void OnAngleTiles(std::span<const double> headings) override { angle_count += headings.size(); }
+  std::optional<int32_t> OnActionMember(const ActionMember& member) override {
+    members.emplace_back(member.text);
+    if (member.floor && member.text.find("RAISE") != std::string_view::npos) return *member.floor + 1;
+    return std::nullopt;
+  }
+  void OnActionsEnd(EventLineSink& out) override {
+    ++ends;
+    for (int i = 0; i < inserted_; ++i) out.WriteEventLine("\t\tINSERTED");
+  }
+
+  std::string tiles;
+  size_t angle_count = 0;
+  std::vector<std::string> members;
+  int ends = 0;
+
+ private:
+  int inserted_;
+};
+
+std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = SIZE_MAX) {
+  testing::StringSource in(level, max_read);
+  testing::StringSink sink;
+  LineWriter out(sink);
+  LevelCopy copy(pass, out);
+  copy.Run(in);
+  out.Flush();
+  return sink.text();
+}
+
+TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string expected;  // with LF line ends; CR LF in the output
+  };
+  const std::vector<Case> cases = {
+      {"last member without a comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tINSERTED\n\t]\n}\n"},
+      {"last member with a comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tINSERTED\n\t]\n}\n"},
+      {"empty array", "{\n\t\"actions\":\n\t[\n\t]\n}\n", "{\n\t\"actions\":\n\t[\n\t\tINSERTED\n\t]\n}\n"},
+      {"blank lines and trailing blanks before the bracket",
+       "{\n\"actions\": [\n  {\"floor\": 1}  \n\n \t\n  ],\n}\n",
+       "{\n\"actions\": [\n  {\"floor\": 1},  \n\n \t\n\t\tINSERTED\n  ],\n}\n"},
+      {"an empty array on one line", "{\n  \"actions\": [],\n  \"decorations\": []\n}\n",
+       "{\n  \"actions\": [\n\t\tINSERTED\n],\n  \"decorations\": []\n}\n"},
+      {"a level on one line", "{\"actions\": [{\"floor\": 1}, {\"floor\": 2}], \"decorations\": [{\"floor\": 3}]}",
+       "{\"actions\": [{\"floor\": 1}, {\"floor\": 2},\n\t\tINSERTED\n], \"decorations\": [{\"floor\": 3}]}"},
+      {"a blank between the last member and the bracket", "{\"actions\": [{\"floor\": 1} ]}",
+       "{\"actions\": [{\"floor\": 1}, \n\t\tINSERTED\n]}"},
+      {"a comma before the bracket on its line", "{\"actions\": [{\"floor\": 1},]}",
+       "{\"actions\": [{\"floor\": 1},\n\t\tINSERTED\n]}"},
+      {"something other than a member last", "{\"actions\": [\n\t1\n\t]}", "{\"actions\": [\n\t1,\n\t\tINSERTED\n\t]}"},
+      {"a stray brace closes the array", "{\"actions\": [\n\t{\"floor\": 1}\n\t}\n}",
+       "{\"actions\": [\n\t{\"floor\": 1},\n\t\tINSERTED\n\t}\n}"},
+  };
+  for (const auto& c : cases) {
+    MarkingPass pass;
+    EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
+    EXPECT_EQ(pass.ends, 1) << c.name;
+  }
+}
+
+TEST(LevelCopyTest, NothingInsertedChangesNothing) {
+  for (const std::string level : {
+           "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
+           "{\"actions\": [{\"floor\": 1} ]}",
+           "{\n  \"actions\": [],\n}",
+       }) {
+    MarkingPass pass(0);
+    EXPECT_EQ(Copy(level, pass), Crlf(level)) << level;
+  }
+}
+
+TEST(LevelCopyTest, RaisesFloorsKeepingTheirWidth) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"one digit more", "{\"actions\": [{\"floor\": 9, \"x\": \"RAISE\"}]}",
+       "{\"actions\": [{\"floor\": 10, \"x\": \"RAISE\"},\n\t\tINSERTED\n]}"},
+      {"leading zeros", "{\"actions\": [\n{\"floor\": 05, \"x\": \"RAISE\"},\n{\"floor\":0099,\"RAISE\":1},\n]}",
+       "{\"actions\": [\n{\"floor\": 06, \"x\": \"RAISE\"},\n{\"floor\":0100,\"RAISE\":1},\n\t\tINSERTED\n]}"},
+      {"a member over several lines",
+       "{\"actions\": [\n  {\n    \"floor\"\n    :\n    12,\n    \"eventType\": \"RAISE\"\n  }\n]}",
+       "{\"actions\": [\n  {\n    \"floor\"\n    :\n    13,\n    \"eventType\": \"RAISE\"\n  },\n\t\tINSERTED\n]}"},
+      {"members before and after a held one",
+       "{\"actions\": [{\"floor\": 1, \"RAISE\": 1}, {\n\"floor\": 2, \"RAISE\": 1\n}, {\"floor\": 3, \"RAISE\": 1}]}",
+       "{\"actions\": [{\"floor\": 2, \"RAISE\": 1}, {\n\"floor\": 3, \"RAISE\": 1\n}, {\"floor\": 4, \"RAISE\": 1},\n"
+       "\t\tINSERTED\n]}"},
+      {"later arrays are left alone", "{\"actions\": [], \"decorations\": [{\"floor\": 1, \"RAISE\": 1}]}",
+       "{\"actions\": [\n\t\tINSERTED\n], \"decorations\": [{\"floor\": 1, \"RAISE\": 1}]}"},
+      {"an array that never closes raises its complete members",
+       "{\"actions\": [\n{\"floor\": 1, \"RAISE\": 1},\n{\"floor\": 2, \"RAISE\": 1",
+       "{\"actions\": [\n{\"floor\": 2, \"RAISE\": 1},\n{\"floor\": 2, \"RAISE\": 1"},
+  };
+  for (const auto& c : cases) {
+    MarkingPass pass;
+    EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
+  }
+}
+
+TEST(LevelCopyTest, HandsThePathToThePass) {
+  MarkingPass letters;
+  Copy("{\n\t\"pathData\": \"RU!L\", \n\t\"actions\": []\n}", letters);
+  EXPECT_EQ(letters.tiles, "RU!L");
+  MarkingPass angles;
+  Copy("{\n\t\"angleData\": [0, 90,\n 999, 180], \n\t\"actions\": []\n}", angles);
+  EXPECT_EQ(angles.angle_count, 4u);
+}
+
+// Unchanged lines go out straight from the read buffer and held lines are
+// copied; neither may depend on how the input arrives.
+TEST(LevelCopyTest, OutputDoesNotDependOnHowTheInputArrives) {
+  std::string level = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RU\",\r\n\t\"actions\":\r\n\t[\r\n";
+  for (int i = 0; i < 60; ++i) {
+    level += "\t\t{ \"floor\": " + std::to_string(i) + (i % 7 == 0 ? ", \"RAISE\": 1" : "") + " },\r\n";
+    if (i % 11 == 0) level += "\t\t{\n\t\t\"floor\": " + std::to_string(i) + ",\r\n\"RAISE\": 2 },\n";
+    if (i % 13 == 0) level += "\t\t{ \"floor\": 1 }\n";  // no comma: held until the next member
+  }
+  level += "\t\t{ \"floor\": 99 }\r\n\r\n\t]\r\n}";
+  MarkingPass whole;
+  std::string expected = Copy(level, whole);
+  EXPECT_NE(expected.find("\t\t{ \"floor\": 99 },\r\n\r\n\t\tINSERTED\r\n\t]\r\n}"), std::string::npos);
+  for (size_t max_read : {1u, 2u, 7u, 64u, 1000u}) {
+    MarkingPass pass;
+    EXPECT_EQ(Copy(level, pass, max_read), expected) << "reads of " << max_read;
+  }
+}
+
+TEST(LevelCopyTest, LongLinesAndLineEnds) {
+  // Longer than the reader's block: a line is never split.
+  std::string long_member = "{\"floor\": 1, \"x\": \"" + std::string(3 << 20, 'a') + "]\"}";
+  MarkingPass pass;
+  std::string out = Copy("{\"actions\": [\n" + long_member + "\n]}", pass);
+  EXPECT_EQ(out, "{\"actions\": [\r\n" + long_member + ",\r\n\t\tINSERTED\r\n]}");
+  ASSERT_EQ(pass.members.size(), 1u);
+  MarkingPass lf;
+  EXPECT_EQ(Copy("{\n\"actions\": [\n{\"floor\": 1}\n]\n}", lf), "{\r\n\"actions\": [\r\n{\"floor\": 1},\r\n\t\tINSERTED\r\n]\r\n}");
+}
+
+}  // namespace
+}  // namespace tiletune

@@ -1,0 +1,207 @@
+#include "level/level_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level/level_error.h"
+#include "level/level_pass.h"
+
+namespace tiletune {
+namespace {
+
+// Logs what the scanner reports, with member texts and floor numbers
+// spelled out.
+class Recorder : public LevelScanner::Listener {
+ public:
+  void OnLetterTiles(std::string_view letters) override { tiles += letters; }
+  void OnAngleTiles(std::span<const double> headings) override {
+    for (double heading : headings) angles.push_back(heading);
+  }
+  void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
+                size_t floor_end) override {
+    std::string entry = std::string(text.substr(open, close - open + 1));
+    if (floor) {
+      entry += " @" + std::to_string(*floor) + " [" + std::string(text.substr(floor_start, floor_end - floor_start)) +
+               "]";
+    }
+    log.push_back(entry);
+  }
+  void OnActionsEnd(size_t bracket) override { log.push_back("end: " + std::string(text.substr(bracket))); }
+
+  std::string_view text;  // the line being scanned
+  std::string tiles;
+  std::vector<double> angles;
+  std::vector<std::string> log;
+};
+
+// Scans `level` line by line, each line on its own (members on one line).
+Recorder Scan(const std::string& level, LevelScanner* scanner_out = nullptr) {
+  LevelScanner scanner;
+  Recorder recorder;
+  size_t start = 0;
+  while (start <= level.size()) {
+    size_t lf = level.find('\n', start);
+    size_t end = lf == std::string::npos ? level.size() : lf;
+    recorder.text = std::string_view(level).substr(start, end - start);
+    scanner.ScanLine(recorder.text, 0, recorder);
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  scanner.Finish(recorder);
+  if (scanner_out != nullptr) *scanner_out = scanner;
+  return recorder;
+}
+
+TEST(LevelScannerTest, FindsThePathAndTheMembersInEveryLayout) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string tiles;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {
+      {"classic", "\xEF\xBB\xBF{\n\t\"pathData\": \"RU!L\", \n\t\"actions\":\n\t[\n\t\t{ \"floor\": 2, \"eventType\": "
+                  "\"Twirl\" },\n\t\t{ \"floor\": 3, \"eventType\": \"Twirl\" }\n\t]\n}\n",
+       "RU!L",
+       {"{ \"floor\": 2, \"eventType\": \"Twirl\" } @2 [2]", "{ \"floor\": 3, \"eventType\": \"Twirl\" } @3 [3]",
+        "end: ]"}},
+      {"compact", "{\n  \"pathData\": \"RR\",\n  \"actions\": [\n    {\"floor\":1,\"eventType\":\"Twirl\"},\n  ],\n}\n",
+       "RR", {"{\"floor\":1,\"eventType\":\"Twirl\"} @1 [1]", "end: ],"}},
+      {"one line", "{\"pathData\": \"R\", \"actions\": [{\"floor\": 5}], \"decorations\": [{\"floor\": 6}]}", "R",
+       {"{\"floor\": 5} @5 [5]", "end: ], \"decorations\": [{\"floor\": 6}]}"}},
+      {"keys and colons on lines of their own", "{\n\"pathData\"\n :\n \"RD\",\n\"actions\"\n:\n[\n{\"floor\" : 7}\n]}", "RD",
+       {"{\"floor\" : 7} @7 [7]", "end: ]}"}},
+      {"nested floor keys and string values do not count",
+       "{\"pathData\": \"R\", \"actions\": [{\"x\": {\"floor\": 1}, \"eventType\": \"floor\", \"floor\": 2}]}", "R",
+       {"{\"x\": {\"floor\": 1}, \"eventType\": \"floor\", \"floor\": 2} @2 [2]", "end: ]}"}},
+      {"only the first floor key", "{\"pathData\": \"R\", \"actions\": [{\"floor\": \"3\", \"floor\": 4}]}", "R",
+       {"{\"floor\": \"3\", \"floor\": 4}", "end: ]}"}},
+      {"strings hold brackets, braces and quotes",
+       "{\"pathData\": \"R\\\"]}\", \"actions\": [{\"s\": \"]}[{\\\"\\\\\", \"floor\": 1}]}", "R\\\"]}",
+       {"{\"s\": \"]}[{\\\"\\\\\", \"floor\": 1} @1 [1]", "end: ]}"}},
+      {"a stray brace ends the array", "{\"pathData\": \"R\", \"actions\": [{\"floor\": 1}}, \"x\": [{\"floor\": 2}]}", "R",
+       {"{\"floor\": 1} @1 [1]", "end: }, \"x\": [{\"floor\": 2}]}"}},
+      {"members without commas", "{\"pathData\": \"R\", \"actions\": [{\"floor\": 1} {\"floor\": 2}]}", "R",
+       {"{\"floor\": 1} @1 [1]", "{\"floor\": 2} @2 [2]", "end: ]}"}},
+      {"other values in the array are ignored", "{\"pathData\": \"R\", \"actions\": [1, \"a\", [{\"floor\": 3}]]}", "R",
+       {"end: ]}"}},
+      {"the first path key wins", "{\"angleData\": [90], \"pathData\": \"RR\", \"actions\": []}", "", {"end: ]}"}},
+      {"keys inside values are not top-level", "{\"settings\": {\"pathData\": \"LL\"}, \"pathData\": \"U\"}", "U", {}},
+      {"text before the object", "junk \"pathData\": \"LL\" {\"pathData\": \"U\"}", "U", {}},
+  };
+  for (const auto& c : cases) {
+    Recorder r = Scan(c.level);
+    EXPECT_EQ(r.tiles, c.tiles) << c.name;
+    EXPECT_EQ(r.log, c.log) << c.name;
+  }
+}
+
+TEST(LevelScannerTest, FloorValues) {
+  struct Case {
+    const char* value;
+    std::optional<int32_t> floor;
+  };
+  const Case cases[] = {
+      {"3", 3},           {"05", 5},           {"-2", -2},         {"0", 0},
+      {"2147483647", 2147483647},              {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},            {"99999999999", std::nullopt},
+      {"3.0", std::nullopt},                   {"1e2", std::nullopt},
+      {"\"3\"", std::nullopt},                 {"-", std::nullopt},
+      {"null", std::nullopt},                  {"3x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Recorder r = Scan(std::string("{\"pathData\": \"R\", \"actions\": [{\"floor\": ") + c.value + "}]}");
+    ASSERT_EQ(r.log.size(), 2u) << c.value;
+    std::string expected = std::string("{\"floor\": ") + c.value + "}";
+    if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + c.value + "]";
+    EXPECT_EQ(r.log[0], expected) << c.value;
+  }
+}
+
+TEST(LevelScannerTest, AngleLists) {
+  struct Case {
+    const char* list;
+    std::vector<double> headings;
+  };
+  const Case cases[] = {
+      {"[0, 90, 999, 180]", {0, 90, kMidspinHeading, 180}},
+      {"[999.0, 9.99e2, 9990e-1]", {kMidspinHeading, kMidspinHeading, kMidspinHeading}},
+      {"[-90, 450, -720, 360, 12.5]", {270, 90, 0, 0, 12.5}},
+      {"[3.201651E-06, 1e-400, -1e-400]", {3.201651E-06, 0, 0}},
+      {"[\n  0,\n  90,\n]", {0, 90}},
+      {"[]", {}},
+      {"[ ]", {}},
+  };
+  for (const auto& c : cases) {
+    Recorder r = Scan(std::string("{\"angleData\": ") + c.list + ", \"actions\": []}");
+    EXPECT_EQ(r.angles, c.headings) << c.list;
+    EXPECT_EQ(r.log.size(), 1u) << c.list;
+  }
+}
+
+TEST(LevelScannerTest, PathsItCannotRead) {
+  struct Case {
+    const char* level;
+    LevelProblem problem;
+    const char* token;
+    int64_t line;
+  };
+  const Case cases[] = {
+      {"{\"angleData\": [0, +90]}", LevelProblem::kAngleNotNumber, "+90", 1},
+      {"{\"angleData\": [0, 090]}", LevelProblem::kAngleNotNumber, "090", 1},
+      {"{\"angleData\": [0, 90.]}", LevelProblem::kAngleNotNumber, "90.", 1},
+      {"{\"angleData\": [0, .5]}", LevelProblem::kAngleNotNumber, ".5", 1},
+      {"{\"angleData\": [0, 1e]}", LevelProblem::kAngleNotNumber, "1e", 1},
+      {"{\"angleData\": [0, \"a\"]}", LevelProblem::kAngleNotNumber, "\"a\"", 1},
+      {"{\"angleData\": [0, NaN]}", LevelProblem::kAngleNotNumber, "NaN", 1},
+      {"{\"angleData\": [0,\n90 180]}", LevelProblem::kAngleMissingComma, "180", 2},
+      {"{\"angleData\": [0,, 90]}", LevelProblem::kAngleStrayComma, ",", 1},
+      {"{\"angleData\": [,]}", LevelProblem::kAngleStrayComma, ",", 1},
+      {"{\"angleData\": [0, 1e400]}", LevelProblem::kAngleOutOfRange, "1e400", 1},
+      {"{\"angleData\": \"RR\"}", LevelProblem::kAnglesNotList, "\"RR\"", 1},
+      {"{\"pathData\": [0]}", LevelProblem::kPathNotString, "[0]", 1},
+      {"{\"pathData\": null}", LevelProblem::kPathNotString, "null", 1},
+      {"{\"pathData\": \"RRR", LevelProblem::kPathUnterminated, "", 1},
+      {"{\"angleData\": [0,\n90", LevelProblem::kAnglesUnterminated, "", 2},
+      {"{\"pathData\":", LevelProblem::kPathUnterminated, "", 1},
+  };
+  for (const auto& c : cases) {
+    try {
+      Scan(c.level);
+      ADD_FAILURE() << c.level << " was read";
+    } catch (const LevelError& error) {
+      EXPECT_EQ(error.problem(), c.problem) << c.level;
+      EXPECT_EQ(error.token(), c.token) << c.level;
+      EXPECT_EQ(error.line(), c.line) << c.level;
+    }
+  }
+}
+
+TEST(LevelScannerTest, FactsForTheWarnings) {
+  struct Case {
+    const char* level;
+    bool path_found, path_after_actions, actions_found, actions_closed;
+  };
+  const Case cases[] = {
+      {"{\"pathData\": \"R\", \"actions\": []}", true, false, true, true},
+      {"{\"actions\": [], \"pathData\": \"R\"}", false, true, true, true},
+      {"{\"pathData\": \"R\"}", true, false, false, false},
+      {"{\"pathData\": \"R\", \"actions\": [{\"floor\": 1}", true, false, true, false},
+      {"{\"actions\": null, \"pathData\": \"R\"}", true, false, false, false},
+      {"", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    LevelScanner scanner;
+    Scan(c.level, &scanner);
+    const LevelFacts& facts = scanner.facts();
+    EXPECT_EQ(facts.path_found, c.path_found) << c.level;
+    EXPECT_EQ(facts.path_after_actions, c.path_after_actions) << c.level;
+    EXPECT_EQ(facts.actions_found, c.actions_found) << c.level;
+    EXPECT_EQ(facts.actions_closed, c.actions_closed) << c.level;
+  }
+}
+
+}  // namespace
+}  // namespace tiletune

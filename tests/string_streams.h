@@ -1,0 +1,44 @@
+// In-memory byte sources and sinks, for tests that copy levels held in
+// strings.
+#ifndef TILETUNE_TESTS_STRING_STREAMS_H_
+#define TILETUNE_TESTS_STRING_STREAMS_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "io/byte_stream.h"
+
+namespace tiletune::testing {
+
+class StringSource : public ByteSource {
+ public:
+  // Each read returns at most `max_read` bytes, the way a pipe may.
+  explicit StringSource(std::string text, size_t max_read = SIZE_MAX)
+      : text_(std::move(text)), max_read_(max_read == 0 ? 1 : max_read) {}
+  size_t Read(char* buffer, size_t size) override {
+    size_t n = std::min({size, max_read_, text_.size() - pos_});
+    if (n > 0) std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string text_;
+  size_t max_read_;
+  size_t pos_ = 0;
+};
+
+class StringSink : public ByteSink {
+ public:
+  void Write(const char* data, size_t size) override { text_.append(data, size); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace tiletune::testing
+
+#endif  // TILETUNE_TESTS_STRING_STREAMS_H_

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "passes/speed/circle_speeds.h"
+#include "passes/speed/tile_angles.h"
+
+namespace tiletune {
+namespace {
+
+// The travel angle of one tile: the heading entering it, the heading
+// leaving it, whether an odd run of midspins follows, and the sense of
+// rotation.
+TEST(TravelAngleTest, OneTile) {
+  struct Case {
+    const char* name;
+    double current, next;
+    bool odd_midspin, clockwise;
+    double travel;
+  };
+  const Case cases[] = {
+      {"straight on", 0, 0, false, true, 180},
+      {"left turn clockwise", 0, 90, false, true, 90},
+      {"left turn counter-clockwise", 0, 90, false, false, 270},
+      {"right turn clockwise", 0, 270, false, true, 270},
+      {"right turn counter-clockwise", 0, 270, false, false, 90},
+      {"full reversal", 0, 180, false, true, 360},
+      {"full reversal counter-clockwise", 180, 0, false, false, 360},
+      {"across 0 the short way", 330, 30, false, true, 120},
+      {"across 0 the other way", 30, 330, false, true, 240},
+      {"straight before an odd midspin run", 0, 0, true, true, 360},
+      {"left turn before an odd midspin run", 0, 90, true, true, 270},
+      {"left turn before an odd midspin run, counter-clockwise", 0, 90, true, false, 90},
+      {"reversal before an odd midspin run", 0, 180, true, true, 180},
+      {"headings beyond a turn are reduced", 360, 450, false, true, 90},
+      {"fractional headings from an angle list", 12.5, 100.25, false, true, 92.25},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TravelAngle(c.current, c.next, c.odd_midspin, c.clockwise), c.travel) << c.name;
+  }
+}
+
+TEST(TravelAngleTest, SevenAndEightStepsDifferInTheLastBits) {
+  // Travel angles are compared bit for bit, so the rounded steps must come
+  // through unchanged (the worked example "seven tiles differ in the last
+  // bits" shows a whole run).
+  double one = TravelAngle(0, kSevenStep, false, true);
+  EXPECT_EQ(std::bit_cast<uint64_t>(one), std::bit_cast<uint64_t>(180 - kSevenStep));
+  double eight = TravelAngle(0, kEightStep, false, true);
+  EXPECT_EQ(std::bit_cast<uint64_t>(eight), std::bit_cast<uint64_t>(180 + (360 - kEightStep)));
+}
+
+}  // namespace
+}  // namespace tiletune
