@@ -45,6 +45,8 @@
       item.textContent = text;
       return item;
     }));
+    // A path the tool cannot read has no tiles to count.
+    $('facts').hidden = facts.error !== '';
     $('level-info').hidden = false;
     clearResult();
     circleRows().forEach(checkRow);
