@@ -27,7 +27,7 @@ TEST(CommandLineTest, ParsesFileHelpVersionAndMistakes) {
   for (const auto& c : cases) {
     CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.action, c.action) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(line.level_name, c.level) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.run.level_name, c.level) << ::testing::PrintToString(c.args);
     EXPECT_EQ(line.error.empty(), c.action != A::kUsageError);
   }
 }

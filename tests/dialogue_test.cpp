@@ -1,7 +1,10 @@
 #include "app/dialogue.h"
 
+#include "app/answers.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "io/byte_stream.h"
@@ -79,6 +82,57 @@ TEST(DialogueTest, ANumberAtTheVeryEndIsAnAnswer) {
   std::istringstream in("5");
   Dialogue dialogue(console, in);
   EXPECT_EQ(dialogue.AskNumber("n? "), 5);
+}
+
+TEST(AnswersTest, BpmsAreDecimalNumbers) {
+  struct Case {
+    const char* token;
+    std::optional<double> bpm;
+  };
+  const Case cases[] = {
+      {"150", 150},     {"128.5", 128.5}, {"150.", 150}, {".5", 0.5},          {"+7", 7},
+      {"0", 0},         {"0.1", 0.1},     {"007.50", 7.5}, {"1e2", std::nullopt}, {"12x", std::nullopt},
+      {"-5", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt}, {"+", std::nullopt},
+      {"", std::nullopt}, {"++1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseBpm(c.token), c.bpm) << c.token;
+  // Correctly rounded, like the compiler's own reading of the literal.
+  EXPECT_EQ(ParseBpm("0.30000000000000004441"), 0.30000000000000004441);
+  EXPECT_EQ(ParseBpm(std::string(400, '9')), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(RefuseBpm(0), "BPM은 0보다 큰 수여야 합니다.");
+  EXPECT_EQ(RefuseBpm(std::numeric_limits<double>::infinity()), RefuseBpm(0));
+  EXPECT_EQ(RefuseBpm(0.001), "");
+}
+
+TEST(AnswersTest, FileNamesLoseBlanksAndOnePairOfQuotes) {
+  struct Case {
+    const char* line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"level.adofai", "level.adofai"},
+      {"  level.adofai \t\r", "level.adofai"},
+      {"\"C:\\levels\\my level.adofai\"", "C:\\levels\\my level.adofai"},
+      {"'/home/me/my level.adofai' ", "/home/me/my level.adofai"},
+      {"\"mixed'", "\"mixed'"},
+      {"''a''", "'a'"},
+      {"\"", "\""},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanFileName(c.line), c.name) << c.line;
+}
+
+TEST(AnswersTest, CircleAnswersAgainstTheUsableFloors) {
+  EXPECT_EQ(RefuseCircleCount(3, 0), "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.");
+  EXPECT_EQ(RefuseCircleCount(0, 0), "");
+  EXPECT_EQ(RefuseCircleCount(-2, 0), "");
+  EXPECT_EQ(RefuseCircleCount(3, 1), "");
+  EXPECT_EQ(RefuseStartTile(0, 4), "마법진은 1번부터 4번 타일 사이에 있어야 합니다.");
+  EXPECT_EQ(RefuseStartTile(5, 4), RefuseStartTile(0, 4));
+  EXPECT_EQ(RefuseStartTile(1, 4), "");
+  EXPECT_EQ(RefuseStartTile(4, 4), "");
+  EXPECT_EQ(RefuseEndTile(5, 4), RefuseStartTile(0, 4));
+  EXPECT_EQ(RefuseEndTile(-100, 4), "");  // below the start: an empty circle
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ using std::chrono::steady_clock;
 constexpr char kAskFile[] = "파일이름 입력 확장명까지 : ";
 constexpr char kAskPass[] = "1. 탭드시러 2. 법진귀찮 : ";
 constexpr char kDone[] = "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.";
+// Standard output ends with a line feed.
+constexpr char kDoneLine[] = "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n";
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -141,9 +143,9 @@ TEST_F(E2eTest, SpeedPassWritesTheCircleEvents) {
   WriteFile(dir_ / "level.adofai", Crlf(Level("R7777777RR", "")));
   Result r = Run("level.adofai\n2\n1\n1\n9\n100\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.err.find((dir_ / "get_speed.adofai").string()), std::string::npos) << r.err;
   EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + "마법진의 개수는 : 1번째 마법진의 시작타일은? : " +
-                       "1번째 마법진의 끝타일은? : 1번째 마법진의 브픔은? : " + kDone);
+                       "1번째 마법진의 끝타일은? : 1번째 마법진의 브픔은? : " + kDoneLine);
   std::string events = Bpm(1, "71.428571") + Bpm(5, "71.428571") + Bpm(7, "71.428571") +
                        Bpm(8, "100.000000") + Bpm(9, "100.000000");
   std::string expected = Level("R7777777RR", events);
@@ -156,7 +158,7 @@ TEST_F(E2eTest, MidspinPassMovesEventsOfAnLfLevel) {
   WriteFile(dir_ / "level.adofai", Level("RRRRRRRRR!R", camera));
   Result r = Run("level.adofai\n1\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kDone);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kDoneLine);
   std::string moved = "\t\t{ \"floor\": 10, \"eventType\": \"MoveCamera\", \"angleOffset\": 0 },\n";
   std::string pairs =
       "\t\t{ \"floor\": 9, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
@@ -207,14 +209,16 @@ TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
     std::string answers;
     std::string out;
   };
-  const std::string asked = std::string(kAskFile) + kAskPass;
+  // Standard output ends with a line feed after the last prompt.
+  const std::string asked = std::string(kAskFile) + kAskPass + "\n";
+  const std::string file_asked = std::string(kAskFile) + "\n";
   const Case cases[] = {
-      {"missing input", "missing.adofai\n2\n", kAskFile},
-      {"a directory", ".\n2\n", kAskFile},
+      {"missing input", "missing.adofai\n2\n", file_asked},
+      {"a directory", ".\n2\n", file_asked},
       {"answers end before the pass", "level.adofai\n", asked},
       {"answers end during the circles", "level.adofai\n2\n1\n1\n4\n",
-       asked + "마법진의 개수는 : 1번째 마법진의 시작타일은? : 1번째 마법진의 끝타일은? : "
-               "1번째 마법진의 브픔은? : "},
+       std::string(kAskFile) + kAskPass + "마법진의 개수는 : 1번째 마법진의 시작타일은? : 1번째 마법진의 끝타일은? : "
+               "1번째 마법진의 브픔은? : \n"},
       {"input is the output", "get_speed.adofai\n2\n", asked},
       {"input is the output under another name", "./sub/../get_speed.adofai\n7\n", asked},
       {"input is the output through a link", "link.adofai\n2\n", asked},
@@ -231,7 +235,7 @@ TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai", "link.adofai", "sub"}))
         << c.name;
   }
-  EXPECT_NE(Run("missing.adofai\n").err.find("missing.adofai"), std::string::npos);
+  EXPECT_NE(Run("missing.adofai\n").err.find("\"missing.adofai\""), std::string::npos);
 }
 
 TEST_F(E2eTest, AnOutputThatCannotBeWrittenIsReported) {
@@ -240,7 +244,7 @@ TEST_F(E2eTest, AnOutputThatCannotBeWrittenIsReported) {
   fs::create_directory(dir_ / "less_midspin_bug.adofai");
   Result r = Run("level.adofai\n1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + "\n");
   EXPECT_NE(r.err.find("less_midspin_bug.adofai"), std::string::npos);
   EXPECT_EQ(Files(), (std::vector<std::string>{"less_midspin_bug.adofai", "level.adofai"}));
   EXPECT_TRUE(fs::is_empty(dir_ / "less_midspin_bug.adofai"));
@@ -250,7 +254,7 @@ TEST_F(E2eTest, ANonNumberIsAskedAgain) {
   WriteFile(dir_ / "level.adofai", Level("RR", ""));
   Result r = Run("level.adofai\nabc\n1\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kAskPass + kDone);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kAskPass + kDoneLine);
   EXPECT_NE(r.err, "");
 }
 
@@ -258,8 +262,22 @@ TEST_F(E2eTest, CommandLine) {
   WriteFile(dir_ / "level.adofai", Level("RR", ""));
   Result given = Run("1\n", {"level.adofai"});
   EXPECT_EQ(given.status, 0);
-  EXPECT_EQ(given.out, std::string(kAskPass) + kDone);
+  EXPECT_EQ(given.out, std::string(kAskPass) + kDoneLine);
   EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RR", "")));
+
+  // An output path of one's own, or a directory for the usual name.
+  fs::create_directory(dir_ / "out");
+  Result named = Run("1\n", {"-o", "out/mine.adofai", "level.adofai"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadFile(dir_ / "out" / "mine.adofai"), Crlf(Level("RR", "")));
+  Result into = Run("2\n0\n", {"level.adofai", "--output", "out"});
+  EXPECT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(ReadFile(dir_ / "out" / "get_speed.adofai"), Crlf(Level("RR", "")));
+  EXPECT_NE(into.err.find((dir_ / "out" / "get_speed.adofai").string()), std::string::npos) << into.err;
+  Result onto_input = Run("1\n", {"-o", "level.adofai", "level.adofai"});
+  EXPECT_EQ(onto_input.status, 1);
+  EXPECT_EQ(ReadFile(dir_ / "level.adofai"), Level("RR", ""));
+  fs::remove_all(dir_ / "out");
 
   Result help = Run("", {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -270,7 +288,8 @@ TEST_F(E2eTest, CommandLine) {
   EXPECT_EQ(version.out.rfind("tiletune ", 0), 0u);
 
   fs::remove(dir_ / "less_midspin_bug.adofai");
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--bogus"}, {"level.adofai", "b"}}) {
+  EXPECT_NE(help.out.find("--output"), std::string::npos);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--bogus"}, {"level.adofai", "b"}, {"-o"}}) {
     Result wrong = Run("1\n", args);
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
@@ -364,6 +383,117 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   EXPECT_EQ(screen.find('x'), std::string::npos) << "the key must not be echoed";
   EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
   close(master);
+}
+
+// The tool in a pseudo-terminal, as a person meets it: `command` runs under
+// sh in the working directory, and the screen is read as it comes.
+class PtySession {
+ public:
+  PtySession(const fs::path& dir, const std::string& command) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+  // Reads until `text` has appeared `times` times on the screen.
+  bool WaitFor(const std::string& text, int times = 1) {
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    while (Count(text) < times && steady_clock::now() < deadline) ReadSome(50);
+    return Count(text) >= times;
+  }
+  void Type(const std::string& text) {
+    ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Waits for the shell to end; returns its exit status.
+  int Finish() {
+    int status = 0;
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid_, &status, WNOHANG) == 0 && steady_clock::now() < deadline) ReadSome(10);
+    exited_ = true;
+    ReadSome(50);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (size_t at = screen_.find(text); at != std::string::npos; at = screen_.find(text, at + 1)) ++n;
+    return n;
+  }
+  void ReadSome(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) > 0) {
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) screen_.append(buffer, n);
+    }
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+// What the shell finds left over in the terminal's input after the tool has
+// ended: LEFT[] when nothing is.
+std::string AfterTheTool(const std::string& args) {
+  return std::string(TILETUNE_BINARY) + " " + args +
+         "; status=$?; stty -icanon min 0 time 5; rest=$(dd bs=64 count=1 2>/dev/null | od -An -c | tr -d ' '); "
+         "echo \"LEFT[$rest]\"; exit $status";
+}
+
+TEST_F(E2eTest, ATerminalAsksAgainAndLeavesNothingBehind) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  PtySession session(dir_, AfterTheTool(""));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kAskFile)) << session.screen();
+  session.Type("'missing.adofai' \r");  // a wrong name: the question again
+  ASSERT_TRUE(session.WaitFor(kAskFile, 2)) << session.screen();
+  EXPECT_NE(session.screen().find("\"missing.adofai\""), std::string::npos) << session.screen();
+  session.Type("level.adofai\r");
+  ASSERT_TRUE(session.WaitFor(kAskPass)) << session.screen();
+  session.Type("\r");  // an empty answer: the question again
+  ASSERT_TRUE(session.WaitFor(kAskPass, 2)) << session.screen();
+  session.Type("2\r");
+  ASSERT_TRUE(session.WaitFor("마법진의 개수는 : ")) << session.screen();
+  session.Type("0\r");
+  ASSERT_TRUE(session.WaitFor(kDone)) << session.screen();
+  std::this_thread::sleep_for(milliseconds(200));
+  session.Type("\x1b[A");  // an arrow key as the final key
+  EXPECT_EQ(session.Finish(), 0) << session.screen();
+  const std::string& screen = session.screen();
+  // The closing message's line ends after the key, and nothing of the key
+  // is left for the shell.
+  EXPECT_NE(screen.find(std::string(kDone) + "\r\nLEFT[]"), std::string::npos) << screen;
+  EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
+}
+
+TEST_F(E2eTest, AnErrorAtATerminalSaysItWaitsForAKey) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  PtySession session(dir_, AfterTheTool("level.adofai"));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kAskPass)) << session.screen();
+  session.Type("\x04");  // end of input at the prompt
+  ASSERT_TRUE(session.WaitFor("아무 키나 누르면 종료합니다.")) << session.screen();
+  // The message starts on a line of its own, not after the prompt.
+  EXPECT_NE(session.screen().find(std::string(kAskPass) + "\r\n입력이 끝나서"), std::string::npos)
+      << session.screen();
+  session.Type("q");
+  EXPECT_EQ(session.Finish(), 1) << session.screen();
+  EXPECT_NE(session.screen().find("LEFT[]"), std::string::npos) << session.screen();
+  EXPECT_EQ(Files(), std::vector<std::string>{"level.adofai"});
 }
 
 }  // namespace

@@ -34,39 +34,54 @@ TEST(SpeedPassTest, AsksForEachCircleInTurn) {
             "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : 마법진의 개수는 : "
             "1번째 마법진의 시작타일은? : 1번째 마법진의 끝타일은? : 1번째 마법진의 브픔은? : "
             "2번째 마법진의 시작타일은? : 2번째 마법진의 끝타일은? : 2번째 마법진의 브픔은? : "
-            "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.");
+            "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n");
 }
 
-TEST(SpeedPassTest, RefusesCirclesThatReadOutsideThePathAndAsksAgain) {
+// Each answer is checked as it is given, and only a refused one is asked
+// again, with a message that names the usable floors.
+TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
+  const std::string count = "마법진의 개수는 : ";
+  const std::string start = "1번째 마법진의 시작타일은? : ";
+  const std::string end = "1번째 마법진의 끝타일은? : ";
+  const std::string bpm = "1번째 마법진의 브픔은? : ";
   struct Case {
     const char* name;
     std::string path;
     std::string answers;
-    int refusals;
+    std::string questions;  // after the pass question
     std::vector<std::string> inserted;
+    const char* message;    // on standard error, or nullptr
   };
   const std::vector<Case> cases = {
-      {"end on the last floor", "RRURR", "1\n1\n5\n100\n1\n4\n100\n", 1,
-       {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}},
-      {"start below 1", "RRURR", "1\n0\n2\n100\n-3\n1\n100\n2\n3\n100\n", 2,
-       {Bpm(2, "50.000000"), Bpm(3, "150.000000")}},
-      {"a trailing midspin run needs a tile after it", "RRU!!", "1\n1\n3\n100\n1\n2\n100\n", 1,
-       {Bpm(1, "100.000000"), Bpm(2, "50.000000")}},
-      {"no path at all, then an empty circle", "", "1\n1\n1\n100\n2\n1\n100\n", 1, {}},
+      {"end on the last floor", "RRURR", "1\n1\n5\n4\n100\n", count + start + end + end + bpm,
+       {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}, "1번부터 4번"},
+      {"start below 1 and beyond the path", "RRURR", "1\n0\n-3\n5\n2\n3\n100\n",
+       count + start + start + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
+      {"a refused number leaves the rest of its line", "RRURR", "1\n9 2 3 100\n",
+       count + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
+      {"a word drops the rest of its line", "RRURR", "1\nx 2 3\n2\n3\n100\n",
+       count + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "숫자를 입력하세요."},
+      {"an end below the start writes nothing", "RRURR", "1\n3\n-7\n100\n", count + start + end + bpm, {},
+       nullptr},
+      {"a trailing midspin run needs a tile after it", "RRU!!", "1\n1\n3\n2\n100\n",
+       count + start + end + end + bpm, {Bpm(1, "100.000000"), Bpm(2, "50.000000")}, "1번부터 2번"},
+      {"no tile a circle can use", "R", "1\n0\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
+      {"no path at all", "", "2\n-1\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
+      {"bpm words, signs and exponents are not numbers", "RRURR", "1\n1\n1\n1e2\n12x\n-5\n100\n",
+       count + start + end + bpm + bpm + bpm + bpm, {Bpm(1, "100.000000")}, "숫자를 입력하세요."},
+      {"bpm 0 and an endless bpm are refused", "RRURR",
+       "1\n1\n1\n0 " + std::string(400, '9') + " 100\n", count + start + end + bpm + bpm + bpm,
+       {Bpm(1, "100.000000")}, "0보다"},
   };
   for (const auto& c : cases) {
     auto result = RunOnLevel(MakeLevel(c.path, {}), "2\n" + c.answers);
-    ASSERT_EQ(result.status, 0) << c.name;
+    ASSERT_EQ(result.status, 0) << c.name << result.err;
     EXPECT_EQ(result.output, Crlf(InsertBeforeClosing(MakeLevel(c.path, {}), c.inserted))) << c.name;
-    size_t asked = 0;
-    for (size_t at = 0; (at = result.out.find("1번째 마법진의 시작타일은? : ", at)) != std::string::npos; ++at) {
-      ++asked;
-    }
-    EXPECT_EQ(asked, static_cast<size_t>(c.refusals + 1)) << c.name;
-    EXPECT_NE(result.err, "") << c.name;
+    EXPECT_EQ(result.out, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
+                              "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n")
+        << c.name;
+    if (c.message != nullptr) EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << result.err;
   }
-  auto refused = RunOnLevel(MakeLevel("RRURR", {}), "2\n1\n1\n5\n100\n1\n4\n100\n");
-  EXPECT_NE(refused.err.find("1번부터 4번"), std::string::npos) << refused.err;
 }
 
 // Answers every question with no circle.

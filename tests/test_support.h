@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "app/messages.h"
 #include "app/tool_run.h"
 #include "io/byte_stream.h"
 #include "level_text.h"
@@ -44,13 +45,17 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
-    if (it == files.end()) throw RunError("cannot open " + name);
+    if (it == files.end()) throw RunError(messages::CannotOpen(name, "no such file"));
     return std::make_unique<StringSource>(it->second);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
     return a == b && files.count(a) > 0;
   }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
+  bool IsDirectory(const std::string& name) override { return directories.count(name) > 0; }
+  std::string FullPath(const std::string& name) override { return "/memory/" + name; }
+
+  std::map<std::string, bool> directories;
 
   int pending_count = 0;  // pending files alive right now
 };

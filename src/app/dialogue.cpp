@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/answers.h"
 #include "app/messages.h"
 #include "base/run_error.h"
 
@@ -13,56 +14,98 @@ bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+constexpr int kEnd = std::char_traits<char>::eof();
+
 }  // namespace
 
-std::optional<int32_t> ParseNumber(std::string_view token) {
-  size_t pos = 0;
-  bool negative = false;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    negative = token[0] == '-';
-    pos = 1;
-  }
-  if (pos == token.size()) return std::nullopt;
-  int64_t value = 0;
-  for (; pos < token.size(); ++pos) {
-    char c = token[pos];
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
+void Dialogue::Show(std::string_view text) {
+  if (text.empty()) return;
+  console_.WritePrompt(text);
+  line_open_ = text.back() != '\n';
+}
+
+void Dialogue::Tell(std::string_view message) {
+  // In a terminal the message would otherwise continue the prompt's line.
+  if (interactive_ && line_open_) Show("\n");
+  console_.WriteMessage(message);
+}
+
+void Dialogue::EndOutput() {
+  if (line_open_) Show("\n");
 }
 
 std::string Dialogue::AskFileName(std::string_view prompt) {
-  console_.WritePrompt(prompt);
-  std::string name;
-  if (!std::getline(answers_, name) && name.empty()) throw RunError(messages::kAnswersEnded);
-  if (!name.empty() && name.back() == '\r') name.pop_back();
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-    name = name.substr(1, name.size() - 2);
-  }
-  return name;
+  Show(prompt);
+  std::string line;
+  if (!std::getline(answers_, line) && line.empty()) throw RunError(messages::kAnswersEnded);
+  AnswerLineEnded();
+  return CleanFileName(line);
 }
 
-int32_t Dialogue::AskNumber(std::string_view prompt) {
-  for (;;) {
-    console_.WritePrompt(prompt);
-    int c = answers_.get();
-    while (c != std::char_traits<char>::eof() && IsSpace(c)) c = answers_.get();
-    if (c == std::char_traits<char>::eof()) throw RunError(messages::kAnswersEnded);
-    std::string token(1, static_cast<char>(c));
-    // Stop in front of the white space after the token: like a decimal read,
-    // leave the rest of the line to the next question.
-    while ((c = answers_.peek()) != std::char_traits<char>::eof() && !IsSpace(c)) {
-      token.push_back(static_cast<char>(answers_.get()));
+std::string Dialogue::AskToken(std::string_view prompt) {
+  Show(prompt);
+  int c = answers_.get();
+  for (;; c = answers_.get()) {
+    if (c == kEnd) throw RunError(messages::kAnswersEnded);
+    if (c == '\n') {
+      AnswerLineEnded();
+      // An empty answer in a terminal: show that the question still waits.
+      if (interactive_) Show(prompt);
+      continue;
     }
-    answers_.clear();
-    if (auto number = ParseNumber(token)) return *number;
-    console_.WriteMessage(messages::kNotANumber);
-    answers_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    answers_.clear();
+    if (!IsSpace(c)) break;
+  }
+  std::string token(1, static_cast<char>(c));
+  // Stop in front of the white space after the token: like a decimal read,
+  // leave the rest of the line to the next question.
+  while ((c = answers_.peek()) != kEnd && !IsSpace(c)) token.push_back(static_cast<char>(answers_.get()));
+  // Blanks up to the line end belong to this answer, so that the next
+  // question starts on a new line of answers.
+  while ((c = answers_.peek()) == ' ' || c == '\t' || c == '\r') answers_.get();
+  token_ended_line_ = c == '\n';
+  if (token_ended_line_) {
+    answers_.get();
+    AnswerLineEnded();
+  }
+  answers_.clear();
+  return token;
+}
+
+void Dialogue::DropRestOfLine() {
+  int c;
+  while ((c = answers_.get()) != kEnd && c != '\n') {
+  }
+  if (c == '\n') AnswerLineEnded();
+  answers_.clear();
+}
+
+int32_t Dialogue::AskNumber(std::string_view prompt, const std::function<std::string(int32_t)>& refuse) {
+  for (;;) {
+    std::string token = AskToken(prompt);
+    std::optional<int32_t> number = ParseNumber(token);
+    if (!number) {
+      Tell(messages::kNotANumber);
+      if (!token_ended_line_) DropRestOfLine();
+      continue;
+    }
+    std::string refusal = refuse ? refuse(*number) : std::string();
+    if (refusal.empty()) return *number;
+    Tell(refusal);
+  }
+}
+
+double Dialogue::AskBpm(std::string_view prompt) {
+  for (;;) {
+    std::string token = AskToken(prompt);
+    std::optional<double> bpm = ParseBpm(token);
+    if (!bpm) {
+      Tell(messages::kNotANumber);
+      if (!token_ended_line_) DropRestOfLine();
+      continue;
+    }
+    std::string refusal = RefuseBpm(*bpm);
+    if (refusal.empty()) return *bpm;
+    Tell(refusal);
   }
 }
 

@@ -1,9 +1,13 @@
 // Questions and answers. Answers come one per line from standard input, so a
-// script can pipe them in; a person who mistypes a number is asked again.
+// script can pipe them in; a person who mistypes is asked the same question
+// again. The dialogue also keeps the screen tidy: a message never starts on
+// the line of an unanswered prompt, and standard output ends with a line
+// feed.
 #ifndef TILETUNE_APP_DIALOGUE_H_
 #define TILETUNE_APP_DIALOGUE_H_
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -13,30 +17,48 @@
 
 namespace tiletune {
 
-// Parses a whole answer token: an optional sign and decimal digits within
-// the 32-bit signed range.
-std::optional<int32_t> ParseNumber(std::string_view token);
-
 class Dialogue {
  public:
-  Dialogue(Console& console, std::istream& answers) : console_(console), answers_(answers) {}
+  Dialogue(Console& console, std::istream& answers)
+      : console_(console), answers_(answers), interactive_(console.IsInteractive()) {}
 
-  // Asks for a file name: one whole line, without a trailing CR and without
-  // the double quotes a path dragged into a console window arrives in.
+  bool interactive() const { return interactive_; }
+
+  // Asks for a file name: one whole line, cleaned as CleanFileName does.
   // Throws RunError when the answers have run out.
   std::string AskFileName(std::string_view prompt);
 
-  // Asks until the next whitespace-separated token is a number; the rest of
-  // its line stays for the next question. Throws RunError when the answers
-  // have run out.
-  int32_t AskNumber(std::string_view prompt);
+  // Asks until the next whitespace-separated token is a number that
+  // `refuse` (when given) does not refuse; the rest of its line stays for
+  // the next question. A token that is not a number drops the rest of its
+  // line. Throws RunError when the answers have run out.
+  int32_t AskNumber(std::string_view prompt,
+                    const std::function<std::string(int32_t)>& refuse = nullptr);
+  // The same for a BPM.
+  double AskBpm(std::string_view prompt);
 
   // Shows one of the tool's own messages.
-  void Tell(std::string_view message) { console_.WriteMessage(message); }
+  void Tell(std::string_view message);
+  // Shows text on standard output, as the closing message.
+  void Show(std::string_view text);
+  // Ends standard output with a line feed if its last line is open.
+  void EndOutput();
 
  private:
+  // Shows `prompt` and reads the next token (never empty); empty lines in
+  // a terminal show the prompt again.
+  std::string AskToken(std::string_view prompt);
+  void DropRestOfLine();
+  // A line feed the person typed ends the prompt's line on the screen.
+  void AnswerLineEnded() {
+    if (interactive_) line_open_ = false;
+  }
+
   Console& console_;
   std::istream& answers_;
+  bool interactive_;
+  bool line_open_ = false;         // standard output's last line has no line feed yet
+  bool token_ended_line_ = false;  // the last token was the last on its line
 };
 
 }  // namespace tiletune

@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
   }
   auto files = tiletune::MakeSystemFileSystem();
   tiletune::InstallInterruptCleanup();
-  return tiletune::RunTool(*console, tiletune::SystemAnswers(), *files, command.level_name);
+  return tiletune::RunTool(*console, tiletune::SystemAnswers(), *files, command.run);
 }

@@ -14,6 +14,43 @@ std::string AskCircleStart(int32_t number) { return CircleQuestion(number, "시�
 std::string AskCircleEnd(int32_t number) { return CircleQuestion(number, "끝타일은"); }
 std::string AskCircleBpm(int32_t number) { return CircleQuestion(number, "브픔은"); }
 
+std::string CannotOpen(std::string_view name, std::string_view reason) {
+  return "파일을 열 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) + ")";
+}
+std::string CannotRead(std::string_view name, std::string_view reason) {
+  return "파일을 읽을 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) + ")";
+}
+std::string CannotWrite(std::string_view name, std::string_view reason) {
+  return "파일을 쓸 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) +
+         "). 파일을 만들지 않았습니다.";
+}
+std::string InputIsOutput(std::string_view name) {
+  return "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: \"" + std::string(name) + "\"";
+}
+
+std::string Written(std::string_view full_path) { return "만든 파일: " + std::string(full_path); }
+
+std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) {
+  return "미드스핀 타일 " + std::to_string(midspin_tiles) + "개: 이벤트 " + std::to_string(moved_events) +
+         "개를 옮기고 속도 배율 쌍 " + std::to_string(inserted_pairs) + "개를 넣었습니다.";
+}
+
+std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles, int64_t events) {
+  std::string text;
+  int32_t number = 0;
+  for (const auto& report : reported) {
+    ++number;
+    text += std::to_string(number) + "번째 마법진 (" + std::to_string(report.circle.start_tile) + "~" +
+            std::to_string(report.circle.end_tile) + "번 타일): BPM 이벤트 " + std::to_string(report.events) +
+            "개\n";
+  }
+  if (circles > static_cast<int64_t>(reported.size())) {
+    text += "... 마법진 " + std::to_string(circles - static_cast<int64_t>(reported.size())) + "개 더\n";
+  }
+  return text + "마법진 " + std::to_string(circles) + "개, BPM 이벤트를 모두 " + std::to_string(events) +
+         "개 넣었습니다.";
+}
+
 std::string CircleOutsidePath(int32_t last_floor) {
   return "마법진은 1번부터 " + std::to_string(last_floor) + "번 타일 사이에 있어야 합니다.";
 }
@@ -82,12 +119,20 @@ std::string SecondLevelFile(std::string_view name) {
   return "레벨 파일은 하나만 줄 수 있습니다 / only one level file: " + std::string(name);
 }
 
+std::string MissingOutput(std::string_view option) {
+  return std::string(option) + " 뒤에 출력 파일 이름이 없습니다 / " + std::string(option) + " needs a file name";
+}
+
+std::string SecondOutput(std::string_view name) {
+  return "출력 파일은 하나만 줄 수 있습니다 / only one output: " + std::string(name);
+}
+
 const char kUsage[] =
-    "사용법: tiletune [레벨파일]\n"
-    "Usage: tiletune [LEVEL]\n"
+    "사용법: tiletune [-o 출력파일] [레벨파일]\n"
+    "Usage: tiletune [-o OUTPUT] [LEVEL]\n"
     "\n"
-    "레벨 파일을 복사해 현재 폴더에 새 파일을 만듭니다.\n"
-    "Copies a level into a new file in the current directory.\n"
+    "레벨 파일을 복사해 새 파일을 만듭니다 (기본: 현재 폴더).\n"
+    "Copies a level into a new file (by default in the current directory).\n"
     "\n"
     "  1 (탭드시러)  미드스핀 앞 타일의 이벤트를 미드스핀 타일로 옮기고 속도 배율 쌍을 넣어\n"
     "                less_midspin_bug.adofai 를 만듭니다.\n"
@@ -102,6 +147,8 @@ const char kUsage[] =
     "Given a LEVEL, the file-name question is skipped. Answers can be piped in, one per line:\n"
     "  printf '2\\n1\\n1\\n4\\n120\\n' | tiletune level.adofai\n"
     "\n"
+    "  -o, --output FILE  FILE 에 씁니다; 폴더이면 그 안에 기본 이름으로 씁니다.\n"
+    "                     write to FILE; a directory gets the pass's own file name inside it\n"
     "  -h, --help     이 도움말 / this help\n"
     "  --version      버전 / version\n";
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "level/level_error.h"
 #include "level/level_scanner.h"
+#include "passes/speed/speed_pass.h"
 
 namespace tiletune::messages {
 
@@ -25,12 +28,21 @@ inline constexpr char kDone[] = "새파일이 생성되었습니다. 아무 키�
 // Messages on standard error.
 inline constexpr char kNotANumber[] = "숫자를 입력하세요.";
 inline constexpr char kAnswersEnded[] = "입력이 끝나서 작업을 중단합니다. 파일을 만들지 않았습니다.";
-inline constexpr char kCannotOpen[] = "파일을 열 수 없습니다: ";
-inline constexpr char kCannotRead[] = "파일을 읽을 수 없습니다: ";
-inline constexpr char kCannotWrite[] = "파일을 쓸 수 없습니다: ";
-inline constexpr char kInputIsOutput[] = "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: ";
+// File errors name the file in quotes, so a stray blank shows; `reason`
+// is the system's own words.
+std::string CannotOpen(std::string_view name, std::string_view reason);
+std::string CannotRead(std::string_view name, std::string_view reason);
+std::string CannotWrite(std::string_view name, std::string_view reason);
+std::string InputIsOutput(std::string_view name);
+inline constexpr char kBpmAboveZero[] = "BPM은 0보다 큰 수여야 합니다.";
+inline constexpr char kPressAnyKey[] = "아무 키나 누르면 종료합니다.";
 inline constexpr char kNoCircleFloors[] = "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";
 std::string CircleOutsidePath(int32_t last_floor);
+
+// The summary once the output is in place.
+std::string Written(std::string_view full_path);
+std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs);
+std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles, int64_t events);
 
 // A level whose path cannot be read.
 std::string LevelProblem(const LevelError& error);
@@ -42,6 +54,8 @@ std::string LevelWarnings(const LevelFacts& facts);
 extern const char kUsage[];
 std::string UnknownOption(std::string_view option);
 std::string SecondLevelFile(std::string_view name);
+std::string MissingOutput(std::string_view option);
+std::string SecondOutput(std::string_view name);
 
 }  // namespace tiletune::messages
 

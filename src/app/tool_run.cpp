@@ -1,5 +1,7 @@
 #include "app/tool_run.h"
 
+#include <memory>
+
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
@@ -15,7 +17,7 @@ namespace tiletune {
 namespace {
 
 // Copies the level through `pass` into a pending output; returns what the
-// copy found. The output takes the place of its name only on success.
+// copy found.
 LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PendingFile& output) {
   LineWriter writer(output);
   LevelCopy copy(pass, writer);
@@ -24,49 +26,95 @@ LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PendingFile& output) 
   return facts;
 }
 
-void RunPasses(Dialogue& dialogue, FileSystem& files, const std::string& level_name) {
-  auto input = files.OpenForReading(level_name);
-  bool midspin = dialogue.AskNumber(messages::kAskPass) == 1;
-  std::string output_name = midspin ? kMidspinOutputName : kSpeedOutputName;
-  if (files.IsSameFile(level_name, output_name)) {
-    throw RunError(messages::kInputIsOutput + level_name);
+class ToolRun {
+ public:
+  ToolRun(Dialogue& dialogue, FileSystem& files, const RunOptions& options)
+      : dialogue_(dialogue), files_(files), options_(options) {}
+
+  void Run() {
+    OpenLevel();
+    bool midspin = dialogue_.AskNumber(messages::kAskPass) == 1;
+    std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
+    if (files_.IsSameFile(level_name_, output_name)) throw RunError(messages::InputIsOutput(level_name_));
+    // The output takes the place of its name only once the whole run has
+    // succeeded.
+    auto output = files_.CreatePending(output_name);
+    std::string summary;
+    LevelFacts facts;
+    if (midspin) {
+      MidspinPass pass;
+      facts = CopyThrough(pass, *input_, *output);
+      summary = messages::MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
+    } else {
+      CircleDialogue circles(dialogue_);
+      SpeedPass pass(circles);
+      facts = CopyThrough(pass, *input_, *output);
+      summary = messages::SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+    }
+    input_.reset();
+    output->Commit();
+    dialogue_.Tell(messages::Written(files_.FullPath(output_name)));
+    if (!summary.empty()) dialogue_.Tell(summary);
+    std::string warnings = messages::LevelWarnings(facts);
+    if (!warnings.empty()) dialogue_.Tell(warnings);
   }
-  auto output = files.CreatePending(output_name);
-  LevelFacts facts;
-  if (midspin) {
-    MidspinPass pass;
-    facts = CopyThrough(pass, *input, *output);
-  } else {
-    CircleDialogue circles(dialogue);
-    SpeedPass pass(circles);
-    facts = CopyThrough(pass, *input, *output);
+
+ private:
+  // A person at a terminal who mistypes the name is asked again; a script
+  // stops.
+  void OpenLevel() {
+    std::optional<std::string> name = options_.level_name;
+    for (;;) {
+      if (!name) name = dialogue_.AskFileName(messages::kAskFileName);
+      try {
+        input_ = files_.OpenForReading(*name);
+        level_name_ = *name;
+        return;
+      } catch (const RunError& error) {
+        if (!dialogue_.interactive()) throw;
+        dialogue_.Tell(error.what());
+        name.reset();
+      }
+    }
   }
-  input.reset();
-  output->Commit();
-  std::string warnings = messages::LevelWarnings(facts);
-  if (!warnings.empty()) dialogue.Tell(warnings);
-}
+
+  std::string OutputName(const char* pass_name) {
+    if (!options_.output_path) return pass_name;
+    const std::string& path = *options_.output_path;
+    if (!files_.IsDirectory(path)) return path;
+    bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
+    return path + (separated ? "" : "/") + pass_name;
+  }
+
+  Dialogue& dialogue_;
+  FileSystem& files_;
+  const RunOptions& options_;
+  std::unique_ptr<ByteSource> input_;
+  std::string level_name_;
+};
 
 }  // namespace
 
-int RunTool(Console& console, std::istream& answers, FileSystem& files,
-            const std::optional<std::string>& level_name) {
+int RunTool(Console& console, std::istream& answers, FileSystem& files, const RunOptions& options) {
   Dialogue dialogue(console, answers);
+  int status = 0;
   try {
-    try {
-      RunPasses(dialogue, files, level_name ? *level_name : dialogue.AskFileName(messages::kAskFileName));
-    } catch (const LevelError& error) {
-      throw RunError(messages::LevelProblem(error));
-    }
+    ToolRun(dialogue, files, options).Run();
+  } catch (const LevelError& error) {
+    dialogue.Tell(messages::LevelProblem(error));
+    status = 1;
   } catch (const std::exception& error) {  // RunError, or running out of memory
-    console.WriteMessage(error.what());
-    // A window opened by double-click would close before the message is read.
-    if (console.IsInteractive()) console.WaitForKey();
-    return 1;
+    dialogue.Tell(error.what());
+    status = 1;
   }
-  console.WritePrompt(messages::kDone);
-  if (console.IsInteractive()) console.WaitForKey();
-  return 0;
+  if (status == 0) dialogue.Show(messages::kDone);
+  if (dialogue.interactive()) {
+    // A window opened by double-click would close before the message is read.
+    if (status != 0) dialogue.Tell(messages::kPressAnyKey);
+    console.WaitForKey();
+  }
+  dialogue.EndOutput();
+  return status;
 }
 
 }  // namespace tiletune

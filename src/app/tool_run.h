@@ -12,10 +12,16 @@
 
 namespace tiletune {
 
-// Runs the dialogue and the chosen pass; returns the exit status. When
-// `level_name` is given the file-name question is skipped.
-int RunTool(Console& console, std::istream& answers, FileSystem& files,
-            const std::optional<std::string>& level_name = std::nullopt);
+struct RunOptions {
+  // The level to read; the file-name question is skipped when given.
+  std::optional<std::string> level_name;
+  // Where to write: a file, or a directory for the pass's own name in it.
+  // By default the pass's own name in the current directory.
+  std::optional<std::string> output_path;
+};
+
+// Runs the dialogue and the chosen pass; returns the exit status.
+int RunTool(Console& console, std::istream& answers, FileSystem& files, const RunOptions& options = {});
 
 }  // namespace tiletune
 

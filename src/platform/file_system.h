@@ -28,8 +28,13 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& name) = 0;
   // True when both names lead to one existing file.
   virtual bool IsSameFile(const std::string& a, const std::string& b) = 0;
-  // Starts the output file `name` in the current directory. Throws RunError.
+  // True when `name` is an existing directory.
+  virtual bool IsDirectory(const std::string& name) = 0;
+  // Starts the output file `name` (a path, or a name in the current
+  // directory), written beside it until committed. Throws RunError.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
+  // The full path of the existing file `name`, for telling where it is.
+  virtual std::string FullPath(const std::string& name) = 0;
 };
 
 }  // namespace tiletune

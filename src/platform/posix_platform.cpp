@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,7 +40,19 @@ void OnInterrupt(int sig) {
   raise(sig);
 }
 
-std::string Reason(int error) { return std::string(" (") + strerror(error) + ")"; }
+std::string Reason(int error) { return strerror(error); }
+
+// An arrow or function key sends several bytes (ESC [ A), a character
+// outside ASCII several too; the rest of the key arrives together with its
+// first byte or right after it. Left unread, it would land on the shell's
+// command line.
+void DrainKey(int fd) {
+  struct pollfd ready = {fd, POLLIN, 0};
+  char rest[64];
+  while (poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+    if (read(fd, rest, sizeof rest) <= 0) break;
+  }
+}
 
 class PosixConsole : public Console {
  public:
@@ -73,6 +86,7 @@ class PosixConsole : public Console {
       char key;
       while (read(fd, &key, 1) < 0 && errno == EINTR) {
       }
+      DrainKey(fd);
       tcsetattr(fd, TCSANOW, &g_cleanup.saved_terminal);
     }
     g_cleanup.terminal_fd = -1;
@@ -88,7 +102,7 @@ class FdSource : public ByteSource {
     for (;;) {
       ssize_t n = read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) throw RunError(messages::kCannotRead + name_ + Reason(errno));
+      if (errno != EINTR) throw RunError(messages::CannotRead(name_, Reason(errno)));
     }
   }
 
@@ -111,7 +125,7 @@ class PosixPendingFile : public PendingFile {
       ssize_t n = write(fd_, data, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw RunError(messages::kCannotWrite + name_ + Reason(errno));
+        throw RunError(messages::CannotWrite(name_, Reason(errno)));
       }
       data += n;
       size -= static_cast<size_t>(n);
@@ -121,7 +135,7 @@ class PosixPendingFile : public PendingFile {
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 || rename(temp_path_.c_str(), name_.c_str()) != 0) {
-      throw RunError(messages::kCannotWrite + name_ + Reason(errno));
+      throw RunError(messages::CannotWrite(name_, Reason(errno)));
     }
     committed_ = true;
   }
@@ -137,11 +151,11 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw RunError(messages::kCannotOpen + name + Reason(errno));
+    if (fd < 0) throw RunError(messages::CannotOpen(name, Reason(errno)));
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       close(fd);
-      throw RunError(messages::kCannotOpen + name + Reason(EISDIR));
+      throw RunError(messages::CannotOpen(name, Reason(EISDIR)));
     }
     return std::make_unique<FdSource>(fd, name);
   }
@@ -152,10 +166,23 @@ class PosixFileSystem : public FileSystem {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
+  bool IsDirectory(const std::string& name) override {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  std::string FullPath(const std::string& name) override {
+    char* full = realpath(name.c_str(), nullptr);
+    if (full == nullptr) return name;
+    std::string path(full);
+    free(full);
+    return path;
+  }
+
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     std::string temp_path = name + ".tmp.XXXXXX";
     if (temp_path.size() >= sizeof g_cleanup.pending_path) {
-      throw RunError(messages::kCannotWrite + name + Reason(ENAMETOOLONG));
+      throw RunError(messages::CannotWrite(name, Reason(ENAMETOOLONG)));
     }
     // Block the cleanup signals until the handler knows the name, so no
     // interrupt can fall between creating the file and registering it.
@@ -174,7 +201,7 @@ class PosixFileSystem : public FileSystem {
       g_cleanup.has_pending = 1;
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (fd < 0) throw RunError(messages::kCannotWrite + name + Reason(error));
+    if (fd < 0) throw RunError(messages::CannotWrite(name, Reason(error)));
     // mkstemp makes the file private; give it the mode a new file gets.
     mode_t mask = umask(0);
     umask(mask);

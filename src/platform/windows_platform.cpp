@@ -131,8 +131,8 @@ std::string Reason(DWORD error) {
                            text.back() == L'.')) {
     text.pop_back();
   }
-  if (text.empty()) return " (error " + std::to_string(error) + ")";
-  return " (" + FromWide(text, CP_UTF8) + ")";
+  if (text.empty()) return "error " + std::to_string(error);
+  return FromWide(text, CP_UTF8);
 }
 
 // Writes UTF-8 text to a standard handle: UTF-16 on a console, code page
@@ -181,7 +181,12 @@ class WindowsConsole : public Console {
   }
   bool IsInteractive() override { return _isatty(_fileno(stdin)) != 0; }
   // _getch reads the console itself, not standard input, without echo.
-  void WaitForKey() override { _getch(); }
+  void WaitForKey() override {
+    // Arrow and function keys come as two codes, the first 0 or 0xE0; the
+    // second must be read too, or it is left for the shell.
+    int key = _getch();
+    if (key == 0 || key == 0xE0) _getch();
+  }
 };
 
 // Standard input, one line at a time, converted to UTF-8 (see the top of
@@ -257,7 +262,7 @@ class HandleSource : public ByteSource {
     if (!ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-      throw RunError(messages::kCannotRead + name_ + Reason(error));
+      throw RunError(messages::CannotRead(name_, Reason(error)));
     }
     return got;
   }
@@ -282,7 +287,7 @@ class WindowsPendingFile : public PendingFile {
       DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
       DWORD written = 0;
       if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
-        throw RunError(messages::kCannotWrite + name_ + Reason(GetLastError()));
+        throw RunError(messages::CannotWrite(name_, Reason(GetLastError())));
       }
       data += written;
       size -= written;
@@ -294,7 +299,7 @@ class WindowsPendingFile : public PendingFile {
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle) ||
         !MoveFileExW(temp_path_.c_str(), WideName(name_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw RunError(messages::kCannotWrite + name_ + Reason(GetLastError()));
+      throw RunError(messages::CannotWrite(name_, Reason(GetLastError())));
     }
     committed_ = true;
     g_cleanup.has_pending = false;
@@ -317,13 +322,13 @@ class WindowsFileSystem : public FileSystem {
     HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      throw RunError(messages::kCannotOpen + name + Reason(GetLastError()));
+      throw RunError(messages::CannotOpen(name, Reason(GetLastError())));
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       CloseHandle(handle);
-      throw RunError(messages::kCannotOpen + name + " (" + strerror(EISDIR) + ")");
+      throw RunError(messages::CannotOpen(name, strerror(EISDIR)));
     }
     return std::make_unique<HandleSource>(handle, name);
   }
@@ -345,7 +350,7 @@ class WindowsFileSystem : public FileSystem {
       std::wstring temp_path = wide_name + L".tmp." + std::to_wstring(GetCurrentProcessId()) + L"." +
                                std::to_wstring(attempt);
       if (temp_path.size() >= sizeof g_cleanup.pending_path / sizeof(wchar_t)) {
-        throw RunError(messages::kCannotWrite + name + Reason(ERROR_FILENAME_EXCED_RANGE));
+        throw RunError(messages::CannotWrite(name, Reason(ERROR_FILENAME_EXCED_RANGE)));
       }
       // Shared for deletion, so the control handler can remove it while it
       // is still open here.
@@ -359,7 +364,22 @@ class WindowsFileSystem : public FileSystem {
       error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
-    throw RunError(messages::kCannotWrite + name + Reason(error));
+    throw RunError(messages::CannotWrite(name, Reason(error)));
+  }
+
+  bool IsDirectory(const std::string& name) override {
+    DWORD attributes = GetFileAttributesW(WideName(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  std::string FullPath(const std::string& name) override {
+    std::wstring wide = WideName(name);
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return name;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+    return FromWide(full, CP_UTF8);
   }
 
  private:

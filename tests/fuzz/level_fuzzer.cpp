@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.fail_write_after = kMaxOutputBytes;
   FakeConsole console;
   std::istringstream in((midspin ? "1\n" : "2\n") + answers);
-  int status = tiletune::RunTool(console, in, fs, std::string(kLevelName));
+  int status = tiletune::RunTool(console, in, fs, {std::string(kLevelName), std::nullopt});
 
   const char* output_name = midspin ? tiletune::kMidspinOutputName : tiletune::kSpeedOutputName;
   auto output = fs.files.find(output_name);

@@ -24,7 +24,9 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
     Circle circle = circles_.AskCircle(c + 1, last_floor);
     // A circle's lines go out before the next circle is asked for.
     int64_t events = speeds_.WriteEvents(circle, path_, clockwise, out);
-    circle_reports_.push_back({circle, events});
+    ++circles_asked_;
+    events_written_ += events;
+    if (circle_reports_.size() < kReportedCircles) circle_reports_.push_back({circle, events});
   }
 }
 

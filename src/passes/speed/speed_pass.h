@@ -34,7 +34,11 @@ class SpeedPass final : public LevelPass {
   void OnActionsEnd(EventLineSink& out) override;
 
   const TilePath& path() const { return path_; }
+  // The first kReportedCircles circles, and the totals over all of them.
+  static constexpr size_t kReportedCircles = 100;
   const std::vector<CircleReport>& circle_reports() const { return circle_reports_; }
+  int64_t circles_asked() const { return circles_asked_; }
+  int64_t events_written() const { return events_written_; }
 
  private:
   CircleSource& circles_;
@@ -42,6 +46,8 @@ class SpeedPass final : public LevelPass {
   std::vector<int32_t> reversal_floors_;  // in file order
   CircleSpeeds speeds_;
   std::vector<CircleReport> circle_reports_;
+  int64_t circles_asked_ = 0;
+  int64_t events_written_ = 0;
 };
 
 }  // namespace tiletune

@@ -1,0 +1,73 @@
+#include "app/answers.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/messages.h"
+#include "platform/number_text.h"
+
+namespace tiletune {
+
+std::optional<int32_t> ParseNumber(std::string_view token) {
+  size_t pos = 0;
+  bool negative = false;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    negative = token[0] == '-';
+    pos = 1;
+  }
+  if (pos == token.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; pos < token.size(); ++pos) {
+    char c = token[pos];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+std::optional<double> ParseBpm(std::string_view token) {
+  if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+  size_t digits = 0, points = 0;
+  for (char c : token) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  std::optional<double> value = ParseDouble(token);
+  return value ? *value : std::numeric_limits<double>::infinity();
+}
+
+std::string CleanFileName(std::string_view line) {
+  size_t first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return "";
+  size_t last = line.find_last_not_of(" \t\r\n");
+  std::string_view name = line.substr(first, last - first + 1);
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front()) {
+    name = name.substr(1, name.size() - 2);
+  }
+  return std::string(name);
+}
+
+std::string RefuseCircleCount(int32_t count, int32_t last_floor) {
+  return count > 0 && last_floor < 1 ? messages::kNoCircleFloors : "";
+}
+
+std::string RefuseStartTile(int32_t tile, int32_t last_floor) {
+  return tile < 1 || tile > last_floor ? messages::CircleOutsidePath(last_floor) : "";
+}
+
+std::string RefuseEndTile(int32_t tile, int32_t last_floor) {
+  return tile > last_floor ? messages::CircleOutsidePath(last_floor) : "";
+}
+
+std::string RefuseBpm(double bpm) { return std::isfinite(bpm) && bpm > 0 ? "" : messages::kBpmAboveZero; }
+
+}  // namespace tiletune

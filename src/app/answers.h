@@ -1,0 +1,36 @@
+// What the tool accepts as an answer, apart from how answers arrive: the
+// console dialogue and the page in the browser check answers with these
+// same rules. A refusal is the message to show; an empty one accepts.
+#ifndef TILETUNE_APP_ANSWERS_H_
+#define TILETUNE_APP_ANSWERS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tiletune {
+
+// A whole answer token that is a number: an optional sign and decimal
+// digits within the 32-bit signed range.
+std::optional<int32_t> ParseNumber(std::string_view token);
+
+// A BPM token: an optional "+", digits with at most one decimal point and
+// at least one digit ("128.5", "150.", ".5", "+7"), as the nearest double;
+// beyond the range of a double it is infinite. Anything else is not a BPM.
+std::optional<double> ParseBpm(std::string_view token);
+
+// The file name in a typed line: blanks around it dropped, then one pair of
+// matching double or single quotes around the whole name.
+std::string CleanFileName(std::string_view line);
+
+// Refusals of the circle answers, given the last floor a circle may use
+// (0: none).
+std::string RefuseCircleCount(int32_t count, int32_t last_floor);
+std::string RefuseStartTile(int32_t tile, int32_t last_floor);
+std::string RefuseEndTile(int32_t tile, int32_t last_floor);
+std::string RefuseBpm(double bpm);
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_APP_ANSWERS_H_
