@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/dialogue.h"
+#include "app/answers.h"
 #include "app/messages.h"
 #include "app/tool_run.h"
 #include "base/run_error.h"
@@ -76,11 +76,14 @@ class MemoryFileSystem : public FileSystem {
       : level_name_(level_name), level_(level) {}
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
-    if (name != level_name_) throw RunError(messages::kCannotOpen + name);
+    if (name != level_name_) throw RunError(messages::CannotOpen(name, "No such file or directory"));
     return std::make_unique<MemorySource>(level_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  bool IsDirectory(const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
+  // The output has no place but the download under its own name.
+  std::string FullPath(const std::string& name) override { return name; }
 
   std::string output_name;
   std::string output;
@@ -163,22 +166,28 @@ class WebLevel {
     return facts;
   }
 
-  // `question` is "count", "start", "end" or "bpm".
+  // The tool's refusal of one answer, or "" when it takes it. `question`
+  // is "count", "start", "end" or "bpm".
   std::string CheckAnswer(const std::string& question, const std::string& text) const {
+    int32_t last = path_.LastCircleFloor();
+    if (question == "bpm") {
+      auto bpm = ParseBpm(text);
+      return bpm ? RefuseBpm(*bpm) : messages::kNotANumber;
+    }
     auto number = ParseNumber(text);
     if (!number) return messages::kNotANumber;
-    if (question != "start" && question != "end") return "";
-    // An end below its start is an empty circle, so only a start needs 1.
-    int32_t last = path_.LastCircleFloor();
-    if ((question == "end" || *number >= 1) && *number <= last) return "";
-    return last < 1 ? messages::kNoCircleFloors : messages::CircleOutsidePath(last);
+    if (question == "start") return RefuseStartTile(*number, last);
+    if (question == "end") return RefuseEndTile(*number, last);
+    return RefuseCircleCount(*number, last);
   }
 
   val Run(const std::string& answers) const {
     MemoryConsole console;
     MemoryFileSystem files(name_, bytes_);
     std::istringstream answer_stream(answers);
-    int status = RunTool(console, answer_stream, files, name_);
+    RunOptions options;
+    options.level_name = name_;
+    int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
     result.set("out", console.out);

@@ -42,7 +42,8 @@ function runNative(levelName, levelBytes, pass, circles) {
     const outputPath = path.join(dir, OUTPUT_NAMES[pass]);
     return {
       status: run.status,
-      err: run.stderr.toString('utf8'),
+      // The page names the output as its download, without a folder.
+      err: run.stderr.toString('utf8').split(fs.realpathSync(dir) + path.sep).join(''),
       output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : null,
     };
   } finally {
