@@ -100,7 +100,9 @@
     $('circle-section').hidden = !speed;
     let ready = level !== null;
     let note = level ? '' : '레벨 파일을 고르세요. (Choose a level file.)';
-    if (ready && speed && !circleRows().every(checkRow)) {
+    const countRefusal = level ? level.checkAnswer('count', String(circleRows().length)) : '';
+    $('count-message').textContent = countRefusal;
+    if (ready && speed && (countRefusal !== '' || !circleRows().map(checkRow).every(Boolean))) {
       ready = false;
       note = '마법진을 확인하세요. (Check the circles.)';
     }
@@ -130,7 +132,6 @@
     $('summary').hidden = failed;
     $('summary').textContent = failed ? '' : result.err;
     $('chart').hidden = true;
-    $('counts').hidden = true;
     // A failed run wrote nothing worth having: no download is offered.
     if (failed || !result.output) return;
     if (pass === '2') {

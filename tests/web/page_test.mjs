@@ -236,17 +236,40 @@ describe('the page runs the tool', () => {
   test('answers are checked as they are typed', async () => {
     const page = await openPage();
     try {
-      const {lastCircleFloor} = await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      const {lastCircleFloor: last} = await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await page.check('input[name="pass"][value="2"]');
-      await fillCircles(page, [{start: 1, end: lastCircleFloor + 1, bpm: 'fast'}]);
+      await fillCircles(page, [{start: 1, end: last, bpm: 150}]);
       const row = page.locator('#circles tbody tr').last();
-      assert.notEqual(await row.locator('.end + .message').textContent(), '');
-      assert.notEqual(await row.locator('.bpm + .message').textContent(), '');
-      assert.equal(await row.locator('.start + .message').textContent(), '');
+      const cases = [
+        ['start', '1', true], ['start', String(last), true], ['start', '0', false],
+        ['start', String(last + 1), false], ['start', '1.5', false],
+        ['end', '0', true], ['end', String(last + 1), false], ['end', 'x', false],
+        ['bpm', '128.5', true], ['bpm', '+7', true], ['bpm', '.5', true], ['bpm', '150.', true],
+        ['bpm', '0', false], ['bpm', '-5', false], ['bpm', '1e2', false], ['bpm', '12x', false],
+        ['bpm', '1 2', false],
+      ];
+      for (const [field, text, accepted] of cases) {
+        await row.locator('.' + field).fill(text);
+        const refusal = await row.locator(`.${field} + .message`).textContent();
+        assert.equal(refusal === '', accepted, `${field} "${text}": "${refusal}"`);
+        assert.equal(await page.locator('#run').isEnabled(), accepted, `${field} "${text}": run button`);
+        await row.locator('.' + field).fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a level without floors for a circle refuses any circle', async () => {
+    const page = await openPage();
+    try {
+      const level = Buffer.from('{\n\t"pathData": "R!",\n\t"actions":\n\t[\n\t]\n}\n');
+      await chooseLevel(page, 'short.adofai', level);
+      await page.check('input[name="pass"][value="2"]');
+      assert.ok(await page.locator('#run').isEnabled(), 'no circles: nothing to refuse');
+      await page.click('#add-circle');
+      assert.notEqual(await page.textContent('#count-message'), '');
       assert.ok(await page.locator('#run').isDisabled());
-      await row.locator('.end').fill(String(lastCircleFloor));
-      await row.locator('.bpm').fill('150');
-      assert.ok(await page.locator('#run').isEnabled());
     } finally {
       await page.close();
     }
