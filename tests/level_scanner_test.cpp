@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,32 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
     EXPECT_EQ(facts.path_after_actions, c.path_after_actions) << c.level;
     EXPECT_EQ(facts.actions_found, c.actions_found) << c.level;
     EXPECT_EQ(facts.actions_closed, c.actions_closed) << c.level;
+  }
+}
+
+// Members whose floor comes first are passed over eight bytes at a time;
+// wherever the brackets, quotes and backslashes fall, each member must end
+// where a byte-by-byte reading ends it.
+TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
+  std::mt19937 random(11);
+  const std::string pieces[] = {"\"a\"", "\"]}\"", "\"[{\"", "\"\\\"\"", "\"\\\\\"", "\"y_Y\"", "[1, 2]", "{\"k\": [\"}\"]}",
+                                "12", "true", " ", ", ", ": ", "\"x\\\\\\\"]\""};
+  for (int round = 0; round < 300; ++round) {
+    std::string line = "{\"pathData\": \"R\", \"actions\": [";
+    std::vector<std::string> members;
+    int count = 1 + static_cast<int>(random() % 4);
+    for (int m = 0; m < count; ++m) {
+      std::string member = "{\"floor\": " + std::to_string(m) + ", ";
+      int parts = static_cast<int>(random() % 12);
+      for (int p = 0; p < parts; ++p) member += pieces[random() % std::size(pieces)];
+      member += "}";
+      members.push_back(member + " @" + std::to_string(m) + " [" + std::to_string(m) + "]");
+      line += member + (m + 1 < count ? ", " : "");
+    }
+    line += "]}";
+    Recorder r = Scan(line);
+    members.push_back("end: ]}");
+    EXPECT_EQ(r.log, members) << line;
   }
 }
 

@@ -80,7 +80,9 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
     EXPECT_EQ(result.out, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
                               "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n")
         << c.name;
-    if (c.message != nullptr) EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << result.err;
+    if (c.message != nullptr) {
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << result.err;
+    }
   }
 }
 

@@ -33,6 +33,18 @@ bool OnlyBlanks(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
+// Where a comma must go before lines inserted at `end`: just past the last
+// non-blank character before it, unless that is a comma or the array's
+// opening bracket (nothing else in an array can end in "["). kNone also
+// when only blanks stand before `end` in `text`: then the last non-blank
+// character is on a line already written, which ended with a comma or the
+// opening bracket, or it would have been held.
+size_t CommaPoint(std::string_view text, size_t end) {
+  size_t last = text.find_last_not_of(" \t\r\n", end == 0 ? std::string_view::npos : end - 1);
+  if (end == 0 || last == std::string_view::npos) return LevelScanner::kNone;
+  return text[last] == ',' || text[last] == '[' ? LevelScanner::kNone : last + 1;
+}
+
 }  // namespace
 
 LevelFacts LevelCopy::Run(ByteSource& in) {
@@ -69,7 +81,8 @@ void LevelCopy::CopyLine(const Line& line) {
   }
   scanner_.ScanLine(text_, line_start_, *this);
 
-  bool hold = scanner_.member_open() || (scanner_.in_actions() && scanner_.comma_point() != LevelScanner::kNone);
+  bool hold = scanner_.member_open() ||
+              (scanner_.in_actions() && CommaPoint(text_, text_.size()) != LevelScanner::kNone);
   if (hold) {
     if (!holding_) {
       held_.assign(line.text);  // at offset 0, so every offset stays valid
@@ -125,7 +138,7 @@ void LevelCopy::OnActionsEnd(size_t bracket) {
   bool own_line = OnlyBlanks(text_.substr(line_start_, bracket - line_start_));
   insert_at_ = own_line ? line_start_ : bracket;
   break_before_insert_ = !own_line;
-  comma_at_ = scanner_.comma_point();
+  comma_at_ = CommaPoint(text_, bracket);
   insertion_started_ = false;
   pass_.OnActionsEnd(*this);
 }

@@ -1,9 +1,11 @@
 #include "level/level_scanner.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "level/byte_search.h"
 #include "level/level_pass.h"
 #include "platform/number_text.h"
 
@@ -30,6 +32,8 @@ std::string_view ShownValue(std::string_view text, size_t pos) {
   size_t end = text.find_first_of(",}\n", pos);
   return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
 }
+
+bool IsStructural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; }
 
 size_t TokenEnd(std::string_view text, size_t pos) {
   while (pos < text.size() && !EndsToken(text[pos])) ++pos;
@@ -137,43 +141,126 @@ void LevelScanner::Finish(Listener& listener) {
 }
 
 size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& listener) {
-  while (pos < text.size()) {
-    char c = text[pos];
-    switch (c) {
-      case ' ':
-      case '\t':
-      case '\r':
-      case '\n':
-        ++pos;
+  const char* data = text.data();
+  const size_t size = text.size();
+  while (pos < size) {
+    while (pos < size && !IsStructural(data[pos])) ++pos;
+    if (pos == size) break;
+    switch (data[pos]) {
+      case '"':
+        if (member_open_ != kNone && member_floor_key_seen_ && depth_ >= actions_depth_ + 1) {
+          pos = SkipMemberRest(text, pos);
+          break;
+        }
+        if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1)) {
+          // A string that may be a key that matters.
+          string_role_ = StringRole::kKey;
+          string_start_ = pos + 1;
+          string_line_ = line_number_;
+          in_string_ = true;
+          pos = ScanString(text, pos + 1, listener);
+          if (state_ != State::kStructure) return pos;
+        } else {
+          pos = SkipString(text, pos + 1);
+        }
         break;
-      case '"': {
-        bool member_key = member_open_ != kNone && depth_ == actions_depth_ + 1;
-        string_role_ = depth_ == 1 || member_key ? StringRole::kKey : StringRole::kPlain;
-        string_start_ = pos + 1;
-        string_line_ = line_number_;
-        in_string_ = true;
-        pos = ScanString(text, pos + 1, listener);
-        if (state_ != State::kStructure) return pos;
-        break;
-      }
       case '{':
       case '[':
         Open(text, pos);
         ++pos;
         break;
-      case '}':
-      case ']':
+      default:  // '}' or ']'
         Close(pos, listener);
         ++pos;
         if (state_ == State::kDone) return pos;
         break;
-      default:
-        if (actions_depth_ != 0) comma_point_ = c == ',' ? kNone : pos + 1;
-        ++pos;
-        break;
     }
   }
   return pos;
+}
+
+size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
+  // Once a member's floor is known nothing in it matters but where it
+  // ends: brackets outside strings, found eight bytes at a time with no
+  // branch per quote (see byte_search.h). A word with a backslash goes
+  // byte by byte. On the benchmark's letter level (190 MB) the midspin pass
+  // took 0.37 s with this against 0.49 s with a byte loop (medians of
+  // seven runs); searches that stopped at every quote, eight bytes a step
+  // or with memchr, bought nothing over the byte loop and are gone.
+  const char* data = text.data();
+  const size_t size = text.size();
+  const int64_t member_depth = actions_depth_ + 1;
+  bool in_string = false;
+  size_t end = pos;  // bytes before it are done
+  auto byte_by_byte = [&](size_t to) -> bool {
+    for (; end < to; ++end) {
+      char c = data[end];
+      if (in_string) {
+        if (c == '\\') {
+          ++end;  // the escaped byte, which may be past `to`
+        } else if (c == '"') {
+          in_string = false;
+        }
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '{' || c == '[') {
+        ++depth_;
+      } else if (c == '}' || c == ']') {
+        if (depth_ == member_depth) return true;
+        --depth_;
+      }
+    }
+    return false;
+  };
+  // The masks number bytes in memory order only on a little-endian machine.
+  while (std::endian::native == std::endian::little && end + 8 <= size) {
+    size_t word_start = end;
+    WordBits bits = ClassifyWord(data + end);
+    if (bits.backslashes != 0) {
+      if (byte_by_byte(word_start + 8)) return end;
+      continue;
+    }
+    // Whether each byte lies inside a string; a quote counts as inside
+    // from its own byte on, which does not matter as it is no bracket.
+    uint64_t inside = QuoteParity(bits.quotes) ^ (in_string ? byte_search::kHighs : 0);
+    in_string = (inside >> 63) != 0;
+    uint64_t brackets = bits.brackets & ~inside & byte_search::kHighs;
+    end = word_start + 8;
+    // Few brackets stand outside strings: take them in order.
+    for (; brackets != 0; brackets &= brackets - 1) {
+      size_t at = word_start + byte_search::LowestFlagged(brackets);
+      char c = data[at];
+      if (c == '{' || c == '[') {
+        ++depth_;
+      } else if (c == '}' || c == ']') {
+        if (depth_ == member_depth) return at;
+        --depth_;
+      }
+    }
+  }
+  if (byte_by_byte(size)) return end;
+  if (in_string) {
+    in_string_ = true;
+    string_role_ = StringRole::kPlain;
+  }
+  return size;
+}
+
+size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  for (;;) {
+    // Strings are short: a byte loop beats a library call here.
+    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
+    if (pos >= size) break;
+    if (data[pos] == '"') return pos + 1;
+    pos += 2;  // a backslash and the character it escapes
+  }
+  // The line ends inside the string; a backslash at its very end escaped the
+  // line break, so the next line starts unescaped either way.
+  in_string_ = true;
+  string_role_ = StringRole::kPlain;
+  return size;
 }
 
 size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& listener) {
@@ -192,7 +279,6 @@ size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& lis
       continue;
     }
     in_string_ = false;
-    if (actions_depth_ != 0) comma_point_ = quote + 1;
     switch (string_role_) {
       case StringRole::kPath:
         listener.OnLetterTiles(text.substr(segment, quote - segment));
@@ -217,7 +303,6 @@ size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
     state_ = State::kStructure;  // not a key after all: read this character again
     return pos;
   }
-  if (actions_depth_ != 0) comma_point_ = pos + 1;
   state_ = State::kStructure;
   switch (pending_key_) {
     case Key::kPathData:
@@ -272,7 +357,6 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
       ++depth_;
       actions_depth_ = depth_;
       facts_.actions_found = true;
-      comma_point_ = kNone;
       return pos + 1;
     case Key::kFloor:
       return ScanFloorValue(text, pos);
@@ -288,7 +372,6 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
   member_floor_ = ParseFloor(text.substr(pos, end - pos));
   floor_start_ = pos;
   floor_end_ = end;
-  comma_point_ = end;
   return end;
 }
 
@@ -336,7 +419,6 @@ void LevelScanner::FlushAngles(Listener& listener) {
 void LevelScanner::Open(std::string_view text, size_t pos) {
   ++depth_;
   if (actions_depth_ == 0) return;
-  comma_point_ = pos + 1;
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
     member_open_ = pos;
     member_floor_key_seen_ = false;
@@ -358,7 +440,6 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
         listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
         member_open_ = kNone;
       }
-      comma_point_ = pos + 1;
     }
   }
   if (depth_ == 0) state_ = State::kDone;

@@ -58,10 +58,6 @@ class LevelScanner {
   bool in_actions() const { return actions_depth_ != 0; }
   // A member of the actions array is open at the end of the last line.
   bool member_open() const { return member_open_ != kNone; }
-  // Inside the actions array: the offset just past its last non-blank
-  // character so far, where a comma must go before anything inserted, or
-  // kNone when that character is a comma or the array's opening bracket.
-  size_t comma_point() const { return comma_point_; }
   const LevelFacts& facts() const { return facts_; }
 
  private:
@@ -79,6 +75,10 @@ class LevelScanner {
   size_t ScanStructure(std::string_view text, size_t pos, Listener& listener);
   size_t ScanColon(std::string_view text, size_t pos);
   size_t ScanString(std::string_view text, size_t pos, Listener& listener);
+  size_t SkipString(std::string_view text, size_t pos);
+  // Passes over the rest of a member whose floor key has been read; returns
+  // the position of its closing bracket or the line's end.
+  size_t SkipMemberRest(std::string_view text, size_t pos);
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
@@ -104,7 +104,6 @@ class LevelScanner {
   Key pending_key_ = Key::kOther;    // the key whose colon or value comes next
 
   int64_t actions_depth_ = 0;  // depth inside the actions array, 0 outside it
-  size_t comma_point_ = kNone;
   size_t member_open_ = kNone;
   bool member_floor_key_seen_ = false;
   std::optional<int32_t> member_floor_;
