@@ -4,29 +4,12 @@
 #include <limits>
 
 #include "app/messages.h"
+#include "base/int32_text.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
 
-std::optional<int32_t> ParseNumber(std::string_view token) {
-  size_t pos = 0;
-  bool negative = false;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    negative = token[0] == '-';
-    pos = 1;
-  }
-  if (pos == token.size()) return std::nullopt;
-  int64_t value = 0;
-  for (; pos < token.size(); ++pos) {
-    char c = token[pos];
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
+std::optional<int32_t> ParseNumber(std::string_view token) { return ParseInt32(token, /*plus_allowed=*/true); }
 
 std::optional<double> ParseBpm(std::string_view token) {
   if (!token.empty() && token[0] == '+') token.remove_prefix(1);

@@ -79,34 +79,29 @@ void Dialogue::DropRestOfLine() {
   answers_.clear();
 }
 
-int32_t Dialogue::AskNumber(std::string_view prompt, const std::function<std::string(int32_t)>& refuse) {
+template <typename Number>
+Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*parse)(std::string_view),
+                           const std::function<std::string(Number)>& refuse) {
   for (;;) {
     std::string token = AskToken(prompt);
-    std::optional<int32_t> number = ParseNumber(token);
+    std::optional<Number> number = parse(token);
     if (!number) {
+      // Whatever else the line holds was typed with the mistake.
       Tell(messages::kNotANumber);
       if (!token_ended_line_) DropRestOfLine();
       continue;
     }
+    // A refused number uses up only itself.
     std::string refusal = refuse ? refuse(*number) : std::string();
     if (refusal.empty()) return *number;
     Tell(refusal);
   }
 }
 
-double Dialogue::AskBpm(std::string_view prompt) {
-  for (;;) {
-    std::string token = AskToken(prompt);
-    std::optional<double> bpm = ParseBpm(token);
-    if (!bpm) {
-      Tell(messages::kNotANumber);
-      if (!token_ended_line_) DropRestOfLine();
-      continue;
-    }
-    std::string refusal = RefuseBpm(*bpm);
-    if (refusal.empty()) return *bpm;
-    Tell(refusal);
-  }
+int32_t Dialogue::AskNumber(std::string_view prompt, const std::function<std::string(int32_t)>& refuse) {
+  return AskParsed<int32_t>(prompt, ParseNumber, refuse);
 }
+
+double Dialogue::AskBpm(std::string_view prompt) { return AskParsed<double>(prompt, ParseBpm, RefuseBpm); }
 
 }  // namespace tiletune

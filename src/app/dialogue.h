@@ -49,6 +49,10 @@ class Dialogue {
   // a terminal show the prompt again.
   std::string AskToken(std::string_view prompt);
   void DropRestOfLine();
+  // Asks until a token parses and is not refused.
+  template <typename Number>
+  Number AskParsed(std::string_view prompt, std::optional<Number> (*parse)(std::string_view),
+                   const std::function<std::string(Number)>& refuse);
   // A line feed the person typed ends the prompt's line on the screen.
   void AnswerLineEnded() {
     if (interactive_) line_open_ = false;

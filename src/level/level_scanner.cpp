@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "base/int32_text.h"
 #include "level/byte_search.h"
 #include "level/level_pass.h"
 #include "platform/number_text.h"
@@ -65,23 +65,6 @@ bool IsJsonNumber(std::string_view t) {
     if (!digits()) return false;
   }
   return i == n;
-}
-
-// An optional minus and decimal digits (leading zeros allowed) within the
-// 32-bit signed range.
-std::optional<int32_t> ParseFloor(std::string_view t) {
-  bool negative = !t.empty() && t[0] == '-';
-  if (negative) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
 }
 
 // A heading in degrees, normalised into [0, 360).
@@ -369,7 +352,7 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
 size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
   size_t end = TokenEnd(text, pos);
   if (end == pos) return pos;  // a string, an object...: no floor
-  member_floor_ = ParseFloor(text.substr(pos, end - pos));
+  member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
   floor_start_ = pos;
   floor_end_ = end;
   return end;

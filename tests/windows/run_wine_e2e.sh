@@ -9,8 +9,9 @@
 # - the .exe's standard output is the Linux standard output in code page 949
 #   (iconv -f UTF-8 -t CP949);
 # - its standard error is the Linux one in code page 949 with CR LF line
-#   ends, once the system's reason in parentheses at a line end is left out
-#   of both (the two systems word their errors differently).
+#   ends, once the system's reason in parentheses is left out of both and
+#   the written file's full path is cut to its name (the two systems word
+#   their errors and spell their paths differently).
 # Some cases also check the Linux result itself, so that agreeing is not
 # agreeing on nothing.
 #
@@ -140,11 +141,15 @@ compare() {
     echo "    from that byte, Windows:        $(tail -c +"${at:-1}" "$w.out" | head -c 16 | od -An -tx1)"
   fi
 
-  local strip='s/ ([^()]*)\r\{0,1\}$//'
-  if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip" | iconv -f UTF-8 -t CP949) \
-            <(sed "$strip" "$w.err") >"$work/$name.errdiff"; then
-    fail "standard error differs (reasons left out; < Linux in CP949, > Windows):"
-    iconv -f CP949 -t UTF-8 -c "$work/$name.errdiff" | head -10 | sed 's/^/    /'
+  # The system's reason in parentheses is left out (a sentence may follow
+  # it), and the written file's full path is cut to its name: the two
+  # systems word errors and spell paths differently.
+  local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
+  local path='s|^\(만든 파일: \).*[/\\]\([^/\\]*\)$|\1\2|'
+  if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
+            <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
+    fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
+    head -10 "$work/$name.errdiff" | sed 's/^/    /'
   fi
 }
 
@@ -253,9 +258,25 @@ done_case
 
 twirl=$'\t\t{ "floor": 3, "eventType": "Twirl" },\n\t\t{ "floor": 6, "eventType": "Twirl" },\n'
 setup_lf_speed() { level 'RURDLLU5R6DQHGT8RR' "$twirl" >level.adofai; }
-run_case lf_level_speed_pass_two_circles setup_lf_speed 'level.adofai\n2\n2\n1 12 137\n3\n16\n-45\n'
+run_case lf_level_speed_pass_two_circles setup_lf_speed 'level.adofai\n2\n2\n1 12 137\n3\n16\n128.5\n'
 expect_status 0
 expect_file_has get_speed.adofai '"speedType": "Bpm"' $'"eventType": "Twirl" },\r'
+done_case
+
+# Refused answers, each asked again on its own: a start beyond the path, an
+# end beyond it, a BPM of 0 and one below 0, then a decimal BPM.
+run_case refused_answers_asked_again setup_lf_speed 'level.adofai\n2\n1\n99\n2\n40\n9\n0\n-5\n.5\n'
+expect_status 0
+expect_file_has get_speed.adofai '"beatsPerMinute": 0.'
+done_case
+
+setup_angles() { printf '\xef\xbb\xbf{\r\n\t"angleData": [0, 90, 999, 180, -45.5, 3.201651E-06, 0], \r\n\t"actions":\r\n\t[\r\n\t\t{ "floor": 2, "eventType": "MoveCamera", "angleOffset": 0 }\r\n\t],\r\n\t"decorations": []\r\n}\r\n' >level.adofai; }
+run_case angle_list_midspin setup_angles 'level.adofai\n1\n'
+expect_status 0
+expect_file_has less_midspin_bug.adofai $'\t\t{ "floor": 3, "eventType": "MoveCamera", "angleOffset": 0 },\r'
+done_case
+run_case angle_list_speed setup_angles 'level.adofai\n2\n1\n1\n5\n150\n'
+expect_status 0
 done_case
 
 setup_crlf_midspin() { level 'RR!RUU!!LL' "$camera9" | crlf >level.adofai; }
