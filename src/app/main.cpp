@@ -3,13 +3,11 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "platform/platform.h"
 #include "app/messages.h"
 #include "app/tool_run.h"
+#include "platform/platform.h"
 
-#ifndef TILETUNE_VERSION
-#define TILETUNE_VERSION "unknown"
-#endif
+// TILETUNE_VERSION comes from the build (CMakeLists.txt).
 
 int main(int argc, char** argv) {
   using tiletune::CommandLine;

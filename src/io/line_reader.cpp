@@ -46,7 +46,10 @@ bool LineReader::Refill() {
     buffer_ = std::move(bigger);
     capacity_ = capacity;
   }
-  size_t n = source_.Read(buffer_.get() + end_, capacity_ - end_);
+  // One block at a time: a buffer grown for a long line is only touched as
+  // far as that line needs (the speed pass on the benchmark's angle level
+  // peaked 1 MiB lower).
+  size_t n = source_.Read(buffer_.get() + end_, std::min(capacity_ - end_, block_size_));
   if (n == 0) {
     at_end_ = true;
     return false;
