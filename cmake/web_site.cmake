@@ -9,7 +9,7 @@ target_link_options(tiletune_core PUBLIC -fexceptions)
 
 set(TILETUNE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-add_executable(tiletune_web src/platform/web_platform.cpp)
+add_executable(tiletune_web web/tiletune_web.cpp)
 target_link_libraries(tiletune_web PRIVATE tiletune_core)
 target_link_options(tiletune_web PRIVATE
   -lembind

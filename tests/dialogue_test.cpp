@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "io/byte_stream.h"
+#include "base/run_error.h"
 #include "test_support.h"
 
 namespace tiletune {

@@ -11,7 +11,6 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "app/messages.h"
 #include "app/tool_run.h"
 #include "io/byte_stream.h"
 #include "level_text.h"
@@ -45,7 +44,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
-    if (it == files.end()) throw RunError(messages::CannotOpen(name, "no such file"));
+    if (it == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");
     return std::make_unique<StringSource>(it->second);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
@@ -69,7 +68,7 @@ class MemoryPendingFile : public PendingFile {
   void Write(const char* data, size_t size) override {
     if (fs_.fail_write_after >= 0 &&
         text_.size() + size > static_cast<size_t>(fs_.fail_write_after)) {
-      throw RunError("cannot write " + name_);
+      throw FileError(FileError::Action::kWrite, name_, "disk full");
     }
     text_.append(data, size);
   }
@@ -82,7 +81,7 @@ class MemoryPendingFile : public PendingFile {
 };
 
 inline std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
-  if (read_only.count(name)) throw RunError("cannot write " + name);
+  if (read_only.count(name)) throw FileError(FileError::Action::kWrite, name, "read-only");
   return std::make_unique<MemoryPendingFile>(*this, name);
 }
 

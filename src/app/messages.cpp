@@ -24,6 +24,18 @@ std::string CannotWrite(std::string_view name, std::string_view reason) {
   return "파일을 쓸 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) +
          "). 파일을 만들지 않았습니다.";
 }
+std::string FileProblem(const FileError& error) {
+  switch (error.action()) {
+    case FileError::Action::kOpen:
+      return CannotOpen(error.name(), error.reason());
+    case FileError::Action::kRead:
+      return CannotRead(error.name(), error.reason());
+    case FileError::Action::kWrite:
+      break;
+  }
+  return CannotWrite(error.name(), error.reason());
+}
+
 std::string InputIsOutput(std::string_view name) {
   return "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: \"" + std::string(name) + "\"";
 }

@@ -12,6 +12,7 @@
 #include "level/level_error.h"
 #include "level/level_scanner.h"
 #include "passes/speed/speed_pass.h"
+#include "platform/file_system.h"
 
 namespace tiletune::messages {
 
@@ -34,6 +35,7 @@ std::string CannotOpen(std::string_view name, std::string_view reason);
 std::string CannotRead(std::string_view name, std::string_view reason);
 std::string CannotWrite(std::string_view name, std::string_view reason);
 std::string InputIsOutput(std::string_view name);
+std::string FileProblem(const FileError& error);
 inline constexpr char kBpmAboveZero[] = "BPM은 0보다 큰 수여야 합니다.";
 inline constexpr char kPressAnyKey[] = "아무 키나 누르면 종료합니다.";
 inline constexpr char kNoCircleFloors[] = "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";

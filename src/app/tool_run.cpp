@@ -70,9 +70,9 @@ class ToolRun {
         input_ = files_.OpenForReading(*name);
         level_name_ = *name;
         return;
-      } catch (const RunError& error) {
+      } catch (const FileError& error) {
         if (!dialogue_.interactive()) throw;
-        dialogue_.Tell(error.what());
+        dialogue_.Tell(messages::FileProblem(error));
         name.reset();
       }
     }
@@ -102,6 +102,9 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
     ToolRun(dialogue, files, options).Run();
   } catch (const LevelError& error) {
     dialogue.Tell(messages::LevelProblem(error));
+    status = 1;
+  } catch (const FileError& error) {
+    dialogue.Tell(messages::FileProblem(error));
     status = 1;
   } catch (const std::exception& error) {  // RunError, or running out of memory
     dialogue.Tell(error.what());

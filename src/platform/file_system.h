@@ -7,15 +7,34 @@
 #include <memory>
 #include <string>
 
-#include "base/run_error.h"
+#include <stdexcept>
+
 #include "io/byte_stream.h"
 
 namespace tiletune {
 
+// A file that cannot be opened, read or written; the app puts it into
+// words. `reason` is the system's own.
+class FileError : public std::runtime_error {
+ public:
+  enum class Action { kOpen, kRead, kWrite };
+  FileError(Action action, std::string name, std::string reason)
+      : std::runtime_error("file error"), action_(action), name_(std::move(name)), reason_(std::move(reason)) {}
+
+  Action action() const { return action_; }
+  const std::string& name() const { return name_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  Action action_;
+  std::string name_;
+  std::string reason_;
+};
+
 // An output file under construction.
 class PendingFile : public ByteSink {
  public:
-  // Moves the finished file over its final name. Throws RunError.
+  // Moves the finished file over its final name. Throws FileError.
   virtual void Commit() = 0;
   // Destroying an uncommitted file removes it and leaves the final name as
   // it was.
@@ -24,14 +43,14 @@ class PendingFile : public ByteSink {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Throws RunError naming the file and the reason.
+  // Throws FileError naming the file and the reason.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& name) = 0;
   // True when both names lead to one existing file.
   virtual bool IsSameFile(const std::string& a, const std::string& b) = 0;
   // True when `name` is an existing directory.
   virtual bool IsDirectory(const std::string& name) = 0;
   // Starts the output file `name` (a path, or a name in the current
-  // directory), written beside it until committed. Throws RunError.
+  // directory), written beside it until committed. Throws FileError.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
   // The full path of the existing file `name`, for telling where it is.
   virtual std::string FullPath(const std::string& name) = 0;

@@ -16,7 +16,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/messages.h"
 #include "platform/platform.h"
 
 namespace tiletune {
@@ -102,7 +101,7 @@ class FdSource : public ByteSource {
     for (;;) {
       ssize_t n = read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) throw RunError(messages::CannotRead(name_, Reason(errno)));
+      if (errno != EINTR) throw FileError(FileError::Action::kRead, name_, Reason(errno));
     }
   }
 
@@ -125,7 +124,7 @@ class PosixPendingFile : public PendingFile {
       ssize_t n = write(fd_, data, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw RunError(messages::CannotWrite(name_, Reason(errno)));
+        throw FileError(FileError::Action::kWrite, name_, Reason(errno));
       }
       data += n;
       size -= static_cast<size_t>(n);
@@ -135,7 +134,7 @@ class PosixPendingFile : public PendingFile {
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 || rename(temp_path_.c_str(), name_.c_str()) != 0) {
-      throw RunError(messages::CannotWrite(name_, Reason(errno)));
+      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
     }
     committed_ = true;
   }
@@ -151,11 +150,11 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw RunError(messages::CannotOpen(name, Reason(errno)));
+    if (fd < 0) throw FileError(FileError::Action::kOpen, name, Reason(errno));
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       close(fd);
-      throw RunError(messages::CannotOpen(name, Reason(EISDIR)));
+      throw FileError(FileError::Action::kOpen, name, Reason(EISDIR));
     }
     return std::make_unique<FdSource>(fd, name);
   }
@@ -182,7 +181,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     std::string temp_path = name + ".tmp.XXXXXX";
     if (temp_path.size() >= sizeof g_cleanup.pending_path) {
-      throw RunError(messages::CannotWrite(name, Reason(ENAMETOOLONG)));
+      throw FileError(FileError::Action::kWrite, name, Reason(ENAMETOOLONG));
     }
     // Block the cleanup signals until the handler knows the name, so no
     // interrupt can fall between creating the file and registering it.
@@ -201,7 +200,7 @@ class PosixFileSystem : public FileSystem {
       g_cleanup.has_pending = 1;
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (fd < 0) throw RunError(messages::CannotWrite(name, Reason(error)));
+    if (fd < 0) throw FileError(FileError::Action::kWrite, name, Reason(error));
     // mkstemp makes the file private; give it the mode a new file gets.
     mode_t mask = umask(0);
     umask(mask);

@@ -42,7 +42,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
 #include "platform/platform.h"
 
 namespace tiletune {
@@ -262,7 +261,7 @@ class HandleSource : public ByteSource {
     if (!ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-      throw RunError(messages::CannotRead(name_, Reason(error)));
+      throw FileError(FileError::Action::kRead, name_, Reason(error));
     }
     return got;
   }
@@ -287,7 +286,7 @@ class WindowsPendingFile : public PendingFile {
       DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
       DWORD written = 0;
       if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
-        throw RunError(messages::CannotWrite(name_, Reason(GetLastError())));
+        throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
       }
       data += written;
       size -= written;
@@ -299,7 +298,7 @@ class WindowsPendingFile : public PendingFile {
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle) ||
         !MoveFileExW(temp_path_.c_str(), WideName(name_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw RunError(messages::CannotWrite(name_, Reason(GetLastError())));
+      throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
     }
     committed_ = true;
     g_cleanup.has_pending = false;
@@ -322,13 +321,13 @@ class WindowsFileSystem : public FileSystem {
     HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      throw RunError(messages::CannotOpen(name, Reason(GetLastError())));
+      throw FileError(FileError::Action::kOpen, name, Reason(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       CloseHandle(handle);
-      throw RunError(messages::CannotOpen(name, strerror(EISDIR)));
+      throw FileError(FileError::Action::kOpen, name, strerror(EISDIR));
     }
     return std::make_unique<HandleSource>(handle, name);
   }
@@ -350,7 +349,7 @@ class WindowsFileSystem : public FileSystem {
       std::wstring temp_path = wide_name + L".tmp." + std::to_wstring(GetCurrentProcessId()) + L"." +
                                std::to_wstring(attempt);
       if (temp_path.size() >= sizeof g_cleanup.pending_path / sizeof(wchar_t)) {
-        throw RunError(messages::CannotWrite(name, Reason(ERROR_FILENAME_EXCED_RANGE)));
+        throw FileError(FileError::Action::kWrite, name, Reason(ERROR_FILENAME_EXCED_RANGE));
       }
       // Shared for deletion, so the control handler can remove it while it
       // is still open here.
@@ -364,7 +363,7 @@ class WindowsFileSystem : public FileSystem {
       error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
-    throw RunError(messages::CannotWrite(name, Reason(error)));
+    throw FileError(FileError::Action::kWrite, name, Reason(error));
   }
 
   bool IsDirectory(const std::string& name) override {

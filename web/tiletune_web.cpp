@@ -1,7 +1,8 @@
-// The browser as a platform: the page hands over a level's bytes and the
-// answers it collected, and gets back what a run of the console tool would
-// have shown and written. The console and the files live in memory; the
-// run itself is RunTool, the very run of the command-line tool.
+// The page's entry into the core, as main.cpp is the console's: the page
+// hands over a level's bytes and the answers it collected, and gets back
+// what a run of the console tool would have shown and written. The console
+// and the files live in memory; the run itself is RunTool, the very run of
+// the command-line tool.
 //
 // Exported to JavaScript (embind) as the class Level:
 //   new Level(name, bytes)            bytes: a Uint8Array of the level file
@@ -76,7 +77,7 @@ class MemoryFileSystem : public FileSystem {
       : level_name_(level_name), level_(level) {}
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
-    if (name != level_name_) throw RunError(messages::CannotOpen(name, "No such file or directory"));
+    if (name != level_name_) throw FileError(FileError::Action::kOpen, name, "No such file or directory");
     return std::make_unique<MemorySource>(level_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
