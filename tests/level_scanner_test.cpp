@@ -50,7 +50,7 @@ Recorder Scan(const std::string& level, LevelScanner* scanner_out = nullptr) {
     if (lf == std::string::npos) break;
     start = lf + 1;
   }
-  scanner.Finish(recorder);
+  scanner.Finish();
   if (scanner_out != nullptr) *scanner_out = scanner;
   return recorder;
 }

@@ -65,7 +65,7 @@ LevelFacts LevelCopy::Run(ByteSource& in) {
   // A member or blank lines held at the end of the input go out as they are.
   if (holding_) WriteUpTo(held_.size());
   out_.ReleaseBorrowed();
-  scanner_.Finish(*this);
+  scanner_.Finish();
   return scanner_.facts();
 }
 

@@ -1,13 +1,12 @@
 #include "level/level_scanner.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "base/int32_text.h"
+#include "level/angle_list.h"
 #include "level/byte_search.h"
 #include "level/level_pass.h"
-#include "platform/number_text.h"
 
 namespace tiletune {
 
@@ -40,42 +39,6 @@ size_t TokenEnd(std::string_view text, size_t pos) {
   return pos;
 }
 
-// A number as JSON writes it: no plus, no leading zero before other digits,
-// digits on both sides of a decimal point.
-bool IsJsonNumber(std::string_view t) {
-  size_t i = 0, n = t.size();
-  auto digits = [&] {
-    size_t from = i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
-    return i > from;
-  };
-  if (i < n && t[i] == '-') ++i;
-  if (i < n && t[i] == '0') {
-    ++i;
-  } else if (!digits()) {
-    return false;
-  }
-  if (i < n && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == n;
-}
-
-// A heading in degrees, normalised into [0, 360).
-double NormalizeHeading(double degrees) {
-  double r = std::fmod(degrees, 360);
-  if (r < 0) r += 360;
-  if (r == 360) r = 0;
-  return r;
-}
-
-constexpr size_t kAngleBatch = 4096;
 constexpr size_t kLongestShownToken = 40;
 
 }  // namespace
@@ -115,12 +78,11 @@ void LevelScanner::ScanLine(std::string_view text, size_t pos, Listener& listene
   }
 }
 
-void LevelScanner::Finish(Listener& listener) {
+void LevelScanner::Finish() {
   if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "");
   if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "");
   if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "");
   if (state_ == State::kValue && pending_key_ == Key::kAngleData) Fail(LevelProblem::kAnglesUnterminated, "");
-  FlushAngles(listener);
 }
 
 size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& listener) {
@@ -332,7 +294,6 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
       path_key_seen_ = true;
       if (c != '[') Fail(LevelProblem::kAnglesNotList, ShownValue(text, pos));
       state_ = State::kAngles;
-      angle_expect_ = AngleExpect::kFirst;
       return pos + 1;
     case Key::kActions:
       actions_key_seen_ = true;
@@ -359,44 +320,12 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
 }
 
 size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& listener) {
-  while (pos < text.size()) {
-    char c = text[pos];
-    if (IsBlank(c)) {
-      ++pos;
-    } else if (c == ']') {
-      FlushAngles(listener);
-      facts_.path_found = true;
-      state_ = State::kStructure;
-      return pos + 1;
-    } else if (c == ',') {
-      if (angle_expect_ != AngleExpect::kAfterNumber) Fail(LevelProblem::kAngleStrayComma, ",");
-      angle_expect_ = AngleExpect::kAfterComma;
-      ++pos;
-    } else {
-      size_t end = pos + 1;
-      while (end < text.size() && !IsBlank(text[end]) && text[end] != ',' && text[end] != ']') ++end;
-      std::string_view token = text.substr(pos, end - pos);
-      if (angle_expect_ == AngleExpect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token);
-      AddAngle(token, listener);
-      angle_expect_ = AngleExpect::kAfterNumber;
-      pos = end;
-    }
+  pos = angles_.Read(text, pos, line_number_, listener);
+  if (angles_.ended()) {
+    facts_.path_found = true;
+    state_ = State::kStructure;
   }
   return pos;
-}
-
-void LevelScanner::AddAngle(std::string_view token, Listener& listener) {
-  if (!IsJsonNumber(token)) Fail(LevelProblem::kAngleNotNumber, token);
-  std::optional<double> value = ParseDouble(token);
-  if (!value) Fail(LevelProblem::kAngleOutOfRange, token);
-  angle_batch_.push_back(*value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(*value));
-  if (angle_batch_.size() == kAngleBatch) FlushAngles(listener);
-}
-
-void LevelScanner::FlushAngles(Listener& listener) {
-  if (angle_batch_.empty()) return;
-  listener.OnAngleTiles(angle_batch_);
-  angle_batch_.clear();
 }
 
 void LevelScanner::Open(std::string_view text, size_t pos) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "level/angle_list.h"
 #include "level/level_error.h"
 
 namespace tiletune {
@@ -34,11 +35,9 @@ class LevelScanner {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  class Listener {
+  class Listener : public AngleTileListener {
    public:
-    virtual ~Listener() = default;
     virtual void OnLetterTiles(std::string_view letters) = 0;
-    virtual void OnAngleTiles(std::span<const double> headings) = 0;
     // A member object of the actions array, from `open` to `close` (its
     // braces); the floor number, when it has one, at [floor_start, floor_end).
     virtual void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
@@ -51,7 +50,7 @@ class LevelScanner {
   // end. Throws LevelError on a path it cannot read.
   void ScanLine(std::string_view text, size_t line_start, Listener& listener);
   // At the end of the input. Throws LevelError when it ends inside the path.
-  void Finish(Listener& listener);
+  void Finish();
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
@@ -70,7 +69,6 @@ class LevelScanner {
     kDone,
   };
   enum class Key : uint8_t { kOther, kPathData, kAngleData, kActions, kFloor };
-  enum class AngleExpect : uint8_t { kFirst, kAfterNumber, kAfterComma };
 
   size_t ScanStructure(std::string_view text, size_t pos, Listener& listener);
   size_t ScanColon(std::string_view text, size_t pos);
@@ -82,8 +80,6 @@ class LevelScanner {
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
-  void AddAngle(std::string_view token, Listener& listener);
-  void FlushAngles(Listener& listener);
   void Open(std::string_view text, size_t pos);
   void Close(size_t pos, Listener& listener);
   Key KeyOf(std::string_view name) const;
@@ -109,8 +105,7 @@ class LevelScanner {
   std::optional<int32_t> member_floor_;
   size_t floor_start_ = 0, floor_end_ = 0;
 
-  AngleExpect angle_expect_ = AngleExpect::kFirst;
-  std::vector<double> angle_batch_;
+  AngleList angles_;
 };
 
 }  // namespace tiletune
