@@ -49,7 +49,11 @@ class ToolRun {
       CircleDialogue circles(dialogue_);
       SpeedPass pass(circles);
       facts = CopyThrough(pass, *input_, *output);
-      summary = messages::SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+      // Without the end of the actions array no circle was asked for; the
+      // warnings below say why.
+      if (facts.actions_closed) {
+        summary = messages::SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+      }
     }
     input_.reset();
     output->Commit();
