@@ -1,7 +1,5 @@
 #include "app/dialogue.h"
 
-#include <limits>
-
 #include "app/answers.h"
 #include "app/messages.h"
 #include "base/run_error.h"

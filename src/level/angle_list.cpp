@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <optional>
-#include <string>
 
 #include "level/level_error.h"
 #include "level/level_pass.h"
@@ -13,7 +12,6 @@ namespace tiletune {
 namespace {
 
 constexpr size_t kBatch = 4096;
-constexpr size_t kLongestShownToken = 40;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -45,7 +43,7 @@ bool IsJsonNumber(std::string_view t) {
 }
 
 [[noreturn]] void Fail(LevelProblem problem, std::string_view token, int64_t line) {
-  throw LevelError(problem, std::string(token.substr(0, kLongestShownToken)), line);
+  throw LevelError(problem, token, line);
 }
 
 }  // namespace

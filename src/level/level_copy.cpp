@@ -53,14 +53,10 @@ LevelFacts LevelCopy::Run(ByteSource& in) {
   Line line;
   while (reader.Next(&line)) {
     if (scanner_.done() && !holding_) {
-      if (line.EndsAsWritten()) {
-        out_.WriteBorrowed(line.raw);
-      } else {
-        out_.Write(line.text, line.has_line_end);
-      }
-      continue;
+      CopyUnchanged(line);
+    } else {
+      CopyLine(line);
     }
-    CopyLine(line);
   }
   // A member or blank lines held at the end of the input go out as they are.
   if (holding_) WriteUpTo(held_.size());
@@ -100,11 +96,19 @@ void LevelCopy::CopyLine(const Line& line) {
     holding_ = false;
     return;
   }
-  if (written_ == 0 && edits_.empty() && line.EndsAsWritten()) {
-    out_.WriteBorrowed(line.raw);
+  if (written_ == 0 && edits_.empty()) {
+    CopyUnchanged(line);
   } else {
     WriteUpTo(text_.size());
     if (line.has_line_end) out_.Write("", true);
+  }
+}
+
+void LevelCopy::CopyUnchanged(const Line& line) {
+  if (line.EndsAsWritten()) {
+    out_.WriteBorrowed(line.raw);
+  } else {
+    out_.Write(line.text, line.has_line_end);
   }
 }
 

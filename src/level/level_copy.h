@@ -42,6 +42,8 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   };
 
   void CopyLine(const Line& line);
+  // Writes `line` as it was read, but for its line end, written as CR LF.
+  void CopyUnchanged(const Line& line);
   // Writes the text from written_ up to `end`, with the edits before it.
   void WriteUpTo(size_t end);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tiletune {
 
@@ -23,8 +24,12 @@ enum class LevelProblem {
 
 class LevelError : public std::runtime_error {
  public:
-  LevelError(LevelProblem problem, std::string token, int64_t line)
-      : std::runtime_error("level path problem"), problem_(problem), token_(std::move(token)), line_(line) {}
+  // `token` is kept only as far as a message can show it.
+  LevelError(LevelProblem problem, std::string_view token, int64_t line)
+      : std::runtime_error("level path problem"),
+        problem_(problem),
+        token_(token.substr(0, kLongestShownToken)),
+        line_(line) {}
 
   LevelProblem problem() const { return problem_; }
   // The offending token, cut to a readable length; empty when there is none.
@@ -33,6 +38,8 @@ class LevelError : public std::runtime_error {
   int64_t line() const { return line_; }
 
  private:
+  static constexpr size_t kLongestShownToken = 40;
+
   LevelProblem problem_;
   std::string token_;
   int64_t line_;

@@ -34,12 +34,25 @@ std::string_view ShownValue(std::string_view text, size_t pos) {
 
 bool IsStructural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; }
 
+// The quote that ends the string whose text runs from `pos`, or npos when
+// the line ends first. A backslash escapes the byte after it; one at the
+// very end of a line escapes the line break, so the next line starts
+// unescaped either way. Strings are short: a byte loop beats a library call.
+size_t ClosingQuote(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  for (;;) {
+    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
+    if (pos >= size) return std::string_view::npos;
+    if (data[pos] == '"') return pos;
+    pos += 2;
+  }
+}
+
 size_t TokenEnd(std::string_view text, size_t pos) {
   while (pos < text.size() && !EndsToken(text[pos])) ++pos;
   return pos;
 }
-
-constexpr size_t kLongestShownToken = 40;
 
 }  // namespace
 
@@ -192,53 +205,34 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
 }
 
 size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
-  const char* data = text.data();
-  const size_t size = text.size();
-  for (;;) {
-    // Strings are short: a byte loop beats a library call here.
-    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
-    if (pos >= size) break;
-    if (data[pos] == '"') return pos + 1;
-    pos += 2;  // a backslash and the character it escapes
-  }
-  // The line ends inside the string; a backslash at its very end escaped the
-  // line break, so the next line starts unescaped either way.
+  size_t quote = ClosingQuote(text, pos);
+  if (quote != std::string_view::npos) return quote + 1;
   in_string_ = true;
   string_role_ = StringRole::kPlain;
-  return size;
+  return text.size();
 }
 
 size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& listener) {
-  const size_t segment = pos;  // backslashes before it belong to another line
-  for (;;) {
-    const void* hit = std::memchr(text.data() + pos, '"', text.size() - pos);
-    if (hit == nullptr) {
-      if (string_role_ == StringRole::kPath) listener.OnLetterTiles(text.substr(segment));
-      return text.size();
-    }
-    size_t quote = static_cast<const char*>(hit) - text.data();
-    size_t backslashes = 0;
-    while (quote - backslashes > segment && text[quote - backslashes - 1] == '\\') ++backslashes;
-    if (backslashes % 2 == 1) {
-      pos = quote + 1;
-      continue;
-    }
-    in_string_ = false;
-    switch (string_role_) {
-      case StringRole::kPath:
-        listener.OnLetterTiles(text.substr(segment, quote - segment));
-        facts_.path_found = true;
-        break;
-      case StringRole::kKey:
-        pending_key_ = string_line_ == line_number_ ? KeyOf(text.substr(string_start_, quote - string_start_))
-                                                    : Key::kOther;
-        state_ = State::kColon;
-        break;
-      case StringRole::kPlain:
-        break;
-    }
-    return quote + 1;
+  size_t quote = ClosingQuote(text, pos);
+  if (quote == std::string_view::npos) {
+    if (string_role_ == StringRole::kPath) listener.OnLetterTiles(text.substr(pos));
+    return text.size();
   }
+  in_string_ = false;
+  switch (string_role_) {
+    case StringRole::kPath:
+      listener.OnLetterTiles(text.substr(pos, quote - pos));
+      facts_.path_found = true;
+      break;
+    case StringRole::kKey:
+      pending_key_ = string_line_ == line_number_ ? KeyOf(text.substr(string_start_, quote - string_start_))
+                                                  : Key::kOther;
+      state_ = State::kColon;
+      break;
+    case StringRole::kPlain:
+      break;
+  }
+  return quote + 1;
 }
 
 size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
@@ -368,7 +362,7 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
 }
 
 void LevelScanner::Fail(LevelProblem problem, std::string_view token) const {
-  throw LevelError(problem, std::string(token.substr(0, kLongestShownToken)), line_number_);
+  throw LevelError(problem, token, line_number_);
 }
 
 }  // namespace tiletune

@@ -33,7 +33,6 @@ class SpeedPass final : public LevelPass {
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
   void OnActionsEnd(EventLineSink& out) override;
 
-  const TilePath& path() const { return path_; }
   // The first kReportedCircles circles, and the totals over all of them.
   static constexpr size_t kReportedCircles = 100;
   const std::vector<CircleReport>& circle_reports() const { return circle_reports_; }
