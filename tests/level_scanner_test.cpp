@@ -204,9 +204,9 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
   }
 }
 
-// Members whose floor comes first are passed over eight bytes at a time;
-// wherever the brackets, quotes and backslashes fall, each member must end
-// where a byte-by-byte reading ends it.
+// Members whose floor comes first are passed over 64 bytes at a time;
+// wherever the brackets, quotes and backslashes fall, within a block or
+// across blocks, each member must end where a byte-by-byte reading ends it.
 TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
   std::mt19937 random(11);
   const std::string pieces[] = {"\"a\"", "\"]}\"", "\"[{\"", "\"\\\"\"", "\"\\\\\"", "\"y_Y\"", "[1, 2]", "{\"k\": [\"}\"]}",
@@ -217,7 +217,7 @@ TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
     int count = 1 + static_cast<int>(random() % 4);
     for (int m = 0; m < count; ++m) {
       std::string member = "{\"floor\": " + std::to_string(m) + ", ";
-      int parts = static_cast<int>(random() % 12);
+      int parts = static_cast<int>(random() % 40);
       for (int p = 0; p < parts; ++p) member += pieces[random() % std::size(pieces)];
       member += "}";
       members.push_back(member + " @" + std::to_string(m) + " [" + std::to_string(m) + "]");

@@ -1,12 +1,13 @@
 #include "level/level_scanner.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "base/int32_text.h"
 #include "level/angle_list.h"
-#include "level/byte_search.h"
 #include "level/level_pass.h"
+#include "platform/byte_blocks.h"
 
 namespace tiletune {
 
@@ -139,12 +140,12 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
 
 size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
   // Once a member's floor is known nothing in it matters but where it
-  // ends: brackets outside strings, found eight bytes at a time with no
-  // branch per quote (see byte_search.h). A word with a backslash goes
+  // ends: brackets outside strings, found 64 bytes at a time with no branch
+  // per quote (see platform/byte_blocks.h). A block with a backslash goes
   // byte by byte. On the benchmark's letter level (190 MB) the midspin pass
-  // took 0.37 s with this against 0.49 s with a byte loop (medians of
-  // seven runs); searches that stopped at every quote, eight bytes a step
-  // or with memchr, bought nothing over the byte loop and are gone.
+  // took 0.27 s with this against 0.30 s with eight-byte words, its user
+  // time 0.11 s against 0.15 s (paired medians of 15 runs); a byte loop
+  // took 0.49 s where the words took 0.37 s.
   const char* data = text.data();
   const size_t size = text.size();
   const int64_t member_depth = actions_depth_ + 1;
@@ -170,33 +171,41 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
     }
     return false;
   };
-  // The masks number bytes in memory order only on a little-endian machine.
-  while (std::endian::native == std::endian::little && end + 8 <= size) {
-    size_t word_start = end;
-    WordBits bits = ClassifyWord(data + end);
+  while (end < size) {
+    size_t block_start = end;
+    size_t length = std::min(kByteBlockSize, size - end);
+    BlockBits bits;
+    if (length == kByteBlockSize) {
+      bits = ClassifyBlock(data + end);
+    } else {
+      // The line's last bytes, padded with NULs, which flag nothing. (A
+      // load of the block that ends with them, shifted, measured the same.)
+      char tail[kByteBlockSize] = {};
+      std::memcpy(tail, data + end, length);
+      bits = ClassifyBlock(tail);
+    }
     if (bits.backslashes != 0) {
-      if (byte_by_byte(word_start + 8)) return end;
+      if (byte_by_byte(block_start + length)) return end;
       continue;
     }
     // Whether each byte lies inside a string; a quote counts as inside
     // from its own byte on, which does not matter as it is no bracket.
-    uint64_t inside = QuoteParity(bits.quotes) ^ (in_string ? byte_search::kHighs : 0);
+    uint64_t inside = QuoteParity(bits.quotes) ^ (in_string ? ~uint64_t{0} : 0);
     in_string = (inside >> 63) != 0;
-    uint64_t brackets = bits.brackets & ~inside & byte_search::kHighs;
-    end = word_start + 8;
+    uint64_t opens = bits.opens & ~inside;
+    uint64_t brackets = (bits.opens | bits.closes) & ~inside;
+    end = block_start + length;
     // Few brackets stand outside strings: take them in order.
     for (; brackets != 0; brackets &= brackets - 1) {
-      size_t at = word_start + byte_search::LowestFlagged(brackets);
-      char c = data[at];
-      if (c == '{' || c == '[') {
+      int bit = std::countr_zero(brackets);
+      if ((opens >> bit) & 1) {
         ++depth_;
-      } else if (c == '}' || c == ']') {
-        if (depth_ == member_depth) return at;
+      } else {
+        if (depth_ == member_depth) return block_start + static_cast<size_t>(bit);
         --depth_;
       }
     }
   }
-  if (byte_by_byte(size)) return end;
   if (in_string) {
     in_string_ = true;
     string_role_ = StringRole::kPlain;

@@ -1,0 +1,93 @@
+// Sixty-four bytes at a time: which of them are quotes, backslashes, and
+// opening or closing brackets (any of "[{" and "]}"). The level reader uses
+// these masks to pass over the rest of an event once its floor is known,
+// which is most of the bytes of a level: quotes stand every few bytes there,
+// so a search that stops at each one spends its time stopping, while the
+// quotes' running parity tells at once which brackets lie outside strings.
+//
+// SSE2 where the compiler offers it (every x86-64 target), a plain loop
+// elsewhere; both give the same masks.
+#ifndef TILETUNE_PLATFORM_BYTE_BLOCKS_H_
+#define TILETUNE_PLATFORM_BYTE_BLOCKS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TILETUNE_BYTE_BLOCKS_SSE2 1
+#endif
+
+namespace tiletune {
+
+inline constexpr size_t kByteBlockSize = 64;
+
+// Bit i of each mask stands for byte i of the block.
+struct BlockBits {
+  uint64_t quotes, backslashes, opens, closes;
+};
+
+// The masks a byte at a time: for targets without SSE2, and the reference
+// the tests hold the fast version to.
+inline BlockBits ClassifyBlockBytewise(const char* block) {
+  BlockBits bits{0, 0, 0, 0};
+  for (size_t i = 0; i < kByteBlockSize; ++i) {
+    uint64_t bit = uint64_t{1} << i;
+    char c = block[i];
+    if (c == '"') bits.quotes |= bit;
+    if (c == '\\') bits.backslashes |= bit;
+    if (c == '{' || c == '[') bits.opens |= bit;
+    if (c == '}' || c == ']') bits.closes |= bit;
+  }
+  return bits;
+}
+
+#if defined(TILETUNE_BYTE_BLOCKS_SSE2)
+
+namespace byte_blocks_sse2 {
+
+inline uint64_t Flagged(__m128i bytes, char c, int shift) {
+  auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  return uint64_t{mask} << shift;
+}
+
+}  // namespace byte_blocks_sse2
+
+inline BlockBits ClassifyBlock(const char* block) {
+  using byte_blocks_sse2::Flagged;
+  BlockBits bits{0, 0, 0, 0};
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  for (int part = 0; part < 4; ++part) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    // "[" and "]" differ from "{" and "}" only in the bit 0x20.
+    __m128i folded = _mm_or_si128(bytes, case_bit);
+    int shift = 16 * part;
+    bits.quotes |= Flagged(bytes, '"', shift);
+    bits.backslashes |= Flagged(bytes, '\\', shift);
+    bits.opens |= Flagged(folded, '{', shift);
+    bits.closes |= Flagged(folded, '}', shift);
+  }
+  return bits;
+}
+
+#else
+
+inline BlockBits ClassifyBlock(const char* block) { return ClassifyBlockBytewise(block); }
+
+#endif
+
+// Bit i set when an odd number of the bits 0..i of `quotes` are set: the
+// bytes from an opening quote up to, not including, its closing one.
+constexpr uint64_t QuoteParity(uint64_t quotes) {
+  quotes ^= quotes << 1;
+  quotes ^= quotes << 2;
+  quotes ^= quotes << 4;
+  quotes ^= quotes << 8;
+  quotes ^= quotes << 16;
+  quotes ^= quotes << 32;
+  return quotes;
+}
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PLATFORM_BYTE_BLOCKS_H_
