@@ -20,6 +20,11 @@ itself, so a slow spell of the machine hits both alike. A case's figure is
 its median wall time over the median of its copy; beside it goes its
 highest peak resident memory.
 
+With --yardstick, each level is also copied by bench/classify_copy.cpp,
+which reads it, classifies every byte once as the level reader does and
+writes it, with no lines, keys or passes: its figure, timed the same way,
+is the lowest a case that reads the whole level can reach on the machine.
+
 Aims: at most 1.5 times the copy for the cases without a circle, 2 times
 for those with one, and peak memory at most 16 MiB plus the level's longest
 line. A missed aim, or a case the tool does not finish, makes the exit
@@ -156,7 +161,25 @@ def copy_seconds(source, workdir):
     return elapsed
 
 
-def measure(cases, levels, binary, runs, workdir):
+class Yardstick:
+    def __init__(self, binary, level):
+        self.binary = binary
+        self.level = level
+        self.times = []
+        self.copy_times = []
+        self.failure = None
+
+    def seconds(self, workdir):
+        output = os.path.join(workdir, "YARDSTICK")
+        try:
+            elapsed, _ = run([self.binary, self.level.path, output], workdir, os.devnull)
+        except OSError as error:  # no such program, without /usr/bin/time in between
+            raise Failure(str(error)) from error
+        os.remove(output)
+        return elapsed
+
+
+def measure(cases, levels, binary, runs, workdir, yardsticks=()):
     for level in levels.values():
         copy_seconds(level.path, workdir)  # brings the level into the page cache
     live = []
@@ -183,9 +206,17 @@ def measure(cases, levels, binary, runs, workdir):
             case.times.append(elapsed)
             if peak_kib is not None:
                 case.peak_kib = max(case.peak_kib or 0, peak_kib)
+        for yardstick in yardsticks:
+            if yardstick.failure is not None:
+                continue
+            try:
+                yardstick.copy_times.append(copy_seconds(yardstick.level.path, workdir))
+                yardstick.times.append(yardstick.seconds(workdir))
+            except Failure as failure:
+                yardstick.failure = str(failure)
 
 
-def report(cases, levels, runs, enforce):
+def report(cases, levels, runs, enforce, yardsticks=()):
     """Prints the table; returns whether the exit status must be 1."""
     memory_source = ("/usr/bin/time -f %M" if os.access(TIME_BINARY, os.X_OK)
                      else "nowhere: install GNU time for it")
@@ -215,6 +246,17 @@ def report(cases, levels, runs, enforce):
         print(f"{label:<34} {case.output_size / 1e6:9.1f} {median:8.3f} "
               f"{statistics.median(case.copy_times):7.3f} {ratio:6.2f} {ratio_aim:<13} "
               f"{peak:>8} {memory_aim}")
+    if yardsticks:
+        print("yardstick: every byte read, classified once and written, no tool logic")
+    for yardstick in yardsticks:
+        label = f"   {yardstick.level.kind:<8}copy of the level"
+        if yardstick.failure is not None:
+            failed = True
+            print(f"{label:<34} FAILED: {yardstick.failure}")
+            continue
+        median = statistics.median(yardstick.times)
+        copy = statistics.median(yardstick.copy_times)
+        print(f"{label:<34} {yardstick.level.size / 1e6:9.1f} {median:8.3f} {copy:7.3f} {median / copy:6.2f}")
     print(f"aims: at most {NO_CIRCLE_AIM}x the copy of the case's output without a circle, "
           f"{CIRCLE_AIM:g}x with one; peak RSS at most 16 MiB plus the level's longest line"
           + ("" if enforce else " (reported only)"))
@@ -232,6 +274,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="rounds (default 5)")
     parser.add_argument("--keep-outputs", metavar="DIR",
                         help="keep each case's output in DIR, e.g. to compare two builds byte for byte")
+    parser.add_argument("--yardstick", metavar="BINARY",
+                        help="classify_copy, to time beside the cases on each level")
     parser.add_argument("--report-only", action="store_true",
                         help="print the aims but leave a missed one out of the exit status "
                              "(for levels too small to time reliably)")
@@ -242,9 +286,11 @@ def main():
     levels = {kind: Level(kind, getattr(args, kind)) for kind in KINDS}
 
     cases = benchmark_cases()
+    yardsticks = ([Yardstick(os.path.abspath(args.yardstick), level) for level in levels.values()]
+                  if args.yardstick else [])
     workdir = tempfile.mkdtemp(prefix="tiletune-bench-")
     try:
-        measure(cases, levels, binary, args.runs, workdir)
+        measure(cases, levels, binary, args.runs, workdir, yardsticks)
         if args.keep_outputs:
             os.makedirs(args.keep_outputs, exist_ok=True)
             for case in cases:
@@ -253,7 +299,7 @@ def main():
                         args.keep_outputs, f"{case.name}-{case.kind}-{case.output}"))
     finally:
         shutil.rmtree(workdir)
-    return 1 if report(cases, levels, args.runs, enforce=not args.report_only) else 0
+    return 1 if report(cases, levels, args.runs, enforce=not args.report_only, yardsticks=yardsticks) else 0
 
 
 if __name__ == "__main__":

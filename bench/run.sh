@@ -17,7 +17,7 @@ build=build-bench
 
 echo "== release build in $build/" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILETUNE_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target tiletune >/dev/null
+cmake --build "$build" -j2 --target tiletune classify_copy >/dev/null
 
 # A change to the generator makes new levels rather than reusing stale ones.
 generator=$(sha1sum bench/make_level.py | cut -c1-8)
@@ -37,4 +37,5 @@ for kind in letters turns angles; do
 done
 
 echo "== timing" >&2
-exec python3 bench/measure.py --binary "$build/tiletune" "${levels[@]}" --runs "$runs" "$@"
+exec python3 bench/measure.py --binary "$build/tiletune" --yardstick "$build/classify_copy" \
+  "${levels[@]}" --runs "$runs" "$@"

@@ -12,6 +12,7 @@ import itertools
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -286,6 +287,19 @@ class MeasureTest(unittest.TestCase):
                 "1-letters-less_midspin_bug.adofai", "2-letters-get_speed.adofai",
                 "3-letters-get_speed.adofai", "4-turns-get_speed.adofai",
                 "5a-angles-less_midspin_bug.adofai", "5b-angles-get_speed.adofai"])
+
+    def test_yardstick_rows(self):
+        # cp takes LEVEL OUTPUT as classify_copy does; a missing program fails.
+        status, _, out = self.measure(self.fake, "--report-only", "--yardstick", shutil.which("cp"))
+        self.assertEqual(status, 0, out)
+        rows = [line for line in out.splitlines() if "copy of the level" in line]
+        self.assertEqual([row.split()[0] for row in rows], list(make_level.KINDS), out)
+        for row in rows:
+            self.assertRegex(row, r" \d+\.\d{2}$")
+        status, _, out = self.measure(self.fake, "--report-only", "--yardstick", "/nonexistent/classify_copy")
+        self.assertEqual(status, 1, out)
+        self.assertIn("copy of the level", out)
+        self.assertIn("FAILED", out)
 
     @unittest.skipIf(TOOL is None, "needs the tiletune binary")
     def test_tool_runs_every_case(self):
