@@ -26,7 +26,10 @@ struct Line {
 
 class LineReader {
  public:
-  static constexpr size_t kDefaultBlockSize = size_t{1} << 20;
+  // Reads of 256 KiB cost no more time than reads of 1 MiB on the
+  // benchmark's levels; with the writer's buffer of the same size they took
+  // 1.6 MiB off the peak memory of the speed pass on an angle list.
+  static constexpr size_t kDefaultBlockSize = size_t{256} << 10;
 
   // Hears when the reader is about to move or overwrite the lines it has
   // handed out, so that whoever still points into them can let go first.

@@ -16,7 +16,8 @@ namespace tiletune {
 
 class LineWriter {
  public:
-  static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
+  // As large as the reader's blocks (see LineReader::kDefaultBlockSize).
+  static constexpr size_t kDefaultBufferSize = size_t{256} << 10;
 
   explicit LineWriter(ByteSink& sink, size_t buffer_size = kDefaultBufferSize);
 
