@@ -22,8 +22,9 @@ highest peak resident memory.
 
 With --yardstick, each level is also copied by bench/classify_copy.cpp,
 which reads it, classifies every byte once as the level reader does and
-writes it, with no lines, keys or passes: its figure, timed the same way,
-is the lowest a case that reads the whole level can reach on the machine.
+writes it, with no lines, keys or passes: its figure, timed the same way
+in rounds after the cases', is the lowest a case that reads the whole
+level can reach on the machine.
 
 Aims: at most 1.5 times the copy for the cases without a circle, 2 times
 for those with one, and peak memory at most 16 MiB plus the level's longest
@@ -206,6 +207,10 @@ def measure(cases, levels, binary, runs, workdir, yardsticks=()):
             case.times.append(elapsed)
             if peak_kib is not None:
                 case.peak_kib = max(case.peak_kib or 0, peak_kib)
+    # Rounds of their own: a program that reads the level into its memory
+    # right after a round's last case measured up to five times as long
+    # here, while the copy just before it did not.
+    for _ in range(runs):
         for yardstick in yardsticks:
             if yardstick.failure is not None:
                 continue
