@@ -124,6 +124,38 @@ TEST(LevelCopyTest, RaisesFloorsKeepingTheirWidth) {
   }
 }
 
+// A member's floor key read where it stands: first or later, with any
+// blanks and line breaks around its colon. The floor is read the same way
+// whether or not the key comes first on the member's first line.
+TEST(LevelCopyTest, FloorKeysInEverySpacing) {
+  struct Case {
+    const char* member;
+    const char* raised;  // nullptr: left as it is
+  };
+  const Case cases[] = {
+      {"{\"floor\":1,\"RAISE\":1}", "{\"floor\":2,\"RAISE\":1}"},
+      {"{ \"floor\" : 1, \"RAISE\": 1 }", "{ \"floor\" : 2, \"RAISE\": 1 }"},
+      {"{\t\"floor\":\t1\t, \"RAISE\": 1}", "{\t\"floor\":\t2\t, \"RAISE\": 1}"},
+      {"{\n\"floor\": 1, \"RAISE\": 1}", "{\n\"floor\": 2, \"RAISE\": 1}"},
+      {"{ \"floor\"\n: 1, \"RAISE\": 1}", "{ \"floor\"\n: 2, \"RAISE\": 1}"},
+      {"{ \"floor\":\n1, \"RAISE\": 1}", "{ \"floor\":\n2, \"RAISE\": 1}"},
+      {"{ \"eventType\": \"RAISE\", \"floor\": 3 }", "{ \"eventType\": \"RAISE\", \"floor\": 4 }"},
+      // Not a key without its colon: the next "floor" is the first key.
+      {"{ \"floor\" 1, \"floor\": 4, \"RAISE\": 1}", "{ \"floor\" 1, \"floor\": 5, \"RAISE\": 1}"},
+      {"{ \"floors\": 1, \"RAISE\": 1}", nullptr},
+      {"{ \"Floor\": 1, \"RAISE\": 1}", nullptr},
+      {"{ \"floor\": \"1\", \"floor\": 2, \"RAISE\": 1}", nullptr},
+      {"{ \"floor\":\n\"1\", \"floor\": 2, \"RAISE\": 1}", nullptr},
+      {"{ \"floor\": 1x, \"RAISE\": 1}", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string level = std::string("{\"actions\": [\n") + c.member + "\n]}";
+    std::string expected = std::string("{\"actions\": [\n") + (c.raised ? c.raised : c.member) + ",\n\t\tINSERTED\n]}";
+    MarkingPass pass;
+    EXPECT_EQ(Copy(level, pass), Crlf(expected)) << c.member;
+  }
+}
+
 TEST(LevelCopyTest, HandsThePathToThePass) {
   MarkingPass letters;
   Copy("{\n\t\"pathData\": \"RU!L\", \n\t\"actions\": []\n}", letters);

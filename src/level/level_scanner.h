@@ -80,7 +80,11 @@ class LevelScanner {
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
-  void Open(std::string_view text, size_t pos);
+  // Returns true when the bracket at `pos` opens a member of the actions array.
+  bool Open(std::string_view text, size_t pos);
+  // Reads a member's floor when it comes first, from just past its brace;
+  // returns where the general reading goes on.
+  size_t ReadLeadingFloor(std::string_view text, size_t pos);
   void Close(size_t pos, Listener& listener);
   Key KeyOf(std::string_view name) const;
   [[noreturn]] void Fail(LevelProblem problem, std::string_view token) const;
