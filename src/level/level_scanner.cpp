@@ -314,9 +314,22 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
 }
 
 size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
-  size_t end = TokenEnd(text, pos);
-  if (end == pos) return pos;  // a string, an object...: no floor
-  member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
+  // The usual floor, up to nine digits, is read as its token is found; any
+  // other token is found first and read after. Reading it in one go took
+  // the midspin pass on a letter level 5% fewer instructions (callgrind).
+  size_t end = pos;
+  int32_t digits = 0;
+  while (end < text.size() && end - pos < 9 && text[end] >= '0' && text[end] <= '9') {
+    digits = digits * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end > pos && (end == text.size() || EndsToken(text[end]))) {
+    member_floor_ = digits;
+  } else {
+    end = TokenEnd(text, pos);
+    if (end == pos) return pos;  // a string, an object...: no floor
+    member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
+  }
   floor_start_ = pos;
   floor_end_ = end;
   return end;
