@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "level/level_error.h"
 #include "level/level_pass.h"
+#include "platform/number_text.h"
 
 namespace tiletune {
 namespace {
@@ -139,6 +141,39 @@ TEST(LevelScannerTest, AngleLists) {
     Recorder r = Scan(std::string("{\"angleData\": ") + c.list + ", \"actions\": []}");
     EXPECT_EQ(r.angles, c.headings) << c.list;
     EXPECT_EQ(r.log.size(), 1u) << c.list;
+  }
+}
+
+// Plain decimals are read by a shortcut of their own; it must give the very
+// doubles the general reading gives, to the last bit, near and past the
+// longest form it takes.
+TEST(LevelScannerTest, PlainDecimalsReadAsAnyNumber) {
+  std::mt19937_64 random(5);
+  std::string list = "[";
+  std::vector<double> expected;
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 2 ? "-" : "";
+    int whole_digits = 1 + static_cast<int>(random() % 9);
+    token += static_cast<char>('1' + random() % 9);
+    for (int d = 1; d < whole_digits; ++d) token += static_cast<char>('0' + random() % 10);
+    if (random() % 8 == 0) token = token.substr(0, token.size() - whole_digits) + "0";
+    if (random() % 4 != 0) {
+      token += '.';
+      int decimals = 1 + static_cast<int>(random() % 12);
+      for (int d = 0; d < decimals; ++d) token += static_cast<char>('0' + random() % 10);
+    }
+    double value = *ParseDouble(token);
+    expected.push_back(value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(value));
+    list += token + (i % 7 == 0 ? ",\n" : ", ");
+  }
+  list += "999, 999.0, -0, -0.0, 0.1, 359.99999999999994]";
+  for (double value : {kMidspinHeading, kMidspinHeading, -0.0, -0.0, 0.1, 359.99999999999994}) {
+    expected.push_back(value);
+  }
+  Recorder r = Scan("{\"angleData\": " + list + ", \"actions\": []}");
+  ASSERT_EQ(r.angles.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    ASSERT_EQ(std::memcmp(&r.angles[k], &expected[k], sizeof(double)), 0) << k << ": " << r.angles[k];
   }
 }
 

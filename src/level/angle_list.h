@@ -35,7 +35,10 @@ class AngleList {
  private:
   enum class Expect { kFirst, kAfterNumber, kAfterComma };
 
-  void Add(std::string_view token, int64_t line, AngleTileListener& listener);
+  // The value of any number token; throws LevelError for one that is not
+  // a JSON number or is out of a double's range.
+  double Parse(std::string_view token, int64_t line);
+  void Add(double value, AngleTileListener& listener);
   void Flush(AngleTileListener& listener);
 
   Expect expect_ = Expect::kFirst;
