@@ -1,44 +1,180 @@
 #include "app/command_line.h"
 
-#include "app/messages.h"
+#include <functional>
+
+#include "app/answers.h"
 
 namespace tiletune {
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine line;
-  auto usage_error = [](std::string error) {
-    CommandLine wrong;
-    wrong.action = CommandLine::Action::kUsageError;
-    wrong.error = std::move(error);
-    return wrong;
-  };
-  bool options_done = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool option = !options_done && arg.size() > 1 && arg[0] == '-';
-    if (option && arg == "--") {
-      options_done = true;
-    } else if (option && (arg == "-h" || arg == "--help")) {
-      if (line.action == CommandLine::Action::kRun) line.action = CommandLine::Action::kHelp;
-    } else if (option && arg == "--version") {
-      if (line.action == CommandLine::Action::kRun) line.action = CommandLine::Action::kVersion;
-    } else if (option && (arg == "-o" || arg == "--output")) {
-      if (i + 1 == args.size()) return usage_error(messages::MissingOutput(arg));
-      if (line.run.output_path) return usage_error(messages::SecondOutput(args[i + 1]));
-      line.run.output_path = args[++i];
-    } else if (option && arg.starts_with("--output=")) {
-      if (line.run.output_path) return usage_error(messages::SecondOutput(arg.substr(9)));
-      line.run.output_path = arg.substr(9);
-    } else if (option) {
-      return usage_error(messages::UnknownOption(arg));
-    } else if (line.run.level_name) {
-      return usage_error(messages::SecondLevelFile(arg));
+namespace {
+
+using Action = CommandLine::Action;
+using Pass = RunOptions::Pass;
+
+// Reads the arguments one by one. The first mistake is kept but reading
+// goes on, so that a --lang after it still chooses the language the
+// mistake is told in.
+class CommandLineParser {
+ public:
+  CommandLineParser(const std::vector<std::string>& args, Language language) : args_(args) {
+    line_.language = language;
+  }
+
+  CommandLine Parse() {
+    for (next_ = 0; next_ < args_.size();) ReadArgument(args_[next_++]);
+    if (!error_ && (line_.run.pass || !line_.run.circles.empty()) && !line_.run.level_name) {
+      // Nothing is asked once the pass is chosen, so the level cannot be
+      // asked for either.
+      std::string option = pass_option_;
+      Fail([option](const Texts& texts) { return texts.Format(Text::kPassWithoutLevel, {option}); });
+    }
+    if (error_) {
+      Texts texts(line_.language);
+      CommandLine wrong;
+      wrong.action = Action::kUsageError;
+      wrong.language = line_.language;
+      wrong.error = error_(texts);
+      return wrong;
+    }
+    return std::move(line_);
+  }
+
+ private:
+  using Message = std::function<std::string(const Texts&)>;
+
+  void ReadArgument(const std::string& arg) {
+    bool option = !options_done_ && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      if (line_.run.level_name) {
+        FailWith(Text::kSecondLevelFile, arg);
+      } else {
+        line_.run.level_name = arg;
+      }
+      return;
+    }
+    std::optional<std::string> value;
+    if (arg == "--") {
+      options_done_ = true;
+    } else if (arg == "-h" || arg == "--help") {
+      if (line_.action == Action::kRun) line_.action = Action::kHelp;
+    } else if (arg == "--version") {
+      if (line_.action == Action::kRun) line_.action = Action::kVersion;
+    } else if (arg == "-n" || arg == "--dry-run") {
+      line_.run.dry_run = true;
+    } else if (arg == "--midspin") {
+      ChoosePass(Pass::kMidspin, arg);
+    } else if (arg == "--speed") {
+      ChoosePass(Pass::kSpeed, arg);
+    } else if (TakeValue(arg, {"-o", "--output"}, Text::kMissingOutput, value)) {
+      if (value) SetOnce(line_.run.output_path, *value, Text::kSecondOutput);
+    } else if (TakeValue(arg, {"--changes"}, Text::kMissingChanges, value)) {
+      if (value) SetOnce(line_.changes_path, *value, Text::kSecondChanges);
+    } else if (TakeValue(arg, {"--circle"}, Text::kMissingCircle, value)) {
+      if (value) AddCircle(*value);
+    } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {
+      if (!value) return;
+      if (std::optional<Language> language = ParseLanguage(*value)) {
+        line_.language = *language;
+      } else {
+        FailWith(Text::kUnknownLanguage, *value);
+      }
     } else {
-      line.run.level_name = arg;
+      FailWith(Text::kUnknownOption, arg);
     }
   }
-  if (line.run.output_path && line.run.output_path->empty()) return usage_error(messages::MissingOutput("-o"));
-  return line;
+
+  // True when `arg` is one of `names`; its value, in the next argument or
+  // after "=" (long names only), goes to `value`. A missing or empty value
+  // is a mistake named by `missing`, and leaves `value` empty.
+  bool TakeValue(const std::string& arg, std::initializer_list<std::string_view> names, Text missing,
+                 std::optional<std::string>& value) {
+    for (std::string_view name : names) {
+      if (name.starts_with("--") && arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+      } else if (arg == name) {
+        if (next_ < args_.size()) value = args_[next_++];
+      } else {
+        continue;
+      }
+      if (!value || value->empty()) {
+        value.reset();
+        FailWith(missing, name);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  void SetOnce(std::optional<std::string>& slot, const std::string& value, Text second) {
+    if (slot) {
+      FailWith(second, value);
+    } else {
+      slot = value;
+    }
+  }
+
+  void ChoosePass(Pass pass, const std::string& option) {
+    if (line_.run.pass && *line_.run.pass != pass) {
+      Fail([](const Texts& texts) { return std::string(texts[Text::kTwoPasses]); });
+      return;
+    }
+    if (pass == Pass::kMidspin && !line_.run.circles.empty()) {
+      Fail([](const Texts& texts) { return std::string(texts[Text::kCircleWithMidspin]); });
+      return;
+    }
+    line_.run.pass = pass;
+    if (pass_option_.empty()) pass_option_ = option;
+  }
+
+  void AddCircle(const std::string& value) {
+    std::optional<Circle> circle = ParseCircleOption(value);
+    if (!circle) {
+      FailWith(Text::kMalformedCircle, value);
+      return;
+    }
+    if (line_.run.pass == Pass::kMidspin) {
+      Fail([](const Texts& texts) { return std::string(texts[Text::kCircleWithMidspin]); });
+      return;
+    }
+    line_.run.pass = Pass::kSpeed;
+    if (pass_option_.empty()) pass_option_ = "--circle";
+    line_.run.circles.push_back(*circle);
+  }
+
+  void FailWith(Text text, std::string_view subject) {
+    std::string kept(subject);
+    Fail([text, kept](const Texts& texts) { return texts.Format(text, {kept}); });
+  }
+  void Fail(Message message) {
+    if (!error_) error_ = std::move(message);
+  }
+
+  const std::vector<std::string>& args_;
+  size_t next_ = 0;
+  CommandLine line_;
+  bool options_done_ = false;
+  std::string pass_option_;     // the option that first chose the pass
+  Message error_;               // the first mistake, told once the language is known
+};
+
+}  // namespace
+
+std::optional<Circle> ParseCircleOption(std::string_view text) {
+  size_t at = text.find('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view floors = text.substr(0, at);
+  // The dash between the floors; one at the very start is FROM's sign.
+  size_t dash = floors.find('-', 1);
+  if (floors.empty() || dash == std::string_view::npos) return std::nullopt;
+  std::optional<int32_t> from = ParseNumber(floors.substr(0, dash));
+  std::optional<int32_t> to = ParseNumber(floors.substr(dash + 1));
+  std::optional<double> bpm = ParseBpm(text.substr(at + 1));
+  if (!from || !to || !bpm) return std::nullopt;
+  return Circle{*from, *to, *bpm};
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, Language language) {
+  return CommandLineParser(args, language).Parse();
 }
 
 }  // namespace tiletune

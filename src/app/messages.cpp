@@ -123,45 +123,4 @@ std::string LevelWarnings(const LevelFacts& facts) {
   return text;
 }
 
-std::string UnknownOption(std::string_view option) {
-  return "알 수 없는 옵션 / unknown option: " + std::string(option);
-}
-
-std::string SecondLevelFile(std::string_view name) {
-  return "레벨 파일은 하나만 줄 수 있습니다 / only one level file: " + std::string(name);
-}
-
-std::string MissingOutput(std::string_view option) {
-  return std::string(option) + " 뒤에 출력 파일 이름이 없습니다 / " + std::string(option) + " needs a file name";
-}
-
-std::string SecondOutput(std::string_view name) {
-  return "출력 파일은 하나만 줄 수 있습니다 / only one output: " + std::string(name);
-}
-
-const char kUsage[] =
-    "사용법: tiletune [-o 출력파일] [레벨파일]\n"
-    "Usage: tiletune [-o OUTPUT] [LEVEL]\n"
-    "\n"
-    "레벨 파일을 복사해 새 파일을 만듭니다 (기본: 현재 폴더).\n"
-    "Copies a level into a new file (by default in the current directory).\n"
-    "\n"
-    "  1 (탭드시러)  미드스핀 앞 타일의 이벤트를 미드스핀 타일로 옮기고 속도 배율 쌍을 넣어\n"
-    "                less_midspin_bug.adofai 를 만듭니다.\n"
-    "                Moves events onto midspin tiles and adds speed-multiplier pairs:\n"
-    "                writes less_midspin_bug.adofai.\n"
-    "  2 (법진귀찮)  마법진의 시작 타일, 끝 타일, BPM을 묻고 각도가 바뀌는 타일마다 BPM 이벤트를 넣어\n"
-    "                get_speed.adofai 를 만듭니다.\n"
-    "                Asks for magic circles and adds a BPM event wherever the travel\n"
-    "                angle changes: writes get_speed.adofai.\n"
-    "\n"
-    "레벨 파일을 주면 파일 이름을 묻지 않습니다. 답은 한 줄에 하나씩 파이프로 넣을 수 있습니다.\n"
-    "Given a LEVEL, the file-name question is skipped. Answers can be piped in, one per line:\n"
-    "  printf '2\\n1\\n1\\n4\\n120\\n' | tiletune level.adofai\n"
-    "\n"
-    "  -o, --output FILE  FILE 에 씁니다; 폴더이면 그 안에 기본 이름으로 씁니다.\n"
-    "                     write to FILE; a directory gets the pass's own file name inside it\n"
-    "  -h, --help     이 도움말 / this help\n"
-    "  --version      버전 / version\n";
-
 }  // namespace tiletune::messages

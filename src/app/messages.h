@@ -52,13 +52,6 @@ std::string LevelProblem(const LevelError& error);
 // processed level. Empty when there is nothing to say.
 std::string LevelWarnings(const LevelFacts& facts);
 
-// The command line.
-extern const char kUsage[];
-std::string UnknownOption(std::string_view option);
-std::string SecondLevelFile(std::string_view name);
-std::string MissingOutput(std::string_view option);
-std::string SecondOutput(std::string_view name);
-
 }  // namespace tiletune::messages
 
 #endif  // TILETUNE_APP_MESSAGES_H_

@@ -1,0 +1,73 @@
+// Every text the tool shows, in each language it speaks. One table holds
+// both languages side by side, so no text can exist in one of them only;
+// a run picks its language once and hands the chosen Texts to whatever
+// speaks (the dialogue, the answer rules, the run, the command line).
+#ifndef TILETUNE_APP_TEXTS_H_
+#define TILETUNE_APP_TEXTS_H_
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tiletune {
+
+enum class Language : uint8_t { kKorean, kEnglish };
+
+// "ko" or "en", as --lang and TILETUNE_LANG spell them.
+std::optional<Language> ParseLanguage(std::string_view name);
+
+// The texts by name. A placeholder {1}, {2}, ... stands for the first,
+// second, ... value given to Texts::Format.
+enum class Text : uint16_t {
+  // The command line.
+  kUsage,
+  kUnknownOption,      // {1} the option
+  kSecondLevelFile,    // {1} the second name
+  kMissingOutput,      // {1} the option
+  kSecondOutput,       // {1} the second name
+  kMissingChanges,     // {1} the option
+  kSecondChanges,      // {1} the second name
+  kMissingCircle,      // {1} the option
+  kMalformedCircle,    // {1} the circle as given
+  kMissingLanguage,    // {1} the option
+  kUnknownLanguage,    // {1} the language as given
+  kTwoPasses,
+  kCircleWithMidspin,
+  kPassWithoutLevel,   // {1} the pass option
+  kSeeHelp,
+  kCount
+};
+
+struct TextEntry {
+  Text id;
+  std::string_view korean;
+  std::string_view english;
+};
+
+// The whole table, in the order of Text.
+std::span<const TextEntry> TextTable();
+
+class Texts {
+ public:
+  explicit Texts(Language language = Language::kKorean) : language_(language) {}
+
+  Language language() const { return language_; }
+  // The text as it stands, placeholders included.
+  std::string_view operator[](Text id) const;
+  // The text with {n} replaced by the n-th of `values`.
+  std::string Format(Text id, std::initializer_list<std::string_view> values) const;
+
+ private:
+  Language language_;
+};
+
+// Replaces each {n} (n from 1 to 9) in `pattern` with the n-th of `values`;
+// any other brace stays as it is.
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_APP_TEXTS_H_
