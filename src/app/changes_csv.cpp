@@ -1,0 +1,45 @@
+#include "app/changes_csv.h"
+
+namespace tiletune {
+
+namespace {
+
+// Rows are short; the writer gathers many of them into one write.
+constexpr size_t kBufferSize = size_t{64} << 10;
+
+}  // namespace
+
+ChangesCsv::ChangesCsv(ByteSink& sink) : writer_(sink, kBufferSize) {
+  writer_.WriteLine("change,floor,new_floor,type,value,circle");
+}
+
+void ChangesCsv::OnChange(const LevelChange& change) {
+  bool moved = change.kind == LevelChange::Kind::kMoved;
+  row_.clear();
+  row_ += moved ? "moved," : "inserted,";
+  row_ += std::to_string(change.floor);
+  row_ += ',';
+  if (moved) row_ += std::to_string(change.new_floor);
+  row_ += ',';
+  AddField(change.type);
+  row_ += ',';
+  AddField(change.value);
+  row_ += ',';
+  if (change.circle != 0) row_ += std::to_string(change.circle);
+  writer_.WriteLine(row_);
+}
+
+void ChangesCsv::AddField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row_ += field;
+    return;
+  }
+  row_ += '"';
+  for (char c : field) {
+    if (c == '"') row_ += '"';
+    row_ += c;
+  }
+  row_ += '"';
+}
+
+}  // namespace tiletune
