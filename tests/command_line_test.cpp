@@ -128,15 +128,15 @@ TEST(CommandLineTest, OptionLines) {
 // a mistake is told in the language the whole line asks for, even when
 // --lang comes after it.
 TEST(CommandLineTest, LanguageOfTheLineAndOfItsMistakes) {
-  EXPECT_EQ(ParseCommandLine({}).language, Language::kKorean);
-  EXPECT_EQ(ParseCommandLine({}, Language::kEnglish).language, Language::kEnglish);
-  EXPECT_EQ(ParseCommandLine({"--lang", "ko"}, Language::kEnglish).language, Language::kKorean);
-  EXPECT_EQ(ParseCommandLine({"--lang", "en", "--lang", "ko"}).language, Language::kKorean);
+  EXPECT_EQ(ParseCommandLine({}).run.language, Language::kKorean);
+  EXPECT_EQ(ParseCommandLine({}, Language::kEnglish).run.language, Language::kEnglish);
+  EXPECT_EQ(ParseCommandLine({"--lang", "ko"}, Language::kEnglish).run.language, Language::kKorean);
+  EXPECT_EQ(ParseCommandLine({"--lang", "en", "--lang", "ko"}).run.language, Language::kKorean);
 
   CommandLine korean = ParseCommandLine({"--bogus"});
   EXPECT_EQ(korean.error, "알 수 없는 옵션 / unknown option: --bogus");
   CommandLine english = ParseCommandLine({"--bogus", "--lang", "en"});
-  EXPECT_EQ(english.language, Language::kEnglish);
+  EXPECT_EQ(english.run.language, Language::kEnglish);
   EXPECT_EQ(english.error, "unknown option: --bogus");
   EXPECT_EQ(ParseCommandLine({"--circle", "1-x@150", "l"}, Language::kEnglish).error,
             "a circle is FROM-TO@BPM (e.g. 1-8@150): 1-x@150");
@@ -145,7 +145,7 @@ TEST(CommandLineTest, LanguageOfTheLineAndOfItsMistakes) {
   EXPECT_EQ(ParseCommandLine({"-o", "a", "-o", "b", "--zap"}, Language::kEnglish).error, "only one output: b");
   // A refused language leaves the one before it.
   CommandLine unknown = ParseCommandLine({"--lang", "fr"}, Language::kEnglish);
-  EXPECT_EQ(unknown.language, Language::kEnglish);
+  EXPECT_EQ(unknown.run.language, Language::kEnglish);
   EXPECT_EQ(unknown.error, "unknown language: fr (en, ko)");
 }
 

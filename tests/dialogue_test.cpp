@@ -100,9 +100,11 @@ TEST(AnswersTest, BpmsAreDecimalNumbers) {
   // Correctly rounded, like the compiler's own reading of the literal.
   EXPECT_EQ(ParseBpm("0.30000000000000004441"), 0.30000000000000004441);
   EXPECT_EQ(ParseBpm(std::string(400, '9')), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(RefuseBpm(0), "BPM은 0보다 큰 수여야 합니다.");
-  EXPECT_EQ(RefuseBpm(std::numeric_limits<double>::infinity()), RefuseBpm(0));
-  EXPECT_EQ(RefuseBpm(0.001), "");
+  const Messages korean;
+  EXPECT_EQ(RefuseBpm(korean, 0), "BPM은 0보다 큰 수여야 합니다.");
+  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::infinity()), RefuseBpm(korean, 0));
+  EXPECT_EQ(RefuseBpm(korean, 0.001), "");
+  EXPECT_EQ(RefuseBpm(Messages(Language::kEnglish), 0), "The BPM must be a number above 0.");
 }
 
 TEST(AnswersTest, FileNamesLoseBlanksAndOnePairOfQuotes) {
@@ -124,16 +126,21 @@ TEST(AnswersTest, FileNamesLoseBlanksAndOnePairOfQuotes) {
 }
 
 TEST(AnswersTest, CircleAnswersAgainstTheUsableFloors) {
-  EXPECT_EQ(RefuseCircleCount(3, 0), "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.");
-  EXPECT_EQ(RefuseCircleCount(0, 0), "");
-  EXPECT_EQ(RefuseCircleCount(-2, 0), "");
-  EXPECT_EQ(RefuseCircleCount(3, 1), "");
-  EXPECT_EQ(RefuseStartTile(0, 4), "마법진은 1번부터 4번 타일 사이에 있어야 합니다.");
-  EXPECT_EQ(RefuseStartTile(5, 4), RefuseStartTile(0, 4));
-  EXPECT_EQ(RefuseStartTile(1, 4), "");
-  EXPECT_EQ(RefuseStartTile(4, 4), "");
-  EXPECT_EQ(RefuseEndTile(5, 4), RefuseStartTile(0, 4));
-  EXPECT_EQ(RefuseEndTile(-100, 4), "");  // below the start: an empty circle
+  const Messages m;
+  EXPECT_EQ(RefuseCircleCount(m, 3, 0), "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.");
+  EXPECT_EQ(RefuseCircleCount(m, 0, 0), "");
+  EXPECT_EQ(RefuseCircleCount(m, -2, 0), "");
+  EXPECT_EQ(RefuseCircleCount(m, 3, 1), "");
+  EXPECT_EQ(RefuseStartTile(m, 0, 4), "마법진은 1번부터 4번 타일 사이에 있어야 합니다.");
+  EXPECT_EQ(RefuseStartTile(m, 5, 4), RefuseStartTile(m, 0, 4));
+  EXPECT_EQ(RefuseStartTile(m, 1, 4), "");
+  EXPECT_EQ(RefuseStartTile(m, 4, 4), "");
+  EXPECT_EQ(RefuseEndTile(m, 5, 4), RefuseStartTile(m, 0, 4));
+  EXPECT_EQ(RefuseEndTile(m, -100, 4), "");  // below the start: an empty circle
+  // The page asks these rules too, in the language of its own run.
+  const Messages english(Language::kEnglish);
+  EXPECT_EQ(RefuseCircleCount(english, 3, 0), "This level has no tile a magic circle can use.");
+  EXPECT_EQ(RefuseStartTile(english, 0, 4), "A magic circle must lie between tiles 1 and 4.");
 }
 
 }  // namespace

@@ -148,9 +148,9 @@ class WebLevel {
     PathReader reader;
     try {
       LevelCopy copy(reader, writer);
-      warnings_ = messages::LevelRefusal(copy.Run(source));
+      warnings_ = messages_.LevelRefusal(copy.Run(source));
     } catch (const LevelError& error) {
-      error_ = messages::LevelProblem(error);
+      error_ = messages_.LevelProblem(error);
     }
     path_ = std::move(reader.path);
   }
@@ -173,13 +173,13 @@ class WebLevel {
     int32_t last = path_.LastCircleFloor();
     if (question == "bpm") {
       auto bpm = ParseBpm(text);
-      return bpm ? RefuseBpm(*bpm) : messages::kNotANumber;
+      return bpm ? RefuseBpm(messages_, *bpm) : std::string(messages_[Text::kNotANumber]);
     }
     auto number = ParseNumber(text);
-    if (!number) return messages::kNotANumber;
-    if (question == "start") return RefuseStartTile(*number, last);
-    if (question == "end") return RefuseEndTile(*number, last);
-    return RefuseCircleCount(*number, last);
+    if (!number) return std::string(messages_[Text::kNotANumber]);
+    if (question == "start") return RefuseStartTile(messages_, *number, last);
+    if (question == "end") return RefuseEndTile(messages_, *number, last);
+    return RefuseCircleCount(messages_, *number, last);
   }
 
   val Run(const std::string& answers) const {
@@ -199,6 +199,8 @@ class WebLevel {
   }
 
  private:
+  // The page speaks as the console does by default.
+  Messages messages_;
   std::string name_;
   std::string bytes_;
   TilePath path_;

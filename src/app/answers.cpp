@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/messages.h"
 #include "base/int32_text.h"
 #include "platform/number_text.h"
 
@@ -39,18 +38,20 @@ std::string CleanFileName(std::string_view line) {
   return std::string(name);
 }
 
-std::string RefuseCircleCount(int32_t count, int32_t last_floor) {
-  return count > 0 && last_floor < 1 ? messages::kNoCircleFloors : "";
+std::string RefuseCircleCount(const Messages& messages, int32_t count, int32_t last_floor) {
+  return count > 0 && last_floor < 1 ? std::string(messages[Text::kNoCircleFloors]) : "";
 }
 
-std::string RefuseStartTile(int32_t tile, int32_t last_floor) {
-  return tile < 1 || tile > last_floor ? messages::CircleOutsidePath(last_floor) : "";
+std::string RefuseStartTile(const Messages& messages, int32_t tile, int32_t last_floor) {
+  return tile < 1 || tile > last_floor ? messages.CircleOutsidePath(last_floor) : "";
 }
 
-std::string RefuseEndTile(int32_t tile, int32_t last_floor) {
-  return tile > last_floor ? messages::CircleOutsidePath(last_floor) : "";
+std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_floor) {
+  return tile > last_floor ? messages.CircleOutsidePath(last_floor) : "";
 }
 
-std::string RefuseBpm(double bpm) { return std::isfinite(bpm) && bpm > 0 ? "" : messages::kBpmAboveZero; }
+std::string RefuseBpm(const Messages& messages, double bpm) {
+  return std::isfinite(bpm) && bpm > 0 ? "" : std::string(messages[Text::kBpmAboveZero]);
+}
 
 }  // namespace tiletune

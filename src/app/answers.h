@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/messages.h"
+
 namespace tiletune {
 
 // A whole answer token that is a number: an optional sign and decimal
@@ -25,11 +27,11 @@ std::optional<double> ParseBpm(std::string_view token);
 std::string CleanFileName(std::string_view line);
 
 // Refusals of the circle answers, given the last floor a circle may use
-// (0: none).
-std::string RefuseCircleCount(int32_t count, int32_t last_floor);
-std::string RefuseStartTile(int32_t tile, int32_t last_floor);
-std::string RefuseEndTile(int32_t tile, int32_t last_floor);
-std::string RefuseBpm(double bpm);
+// (0: none), in the language of `messages`.
+std::string RefuseCircleCount(const Messages& messages, int32_t count, int32_t last_floor);
+std::string RefuseStartTile(const Messages& messages, int32_t tile, int32_t last_floor);
+std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_floor);
+std::string RefuseBpm(const Messages& messages, double bpm);
 
 }  // namespace tiletune
 

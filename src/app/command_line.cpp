@@ -17,7 +17,7 @@ using Pass = RunOptions::Pass;
 class CommandLineParser {
  public:
   CommandLineParser(const std::vector<std::string>& args, Language language) : args_(args) {
-    line_.language = language;
+    line_.run.language = language;
   }
 
   CommandLine Parse() {
@@ -29,10 +29,10 @@ class CommandLineParser {
       Fail([option](const Texts& texts) { return texts.Format(Text::kPassWithoutLevel, {option}); });
     }
     if (error_) {
-      Texts texts(line_.language);
+      Texts texts(line_.run.language);
       CommandLine wrong;
       wrong.action = Action::kUsageError;
-      wrong.language = line_.language;
+      wrong.run.language = line_.run.language;
       wrong.error = error_(texts);
       return wrong;
     }
@@ -74,7 +74,7 @@ class CommandLineParser {
     } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {
       if (!value) return;
       if (std::optional<Language> language = ParseLanguage(*value)) {
-        line_.language = *language;
+        line_.run.language = *language;
       } else {
         FailWith(Text::kUnknownLanguage, *value);
       }

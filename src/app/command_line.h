@@ -19,12 +19,13 @@ namespace tiletune {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  RunOptions run;  // kRun: the level, the output, the pass and its circles, the dry run
+  // kRun: the level, the output, the pass and its circles, the dry run.
+  // Whatever the action, run.language is the language of every text from
+  // here on, the usage error's included.
+  RunOptions run;
   // --changes: where the CSV of every change goes.
   std::optional<std::string> changes_path;
-  // The language of every text from here on, the usage error's included.
-  Language language = Language::kKorean;
-  std::string error;  // kUsageError: what was wrong, in `language`
+  std::string error;  // kUsageError: what was wrong, in run.language
 };
 
 // `language` is the one chosen outside the command line (TILETUNE_LANG);

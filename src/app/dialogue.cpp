@@ -1,7 +1,6 @@
 #include "app/dialogue.h"
 
 #include "app/answers.h"
-#include "app/messages.h"
 #include "base/run_error.h"
 
 namespace tiletune {
@@ -55,7 +54,7 @@ std::string Dialogue::AskFileName(std::string_view prompt) {
   Show(prompt);
   DropByteOrderMark();
   std::string line;
-  if (!std::getline(answers_, line) && line.empty()) throw RunError(messages::kAnswersEnded);
+  if (!std::getline(answers_, line) && line.empty()) throw RunError(std::string(messages_[Text::kAnswersEnded]));
   AnswerLineEnded();
   return CleanFileName(line);
 }
@@ -65,7 +64,7 @@ std::string Dialogue::AskToken(std::string_view prompt) {
   DropByteOrderMark();
   int c = answers_.get();
   for (;; c = answers_.get()) {
-    if (c == kEnd) throw RunError(messages::kAnswersEnded);
+    if (c == kEnd) throw RunError(std::string(messages_[Text::kAnswersEnded]));
     if (c == '\n') {
       AnswerLineEnded();
       // An empty answer in a terminal: show that the question still waits.
@@ -104,7 +103,7 @@ Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*pars
   for (;;) {
     std::string token = AskToken(prompt);
     std::optional<Number> number = parse(token);
-    std::string refusal = !number ? messages::kNotANumber : refuse ? refuse(*number) : std::string();
+    std::string refusal = !number ? std::string(messages_[Text::kNotANumber]) : refuse ? refuse(*number) : std::string();
     if (refusal.empty()) return *number;
     // Without a terminal no one can correct the answer, and every answer
     // after it would go to the wrong question.
@@ -120,6 +119,8 @@ int32_t Dialogue::AskNumber(std::string_view prompt, const std::function<std::st
   return AskParsed<int32_t>(prompt, ParseNumber, refuse);
 }
 
-double Dialogue::AskBpm(std::string_view prompt) { return AskParsed<double>(prompt, ParseBpm, RefuseBpm); }
+double Dialogue::AskBpm(std::string_view prompt) {
+  return AskParsed<double>(prompt, ParseBpm, [this](double bpm) { return RefuseBpm(messages_, bpm); });
+}
 
 }  // namespace tiletune

@@ -13,16 +13,20 @@
 #include <string>
 #include <string_view>
 
+#include "app/messages.h"
 #include "platform/console.h"
 
 namespace tiletune {
 
 class Dialogue {
  public:
-  Dialogue(Console& console, std::istream& answers)
-      : console_(console), answers_(answers), interactive_(console.IsInteractive()) {}
+  // Every text of the dialogue, and of the run it serves, in the language
+  // of `messages`.
+  Dialogue(Console& console, std::istream& answers, Messages messages = Messages())
+      : console_(console), answers_(answers), messages_(messages), interactive_(console.IsInteractive()) {}
 
   bool interactive() const { return interactive_; }
+  const Messages& messages() const { return messages_; }
 
   // Asks for a file name: one whole line, cleaned as CleanFileName does.
   // Throws RunError when the answers have run out.
@@ -62,6 +66,7 @@ class Dialogue {
 
   Console& console_;
   std::istream& answers_;
+  const Messages messages_;
   bool interactive_;
   bool line_open_ = false;         // standard output's last line has no line feed yet
   bool token_ended_line_ = false;  // the last token was the last on its line

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   using tiletune::Text;
   CommandLine command =
       tiletune::ParseCommandLine(tiletune::CommandLineArguments(argc, argv), LanguageOfEnvironment());
-  const tiletune::Texts texts(command.language);
+  const tiletune::Texts texts(command.run.language);
   auto console = tiletune::MakeSystemConsole();
   switch (command.action) {
     case CommandLine::Action::kHelp:

@@ -1,12 +1,8 @@
 #include "app/messages.h"
 
-namespace tiletune::messages {
+namespace tiletune {
 
 namespace {
-
-std::string CircleQuestion(int32_t number, const char* what) {
-  return std::to_string(number) + "번째 마법진의 " + what + "? : ";
-}
 
 // A name or token in quotes, unless it already stands in quotes.
 std::string Quoted(std::string_view text) {
@@ -14,130 +10,121 @@ std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+std::string Number(int64_t n) { return std::to_string(n); }
+
 }  // namespace
 
-std::string AskCircleStart(int32_t number) { return CircleQuestion(number, "시작타일은"); }
-std::string AskCircleEnd(int32_t number) { return CircleQuestion(number, "끝타일은"); }
-std::string AskCircleBpm(int32_t number) { return CircleQuestion(number, "브픔은"); }
+std::string Messages::AskCircleStart(int32_t number) const { return Format(Text::kAskCircleStart, {Number(number)}); }
+std::string Messages::AskCircleEnd(int32_t number) const { return Format(Text::kAskCircleEnd, {Number(number)}); }
+std::string Messages::AskCircleBpm(int32_t number) const { return Format(Text::kAskCircleBpm, {Number(number)}); }
 
-std::string CannotOpen(std::string_view name, std::string_view reason) {
-  return "파일을 열 수 없습니다: " + Quoted(name) + " (" + std::string(reason) + ")";
+std::string Messages::CircleOutsidePath(int32_t last_floor) const {
+  return Format(Text::kCircleOutsidePath, {Number(last_floor)});
 }
-std::string CannotRead(std::string_view name, std::string_view reason) {
-  return "파일을 읽을 수 없습니다: " + Quoted(name) + " (" + std::string(reason) + ")";
-}
-std::string CannotWrite(std::string_view name, std::string_view reason) {
-  return "파일을 쓸 수 없습니다: " + Quoted(name) + " (" + std::string(reason) +
-         "). 파일을 만들지 않았습니다.";
-}
-std::string FileProblem(const FileError& error) {
+
+std::string Messages::FileProblem(const FileError& error) const {
+  Text text = Text::kCannotWrite;
   switch (error.action()) {
     case FileError::Action::kOpen:
-      return CannotOpen(error.name(), error.reason());
+      text = Text::kCannotOpen;
+      break;
     case FileError::Action::kRead:
-      return CannotRead(error.name(), error.reason());
+      text = Text::kCannotRead;
+      break;
     case FileError::Action::kWrite:
       break;
   }
-  return CannotWrite(error.name(), error.reason());
+  return Format(text, {Quoted(error.name()), error.reason()});
 }
 
-std::string InputIsOutput(std::string_view name) {
-  return "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: " + Quoted(name);
+std::string Messages::InputIsOutput(std::string_view name) const {
+  return Format(Text::kInputIsOutput, {Quoted(name)});
 }
 
-std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) {
-  std::string text = "타일 " + std::to_string(tiles) + "개, 미드스핀 " + std::to_string(midspins) + "개, ";
-  if (last_circle_floor < 1) return text + "마법진을 둘 수 있는 타일 없음";
-  return text + "마법진 범위 1~" + std::to_string(last_circle_floor) + "번";
+std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const {
+  if (last_circle_floor < 1) return Format(Text::kPathFactsNoCircle, {Number(tiles), Number(midspins)});
+  return Format(Text::kPathFacts, {Number(tiles), Number(midspins), Number(last_circle_floor)});
 }
 
-std::string EarlierBpm(int64_t floors) {
-  return "마법진 안의 타일 " + std::to_string(floors) + "개에는 이미 BPM 이벤트가 있었습니다.";
+std::string Messages::LevelProblem(const LevelError& error) const {
+  Text what = Text::kPathNotString;
+  switch (error.problem()) {
+    case tiletune::LevelProblem::kPathNotString:
+      what = Text::kPathNotString;
+      break;
+    case tiletune::LevelProblem::kAnglesNotList:
+      what = Text::kAnglesNotList;
+      break;
+    case tiletune::LevelProblem::kAngleNotNumber:
+      what = Text::kAngleNotNumber;
+      break;
+    case tiletune::LevelProblem::kAngleMissingComma:
+      what = Text::kAngleMissingComma;
+      break;
+    case tiletune::LevelProblem::kAngleStrayComma:
+      what = Text::kAngleStrayComma;
+      break;
+    case tiletune::LevelProblem::kAngleOutOfRange:
+      what = Text::kAngleOutOfRange;
+      break;
+    case tiletune::LevelProblem::kPathUnterminated:
+      what = Text::kPathUnterminated;
+      break;
+    case tiletune::LevelProblem::kAnglesUnterminated:
+      what = Text::kAnglesUnterminated;
+      break;
+    case tiletune::LevelProblem::kTooManyTiles:
+      return std::string(texts_[Text::kTooManyTiles]);
+    case tiletune::LevelProblem::kNoPath:
+      return std::string(texts_[Text::kNoPath]);
+  }
+  std::string described(texts_[what]);
+  if (!error.token().empty()) described += " (" + Quoted(error.token()) + ")";
+  return Format(Text::kLevelProblemAt, {Number(error.line()), described});
 }
 
-std::string Written(std::string_view full_path) { return "만든 파일: " + std::string(full_path); }
-
-std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) {
-  return "미드스핀 타일 " + std::to_string(midspin_tiles) + "개: 이벤트 " + std::to_string(moved_events) +
-         "개를 옮기고 속도 배율 쌍 " + std::to_string(inserted_pairs) + "개를 넣었습니다.";
+std::string Messages::LevelRefusal(const LevelFacts& facts) const {
+  Text what;
+  if (!facts.actions_found) {
+    what = Text::kNoActions;
+  } else if (!facts.actions_closed) {
+    what = Text::kActionsUnclosed;
+  } else if (!facts.object_closed) {
+    what = Text::kLevelUnclosed;
+  } else {
+    return "";
+  }
+  return Format(Text::kLevelNotWhole, {texts_[what]});
 }
 
-std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles, int64_t events) {
+std::string Messages::AlreadyCorrected(int32_t midspin_floor) const {
+  return Format(Text::kAlreadyCorrected, {Number(midspin_floor), Number(int64_t{midspin_floor} - 1)});
+}
+
+std::string Messages::Written(std::string_view full_path) const { return Format(Text::kWritten, {full_path}); }
+
+std::string Messages::MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) const {
+  return Format(Text::kMidspinSummary,
+                {std::to_string(midspin_tiles), Number(moved_events), Number(inserted_pairs)});
+}
+
+std::string Messages::SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles,
+                                   int64_t events) const {
   std::string text;
   int32_t number = 0;
   for (const auto& report : reported) {
     ++number;
-    text += std::to_string(number) + "번째 마법진 (" + std::to_string(report.circle.start_tile) + "~" +
-            std::to_string(report.circle.end_tile) + "번 타일): BPM 이벤트 " + std::to_string(report.events) +
-            "개\n";
+    text += Format(Text::kCircleReport, {Number(number), Number(report.circle.start_tile),
+                                         Number(report.circle.end_tile), Number(report.events)});
+    text += '\n';
   }
   if (circles > static_cast<int64_t>(reported.size())) {
-    text += "... 마법진 " + std::to_string(circles - static_cast<int64_t>(reported.size())) + "개 더\n";
+    text += Format(Text::kMoreCircles, {Number(circles - static_cast<int64_t>(reported.size()))});
+    text += '\n';
   }
-  return text + "마법진 " + std::to_string(circles) + "개, BPM 이벤트를 모두 " + std::to_string(events) +
-         "개 넣었습니다.";
+  return text + Format(Text::kSpeedSummary, {Number(circles), Number(events)});
 }
 
-std::string CircleOutsidePath(int32_t last_floor) {
-  return "마법진은 1번부터 " + std::to_string(last_floor) + "번 타일 사이에 있어야 합니다.";
-}
+std::string Messages::EarlierBpm(int64_t floors) const { return Format(Text::kEarlierBpm, {Number(floors)}); }
 
-std::string LevelProblem(const LevelError& error) {
-  std::string what;
-  switch (error.problem()) {
-    case tiletune::LevelProblem::kPathNotString:
-      what = "\"pathData\"의 값이 문자열이 아닙니다";
-      break;
-    case tiletune::LevelProblem::kAnglesNotList:
-      what = "\"angleData\"의 값이 배열이 아닙니다";
-      break;
-    case tiletune::LevelProblem::kAngleNotNumber:
-      what = "\"angleData\"에 숫자가 아닌 값이 있습니다";
-      break;
-    case tiletune::LevelProblem::kAngleMissingComma:
-      what = "\"angleData\"의 숫자 사이에 쉼표가 없습니다";
-      break;
-    case tiletune::LevelProblem::kAngleStrayComma:
-      what = "\"angleData\"에 숫자 없는 쉼표가 있습니다";
-      break;
-    case tiletune::LevelProblem::kAngleOutOfRange:
-      what = "\"angleData\"의 숫자가 너무 큽니다";
-      break;
-    case tiletune::LevelProblem::kPathUnterminated:
-      what = "\"pathData\" 문자열이 끝나기 전에 파일이 끝납니다";
-      break;
-    case tiletune::LevelProblem::kAnglesUnterminated:
-      what = "\"angleData\" 배열이 끝나기 전에 파일이 끝납니다";
-      break;
-    case tiletune::LevelProblem::kTooManyTiles:
-      return "경로의 타일이 너무 많아 층 번호를 매길 수 없습니다. 파일을 만들지 않았습니다.";
-    case tiletune::LevelProblem::kNoPath:
-      return "레벨 파일이 아닙니다: \"actions\" 배열 앞에 경로(\"pathData\" 또는 \"angleData\")가 없습니다. "
-             "파일을 만들지 않았습니다.";
-  }
-  if (!error.token().empty()) what += " (" + Quoted(error.token()) + ")";
-  return "레벨을 읽을 수 없습니다: " + std::to_string(error.line()) + "번째 줄: " + what +
-         ". 파일을 만들지 않았습니다.";
-}
-
-std::string LevelRefusal(const LevelFacts& facts) {
-  const char* what = nullptr;
-  if (!facts.actions_found) {
-    what = "\"actions\" 배열이 없습니다";
-  } else if (!facts.actions_closed) {
-    what = "\"actions\" 배열이 닫히기 전에 파일이 끝납니다. 파일이 잘린 것 같습니다";
-  } else if (!facts.object_closed) {
-    what = "레벨의 마지막 \"}\" 전에 파일이 끝납니다. 파일이 잘린 것 같습니다";
-  } else {
-    return "";
-  }
-  return "레벨을 읽을 수 없습니다: " + std::string(what) + ". 파일을 만들지 않았습니다.";
-}
-
-std::string AlreadyCorrected(int32_t midspin_floor) {
-  return "이미 미드스핀 보정을 한 레벨입니다: " + std::to_string(midspin_floor) + "번 미드스핀 타일에 속도 배율 20이, " +
-         std::to_string(int64_t{midspin_floor} - 1) + "번 타일에 0.05가 있습니다. 파일을 만들지 않았습니다.";
-}
-
-}  // namespace tiletune::messages
+}  // namespace tiletune

@@ -38,6 +38,60 @@ enum class Text : uint16_t {
   kCircleWithMidspin,
   kPassWithoutLevel,   // {1} the pass option
   kSeeHelp,
+
+  // Prompts and the closing message: the answer follows on the same line,
+  // so none of them ends with a line feed.
+  kAskFileName,
+  kAskPass,
+  kAskCircleCount,
+  kAskCircleStart,  // {1} the circle's number
+  kAskCircleEnd,    // {1} the circle's number
+  kAskCircleBpm,    // {1} the circle's number
+  kDone,
+
+  // Refused answers, and the end of the answers.
+  kNotANumber,
+  kBpmAboveZero,
+  kNoCircleFloors,
+  kCircleOutsidePath,  // {1} the last floor a circle may use
+  kAnswersEnded,
+  kPressAnyKey,
+
+  // Files. {1} the name in quotes, {2} the system's reason.
+  kCannotOpen,
+  kCannotRead,
+  kCannotWrite,
+  kInputIsOutput,  // {1} the name in quotes
+
+  // The level.
+  kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor
+  kPathFactsNoCircle,  // {1} tiles, {2} midspin tiles
+  kLevelProblemAt,     // {1} the line, {2} what is wrong there
+  kPathNotString,
+  kAnglesNotList,
+  kAngleNotNumber,
+  kAngleMissingComma,
+  kAngleStrayComma,
+  kAngleOutOfRange,
+  kPathUnterminated,
+  kAnglesUnterminated,
+  kTooManyTiles,
+  kNoPath,
+  kLevelNotWhole,  // {1} what is missing
+  kNoActions,
+  kActionsUnclosed,
+  kLevelUnclosed,
+  kAlreadyCorrected,  // {1} the midspin floor, {2} the floor before it
+
+  // What a run did.
+  kWritten,         // {1} the full path
+  kDryRun,
+  kMidspinSummary,  // {1} midspin tiles, {2} events moved, {3} pairs inserted
+  kCircleReport,    // {1} the circle's number, {2} its first floor, {3} its last, {4} BPM events
+  kMoreCircles,     // {1} circles not listed
+  kSpeedSummary,    // {1} circles, {2} BPM events
+  kEarlierBpm,      // {1} floors
+
   kCount
 };
 

@@ -38,18 +38,19 @@ class DiscardedOutput : public ByteSink {
 // one can correct a refused one, so it ends the run.
 class GivenCircles : public CircleSource {
  public:
-  explicit GivenCircles(const std::vector<Circle>& circles) : circles_(circles) {}
+  GivenCircles(const std::vector<Circle>& circles, const Messages& messages)
+      : circles_(circles), messages_(messages) {}
 
   int32_t AskCircleCount(int32_t last_floor) override {
     auto count = static_cast<int32_t>(circles_.size());
-    Refuse(RefuseCircleCount(count, last_floor));
+    Refuse(RefuseCircleCount(messages_, count, last_floor));
     return count;
   }
   Circle AskCircle(int32_t number, int32_t last_floor) override {
     const Circle& circle = circles_[static_cast<size_t>(number) - 1];
-    Refuse(RefuseStartTile(circle.start_tile, last_floor));
-    Refuse(RefuseEndTile(circle.end_tile, last_floor));
-    Refuse(RefuseBpm(circle.bpm));
+    Refuse(RefuseStartTile(messages_, circle.start_tile, last_floor));
+    Refuse(RefuseEndTile(messages_, circle.end_tile, last_floor));
+    Refuse(RefuseBpm(messages_, circle.bpm));
     return circle;
   }
 
@@ -59,20 +60,21 @@ class GivenCircles : public CircleSource {
   }
 
   const std::vector<Circle>& circles_;
+  const Messages& messages_;
 };
 
 class ToolRun {
  public:
   ToolRun(Dialogue& dialogue, FileSystem& files, const RunOptions& options)
-      : dialogue_(dialogue), files_(files), options_(options) {}
+      : dialogue_(dialogue), messages_(dialogue.messages()), files_(files), options_(options) {}
 
   void Run() {
     OpenLevel();
     bool midspin = options_.pass ? *options_.pass == RunOptions::Pass::kMidspin
-                                 : dialogue_.AskNumber(messages::kAskPass) == 1;
+                                 : dialogue_.AskNumber(messages_[Text::kAskPass]) == 1;
     std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
     if (!options_.dry_run && files_.IsSameFile(level_name_, output_name)) {
-      throw RunError(messages::InputIsOutput(level_name_));
+      throw RunError(messages_.InputIsOutput(level_name_));
     }
     // The path was read to see what the level is; the copy reads it all
     // from the start.
@@ -88,27 +90,27 @@ class ToolRun {
     if (midspin) {
       MidspinPass pass(options_.changes);
       facts = CopyThrough(pass, *input, sink);
-      summary = messages::MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
+      summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
     } else {
       CircleDialogue asked(dialogue_);
-      GivenCircles given(options_.circles);
+      GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
       SpeedPass pass(circles, options_.changes);
       facts = CopyThrough(pass, *input, sink);
       if (facts.actions_closed) {
-        summary = messages::SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
-        if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages::EarlierBpm(pass.floors_with_earlier_bpm());
+        summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+        if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
       }
     }
     input.reset();
     // A level that is not whole would come out as broken as it came in.
-    std::string refusal = messages::LevelRefusal(facts);
+    std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (output) {
       output->Commit();
-      dialogue_.Tell(messages::Written(files_.FullPath(output_name)));
+      dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
-      dialogue_.Tell(messages::kDryRun);
+      dialogue_.Tell(messages_[Text::kDryRun]);
     }
     if (!summary.empty()) dialogue_.Tell(summary);
   }
@@ -122,20 +124,20 @@ class ToolRun {
   void OpenLevel() {
     std::optional<std::string> name = options_.level_name;
     for (;;) {
-      if (!name) name = dialogue_.AskFileName(messages::kAskFileName);
+      if (!name) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
         std::unique_ptr<ByteSource> input = files_.OpenForReading(*name);
         PathSummary path;
         ReadLevelPath(*input, path);
         level_name_ = *name;
-        dialogue_.Tell(messages::PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
+        dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
       } catch (const FileError& error) {
         if (!dialogue_.interactive()) throw;
-        dialogue_.Tell(messages::FileProblem(error));
+        dialogue_.Tell(messages_.FileProblem(error));
       } catch (const LevelError& error) {
         if (!dialogue_.interactive()) throw;
-        dialogue_.Tell(messages::LevelProblem(error));
+        dialogue_.Tell(messages_.LevelProblem(error));
       }
       name.reset();
     }
@@ -150,6 +152,7 @@ class ToolRun {
   }
 
   Dialogue& dialogue_;
+  const Messages& messages_;
   FileSystem& files_;
   const RunOptions& options_;
   std::string level_name_;
@@ -158,28 +161,29 @@ class ToolRun {
 }  // namespace
 
 int RunTool(Console& console, std::istream& answers, FileSystem& files, const RunOptions& options) {
-  Dialogue dialogue(console, answers);
+  Dialogue dialogue(console, answers, Messages(options.language));
+  const Messages& messages = dialogue.messages();
   int status = 0;
   ToolRun run(dialogue, files, options);
   try {
     run.Run();
   } catch (const LevelError& error) {
-    dialogue.Tell(messages::LevelProblem(error));
+    dialogue.Tell(messages.LevelProblem(error));
     status = 1;
   } catch (const AlreadyCorrected& error) {
-    dialogue.Tell(messages::AlreadyCorrected(error.midspin_floor()));
+    dialogue.Tell(messages.AlreadyCorrected(error.midspin_floor()));
     status = 1;
   } catch (const FileError& error) {
-    dialogue.Tell(messages::FileProblem(error));
+    dialogue.Tell(messages.FileProblem(error));
     status = 1;
   } catch (const std::exception& error) {  // RunError, or running out of memory
     dialogue.Tell(error.what());
     status = 1;
   }
-  if (status == 0 && run.wrote_file()) dialogue.Show(messages::kDone);
+  if (status == 0 && run.wrote_file()) dialogue.Show(messages[Text::kDone]);
   if (dialogue.interactive()) {
     // A window opened by double-click would close before the message is read.
-    if (status != 0) dialogue.Tell(messages::kPressAnyKey);
+    if (status != 0) dialogue.Tell(messages[Text::kPressAnyKey]);
     console.WaitForKey();
   }
   dialogue.EndOutput();

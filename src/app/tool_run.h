@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
 #include "platform/console.h"
@@ -31,6 +32,8 @@ struct RunOptions {
   bool dry_run = false;
   // Hears every change the pass makes (or would make, in a dry run).
   ChangeListener* changes = nullptr;
+  // The language of every prompt and message.
+  Language language = Language::kKorean;
 };
 
 // Runs the dialogue and the chosen pass; returns the exit status.
