@@ -119,7 +119,7 @@ TEST(CommandLineTest, OptionLines) {
       EXPECT_EQ(line.run.circles[i].bpm, c.circles[i].bpm) << shown;
     }
     EXPECT_EQ(line.run.dry_run, c.dry_run) << shown;
-    EXPECT_EQ(line.changes_path, c.changes) << shown;
+    EXPECT_EQ(line.run.changes_path, c.changes) << shown;
     EXPECT_EQ(line.run.output_path, c.output) << shown;
   }
 }

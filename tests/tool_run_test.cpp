@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -449,6 +450,140 @@ TEST(ToolRunTest, ADryRunWritesNothing) {
     EXPECT_NE(dry.err.find(summary), std::string::npos) << c.name << dry.err;
     EXPECT_NE(dry.err.find("시험 실행"), std::string::npos) << c.name << dry.err;
   }
+}
+
+}  // namespace
+}  // namespace tiletune
+
+namespace tiletune {
+namespace {
+
+using testing::FakeConsole;
+using testing::MemoryFileSystem;
+
+constexpr char kCsvHeader[] = "change,floor,new_floor,type,value,circle\r\n";
+
+// The list of changes names what the pass did, row by row, and is written
+// as the output is: only when the run succeeds, in a dry run too, never
+// over the level or the output.
+TEST(ToolRunTest, TheListOfChangesIsWrittenLikeTheOutput) {
+  const std::string midspin_level = testing::MakeLevel(
+      "RR!R", {"\t\t{ \"floor\": 2, \"eventType\": \"MoveCamera\", \"angleOffset\": 0 },",
+               "\t\t{ \"floor\": 2, \"angleOffset\": 5 },", "\t\t{ \"floor\": 2, \"eventType\": \"Odd, \\\"x\\\"\", \"an\": 1 },",
+               "\t\t{ \"floor\": 1, \"eventType\": \"Twirl\", \"angleOffset\": 0 },"});
+  const std::string midspin_rows =
+      std::string(kCsvHeader) +
+      "moved,2,3,MoveCamera,,\r\n"
+      "moved,2,3,,,\r\n"
+      "moved,2,3,\"Odd, \\\"\"x\\\"\"\",,\r\n"
+      "inserted,2,,Multiplier,0.05,\r\n"
+      "inserted,3,,Multiplier,20,\r\n";
+  const std::string speed_level = testing::MakeLevel("RRURR", {});
+  const std::string speed_rows = std::string(kCsvHeader) +
+                                 "inserted,1,,Bpm,100.000000,1\r\n"
+                                 "inserted,2,,Bpm,50.000000,1\r\n"
+                                 "inserted,3,,Bpm,150.000000,1\r\n"
+                                 "inserted,4,,Bpm,100.000000,1\r\n"
+                                 "inserted,3,,Bpm,90.000000,2\r\n";
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string answers;
+    bool dry_run;
+    std::string changes_path;
+    int status;
+    std::string rows;  // empty: no list
+    const char* output;  // the output written, nullptr: none
+  };
+  const std::vector<Case> cases = {
+      {"midspin", midspin_level, "1\n", false, "c.csv", 0, midspin_rows, "less_midspin_bug.adofai"},
+      {"midspin, dry run", midspin_level, "1\n", true, "c.csv", 0, midspin_rows, nullptr},
+      {"speed", speed_level, "2\n2\n1\n4\n100\n3\n3\n60\n", false, "c.csv", 0, speed_rows, "get_speed.adofai"},
+      {"speed, dry run", speed_level, "2\n2\n1\n4\n100\n3\n3\n60\n", true, "c.csv", 0, speed_rows, nullptr},
+      {"no changes", speed_level, "2\n0\n", false, "c.csv", 0, kCsvHeader, "get_speed.adofai"},
+      {"a failed run", speed_level, "2\n1\n1\n", false, "c.csv", 1, "", nullptr},
+      {"a failed dry run", "{\"pathData\": \"R!R\", \"actions\": [", "1\n", true, "c.csv", 1, "", nullptr},
+      {"over the level", midspin_level, "1\n", false, "level.adofai", 1, "", nullptr},
+      {"over the level in a dry run", midspin_level, "1\n", true, "level.adofai", 1, "", nullptr},
+      {"over the output", midspin_level, "1\n", false, "less_midspin_bug.adofai", 1, "", nullptr},
+      {"where the output would go in a dry run", midspin_level, "1\n", true, "less_midspin_bug.adofai", 0,
+       midspin_rows, nullptr},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["level.adofai"] = c.level;
+    if (c.changes_path != "level.adofai") fs.files[c.changes_path] = "an earlier list";
+    FakeConsole console;
+    std::istringstream in(c.answers);
+    RunOptions options;
+    options.level_name = "level.adofai";
+    options.dry_run = c.dry_run;
+    options.changes_path = c.changes_path;
+    EXPECT_EQ(RunTool(console, in, fs, options), c.status) << c.name << console.err;
+    EXPECT_EQ(fs.files["level.adofai"], c.level) << c.name;
+    EXPECT_EQ(fs.pending_count, 0) << c.name;
+    // A refused or failed run leaves whatever stood there before.
+    const std::string list = !c.rows.empty()                   ? c.rows
+                             : c.changes_path == "level.adofai" ? c.level
+                                                                : "an earlier list";
+    EXPECT_EQ(fs.files[c.changes_path], list) << c.name;
+    std::set<std::string> names = {"level.adofai", c.changes_path};
+    if (c.output) names.insert(c.output);
+    std::set<std::string> found;
+    for (const auto& [name, text] : fs.files) found.insert(name);
+    EXPECT_EQ(found, names) << c.name;
+    if (c.status == 0) {
+      EXPECT_NE(console.err.find("바뀐 내용 목록: /memory/" + c.changes_path), std::string::npos) << c.name;
+    }
+  }
+}
+
+// --lang en and TILETUNE_LANG=en: every prompt and message of a run in
+// English. The Korean of the default run is pinned by every other test.
+TEST(ToolRunTest, EnglishOnRequest) {
+  MemoryFileSystem fs;
+  fs.files["level.adofai"] = testing::MakeLevel("RRURR!R", {});
+  FakeConsole console;
+  std::istringstream in("missing.adofai\n");
+  RunOptions options;
+  options.language = Language::kEnglish;
+  EXPECT_EQ(RunTool(console, in, fs, options), 1);
+  EXPECT_EQ(console.out, "Level file name, with its extension : \n");
+  EXPECT_EQ(console.err, "Cannot open the file \"missing.adofai\" (no such file)\n");
+
+  console = FakeConsole();
+  console.interactive = true;
+  std::istringstream typed("level.adofai\n2\n2\n1\n9\n4\n0\n100\n3\n3\n60\n");
+  EXPECT_EQ(RunTool(console, typed, fs, options), 0);
+  EXPECT_EQ(console.out,
+            "Level file name, with its extension : 1. midspin pass 2. speed pass : How many magic circles : "
+            "Circle 1, first tile? : Circle 1, last tile? : Circle 1, last tile? : Circle 1, BPM? : "
+            "Circle 1, BPM? : Circle 2, first tile? : Circle 2, last tile? : Circle 2, BPM? : "
+            "The new file has been written. Press any key to end the program.\n");
+  EXPECT_EQ(console.err,
+            "Tiles: 7, midspins: 1, circles on tiles 1 to 6\n"
+            "A magic circle must lie between tiles 1 and 6.\n"
+            "The BPM must be a number above 0.\n"
+            "Written: /memory/get_speed.adofai\n"
+            "Circle 1 (tiles 1 to 4): BPM events: 4\n"
+            "Circle 2 (tiles 3 to 3): BPM events: 1\n"
+            "Magic circles: 2; BPM events inserted in all: 5.\n");
+
+  // The page and the options refuse in the language of the run too.
+  OptionRun refused = [&] {
+    MemoryFileSystem level_only;
+    level_only.files["level.adofai"] = testing::MakeLevel("RRURR!R", {});
+    FakeConsole quiet;
+    std::istringstream none;
+    RunOptions given = options;
+    given.level_name = "level.adofai";
+    given.pass = RunOptions::Pass::kSpeed;
+    given.circles = {{1, 9, 100}};
+    int status = RunTool(quiet, none, level_only, given);
+    return OptionRun{status, quiet.out, quiet.err, level_only.files};
+  }();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Tiles: 7, midspins: 1, circles on tiles 1 to 6\nA magic circle must lie between tiles 1 and 6.\n");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class CommandLineParser {
     } else if (TakeValue(arg, {"-o", "--output"}, Text::kMissingOutput, value)) {
       if (value) SetOnce(line_.run.output_path, *value, Text::kSecondOutput);
     } else if (TakeValue(arg, {"--changes"}, Text::kMissingChanges, value)) {
-      if (value) SetOnce(line_.changes_path, *value, Text::kSecondChanges);
+      if (value) SetOnce(line_.run.changes_path, *value, Text::kSecondChanges);
     } else if (TakeValue(arg, {"--circle"}, Text::kMissingCircle, value)) {
       if (value) AddCircle(*value);
     } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {

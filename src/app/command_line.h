@@ -23,8 +23,6 @@ struct CommandLine {
   // Whatever the action, run.language is the language of every text from
   // here on, the usage error's included.
   RunOptions run;
-  // --changes: where the CSV of every change goes.
-  std::optional<std::string> changes_path;
   std::string error;  // kUsageError: what was wrong, in run.language
 };
 

@@ -103,6 +103,14 @@ std::string Messages::AlreadyCorrected(int32_t midspin_floor) const {
 
 std::string Messages::Written(std::string_view full_path) const { return Format(Text::kWritten, {full_path}); }
 
+std::string Messages::ChangesWritten(std::string_view full_path) const {
+  return Format(Text::kChangesWritten, {full_path});
+}
+
+std::string Messages::ChangesIsOutput(std::string_view name) const {
+  return Format(Text::kChangesIsOutput, {Quoted(name)});
+}
+
 std::string Messages::MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) const {
   return Format(Text::kMidspinSummary,
                 {std::to_string(midspin_tiles), Number(moved_events), Number(inserted_pairs)});

@@ -54,6 +54,9 @@ class Messages {
   std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) const;
   std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles,
                            int64_t events) const;
+  std::string ChangesWritten(std::string_view full_path) const;
+  // --changes naming the output itself.
+  std::string ChangesIsOutput(std::string_view name) const;
   // Floors inside the circles that held a BPM event before the run.
   std::string EarlierBpm(int64_t floors) const;
 

@@ -153,6 +153,9 @@ constexpr TextEntry kTable[] = {
 
     {Text::kWritten, "만든 파일: {1}", "Written: {1}"},
     {Text::kDryRun, "시험 실행이라 파일을 쓰지 않았습니다.", "A dry run: no file was written."},
+    {Text::kChangesWritten, "바뀐 내용 목록: {1}", "List of changes: {1}"},
+    {Text::kChangesIsOutput, "바뀐 내용 목록을 출력 파일에 쓸 수는 없습니다: {1}",
+     "The list of changes cannot go into the output file itself: {1}"},
     {Text::kMidspinSummary, "미드스핀 타일 {1}개: 이벤트 {2}개를 옮기고 속도 배율 쌍 {3}개를 넣었습니다.",
      "Midspin tiles: {1}; events moved: {2}; speed-multiplier pairs inserted: {3}."},
     {Text::kCircleReport, "{1}번째 마법진 ({2}~{3}번 타일): BPM 이벤트 {4}개",

@@ -86,6 +86,8 @@ enum class Text : uint16_t {
   // What a run did.
   kWritten,         // {1} the full path
   kDryRun,
+  kChangesWritten,  // {1} the full path
+  kChangesIsOutput,  // {1} the name in quotes
   kMidspinSummary,  // {1} midspin tiles, {2} events moved, {3} pairs inserted
   kCircleReport,    // {1} the circle's number, {2} its first floor, {3} its last, {4} BPM events
   kMoreCircles,     // {1} circles not listed

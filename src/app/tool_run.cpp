@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/answers.h"
+#include "app/changes_csv.h"
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
@@ -63,6 +64,29 @@ class GivenCircles : public CircleSource {
   const Messages& messages_;
 };
 
+// The list of changes for --changes: a CSV written beside its name, like
+// the output, and put in place only when the run succeeds. A listener the
+// caller gave hears every change too.
+class ChangesFile : public ChangeListener {
+ public:
+  ChangesFile(std::unique_ptr<PendingFile> file, ChangeListener* also)
+      : file_(std::move(file)), csv_(*file_), also_(also) {}
+
+  void OnChange(const LevelChange& change) override {
+    csv_.OnChange(change);
+    if (also_) also_->OnChange(change);
+  }
+  void Commit() {
+    csv_.Flush();
+    file_->Commit();
+  }
+
+ private:
+  std::unique_ptr<PendingFile> file_;
+  ChangesCsv csv_;
+  ChangeListener* also_;
+};
+
 class ToolRun {
  public:
   ToolRun(Dialogue& dialogue, FileSystem& files, const RunOptions& options)
@@ -76,6 +100,7 @@ class ToolRun {
     if (!options_.dry_run && files_.IsSameFile(level_name_, output_name)) {
       throw RunError(messages_.InputIsOutput(level_name_));
     }
+    CheckChangesPath(output_name);
     // The path was read to see what the level is; the copy reads it all
     // from the start.
     std::unique_ptr<ByteSource> input = files_.OpenForReading(level_name_);
@@ -85,17 +110,20 @@ class ToolRun {
     DiscardedOutput discarded;
     if (!options_.dry_run) output = files_.CreatePending(output_name);
     ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
+    std::optional<ChangesFile> changes_file;
+    if (options_.changes_path) changes_file.emplace(files_.CreatePending(*options_.changes_path), options_.changes);
+    ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
     std::string summary;
     LevelFacts facts;
     if (midspin) {
-      MidspinPass pass(options_.changes);
+      MidspinPass pass(changes);
       facts = CopyThrough(pass, *input, sink);
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-      SpeedPass pass(circles, options_.changes);
+      SpeedPass pass(circles, changes);
       facts = CopyThrough(pass, *input, sink);
       if (facts.actions_closed) {
         summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
@@ -106,12 +134,16 @@ class ToolRun {
     // A level that is not whole would come out as broken as it came in.
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
+    // The level first: a list of changes never stands beside a level
+    // that was not written.
+    if (output) output->Commit();
+    if (changes_file) changes_file->Commit();
     if (output) {
-      output->Commit();
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
     }
+    if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
     if (!summary.empty()) dialogue_.Tell(summary);
   }
 
@@ -140,6 +172,17 @@ class ToolRun {
         dialogue_.Tell(messages_.LevelProblem(error));
       }
       name.reset();
+    }
+  }
+
+  // The list of changes must not take the place of the level, nor of the
+  // output it describes.
+  void CheckChangesPath(const std::string& output_name) {
+    if (!options_.changes_path) return;
+    const std::string& path = *options_.changes_path;
+    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.InputIsOutput(level_name_));
+    if (!options_.dry_run && (path == output_name || files_.IsSameFile(path, output_name))) {
+      throw RunError(messages_.ChangesIsOutput(path));
     }
   }
 

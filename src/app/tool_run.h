@@ -32,6 +32,9 @@ struct RunOptions {
   bool dry_run = false;
   // Hears every change the pass makes (or would make, in a dry run).
   ChangeListener* changes = nullptr;
+  // Where the list of every change goes, as CSV; written like the output,
+  // and in a dry run too.
+  std::optional<std::string> changes_path;
   // The language of every prompt and message.
   Language language = Language::kKorean;
 };
