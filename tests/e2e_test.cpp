@@ -199,6 +199,107 @@ TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
             std::string::npos);
 }
 
+// The answers as options write the very file the piped answers do, with
+// the same summary, and ask nothing; a dry run with a list of changes
+// writes the list alone.
+TEST_F(E2eTest, OptionsWriteWhatTheSameAnswersWrite) {
+  fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
+  Result given = Run("", {"--speed", "--circle", "1-8@150", "example.adofai"});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.out, kDoneLine);
+  const std::string by_options = ReadFile(dir_ / "get_speed.adofai");
+  fs::remove(dir_ / "get_speed.adofai");
+  Result typed = Run("2 1 1 8 150", {"example.adofai"});
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), by_options);
+  EXPECT_EQ(given.err, typed.err);
+  fs::remove(dir_ / "get_speed.adofai");
+
+  Result dry = Run("", {"--dry-run", "--changes", "c.csv", "--speed", "--circle", "1-8@150", "example.adofai"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"c.csv", "example.adofai"}));
+  const std::string list = ReadFile(dir_ / "c.csv");
+  EXPECT_EQ(list.rfind("change,floor,new_floor,type,value,circle\r\ninserted,1,,Bpm,150.000000,1\r\n", 0), 0u)
+      << list;
+}
+
+// Option lines on the built tool, each with its exit status: 2 for a line
+// refused before anything is read, 1 for what the level refuses, 0 for a
+// run; and the files each leaves.
+TEST_F(E2eTest, OptionLinesAndTheirExitStatus) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR!R", ""));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> made;  // files besides the level
+  };
+  const Case cases[] = {
+      {{"--midspin", "level.adofai"}, 0, {"less_midspin_bug.adofai"}},
+      {{"--speed", "level.adofai"}, 0, {"get_speed.adofai"}},
+      {{"level.adofai", "--circle", "1-4@120", "--circle=2-3@60"}, 0, {"get_speed.adofai"}},
+      {{"-n", "--speed", "--circle", "1-4@120", "level.adofai"}, 0, {}},
+      {{"--changes", "c.csv", "--midspin", "-o", "out.adofai", "level.adofai"}, 0, {"c.csv", "out.adofai"}},
+      {{"--speed", "--circle", "1-99@120", "level.adofai"}, 1, {}},
+      {{"--speed", "--circle", "1-4@0", "level.adofai"}, 1, {}},
+      {{"-n", "--changes", "c.csv", "--speed", "--circle", "0-4@120", "level.adofai"}, 1, {}},
+      {{"--midspin", "missing.adofai"}, 1, {}},
+      {{"--circle", "1-x@150", "level.adofai"}, 2, {}},
+      {{"--midspin", "--speed", "level.adofai"}, 2, {}},
+      {{"--midspin", "--circle", "1-4@120", "level.adofai"}, 2, {}},
+      {{"--speed"}, 2, {}},
+      {{"--changes"}, 2, {}},
+      {{"--lang", "fr", "level.adofai"}, 2, {}},
+      // Refused before the level is even looked for.
+      {{"--circle", "1-x@150", "missing.adofai"}, 2, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.args);
+    Result r = Run("", c.args);
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    std::vector<std::string> files = c.made;
+    files.push_back("level.adofai");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Files(), files) << shown;
+    if (c.status != 0) EXPECT_NE(r.err, "") << shown;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "") << shown;
+      EXPECT_EQ(r.err.find("missing.adofai"), std::string::npos) << shown << r.err;
+      EXPECT_TRUE(r.err.ends_with("\ntiletune --help\n")) << shown << r.err;
+    }
+    for (const auto& name : c.made) fs::remove(dir_ / name);
+  }
+}
+
+// English on request, from the command line or the environment; Korean
+// otherwise, byte for byte as always.
+TEST_F(E2eTest, EnglishOnRequest) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  Result english = Run("1\n", {"--lang", "en", "level.adofai"});
+  EXPECT_EQ(english.status, 0);
+  EXPECT_EQ(english.out,
+            "1. midspin pass 2. speed pass : The new file has been written. Press any key to end the program.\n");
+  EXPECT_EQ(english.err.rfind("Tiles: 2, midspins: 0, circles on tiles 1 to 1\nWritten: ", 0), 0u) << english.err;
+  Result help = Run("", {"--help", "--lang=en"});
+  EXPECT_EQ(help.out.rfind("Usage: tiletune [OPTIONS] [LEVEL]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find("사용법"), std::string::npos);
+
+  setenv("TILETUNE_LANG", "en", 1);
+  Result from_environment = Run("1\n", {"level.adofai"});
+  Result korean_anyway = Run("1\n", {"--lang", "ko", "level.adofai"});
+  Result mistake = Run("", {"--bogus"});
+  setenv("TILETUNE_LANG", "de", 1);
+  Result unknown_language = Run("1\n", {"level.adofai"});
+  unsetenv("TILETUNE_LANG");
+  Result korean = Run("1\n", {"level.adofai"});
+  EXPECT_EQ(from_environment.out, english.out);
+  EXPECT_EQ(mistake.err, "unknown option: --bogus\ntiletune --help\n");
+  EXPECT_EQ(korean.out, std::string(kAskPass) + kDoneLine);
+  EXPECT_EQ(korean_anyway.out, korean.out);
+  EXPECT_EQ(unknown_language.out, korean.out);
+  EXPECT_EQ(korean.err.rfind("타일 2개, 미드스핀 0개, 마법진 범위 1~1번\n만든 파일: ", 0), 0u) << korean.err;
+}
+
 TEST_F(E2eTest, AnUnchangedLevelIsCopiedByteForByte) {
   std::string level = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RULD\",\n\t\"x\": \"" + std::string(150'000, 'q') +
                       std::string("\0\",\"actions\": []\r\n}", 19);
