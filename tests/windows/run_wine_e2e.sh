@@ -142,10 +142,11 @@ compare() {
   fi
 
   # The system's reason in parentheses is left out (a sentence may follow
-  # it), and the written file's full path is cut to its name: the two
-  # systems word errors and spell paths differently.
+  # it), and the full path of a written file (the level, or the list of
+  # changes) is cut to its name: the two systems word errors and spell
+  # paths differently.
   local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
-  local path='s|^\(만든 파일: \).*[/\\]\([^/\\]*\)$|\1\2|'
+  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \).*[/\\]\([^/\\]*\)$#\1\2#'
   if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
             <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
     fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
@@ -252,8 +253,16 @@ done_case
 setup_speed() { level 'R7777777RR' '' | crlf >level.adofai; }
 run_case speed_pass_circle setup_speed 'level.adofai\n2\n1\n1\n9\n100\n'
 expect_status 0
+# The array had no trailing comma, so the last event written has none.
+last_event=$(bpm_event 9 100.000000)
 expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "$(bpm_event 5 71.428571)" \
-  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "$(bpm_event 9 100.000000)"
+  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "${last_event/\},/\}}"
+done_case
+# The same answers as options: the same file, nothing asked.
+run_case speed_pass_circle_as_options setup_speed '' --speed --circle 1-9@100 level.adofai
+expect_status 0
+expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "${last_event/\},/\}}"
+expect_count "$ask_pass" 0
 done_case
 
 twirl=$'\t\t{ "floor": 3, "eventType": "Twirl" },\n\t\t{ "floor": 6, "eventType": "Twirl" },\n'
@@ -263,11 +272,11 @@ expect_status 0
 expect_file_has get_speed.adofai '"speedType": "Bpm"' $'"eventType": "Twirl" },\r'
 done_case
 
-# Refused answers, each asked again on its own: a start beyond the path, an
-# end beyond it, a BPM of 0 and one below 0, then a decimal BPM.
-run_case refused_answers_asked_again setup_lf_speed 'level.adofai\n2\n1\n99\n2\n40\n9\n0\n-5\n.5\n'
-expect_status 0
-expect_file_has get_speed.adofai '"beatsPerMinute": 0.'
+# Without a terminal nobody can correct an answer: the first refused one
+# (a start beyond the path) ends the run, and no file is written.
+run_case refused_answer_ends_a_script setup_lf_speed 'level.adofai\n2\n1\n99\n2\n40\n9\n0\n-5\n.5\n'
+expect_status 1
+expect_no_file get_speed.adofai
 done_case
 
 setup_angles() { printf '\xef\xbb\xbf{\r\n\t"angleData": [0, 90, 999, 180, -45.5, 3.201651E-06, 0], \r\n\t"actions":\r\n\t[\r\n\t\t{ "floor": 2, "eventType": "MoveCamera", "angleOffset": 0 }\r\n\t],\r\n\t"decorations": []\r\n}\r\n' >level.adofai; }
@@ -320,10 +329,10 @@ run_case directory_as_input setup_level '.\n2\n'
 expect_status 1
 done_case
 
-run_case not_a_number_is_asked_again setup_level 'level.adofai\nabc\n1\n'
-expect_status 0
-expect_count "$ask_pass" 2
-expect_out_has "$done_text"
+run_case not_a_number_ends_a_script setup_level 'level.adofai\nabc\n1\n'
+expect_status 1
+expect_count "$ask_pass" 1
+expect_no_file less_midspin_bug.adofai
 done_case
 
 run_case answers_end_before_the_pass setup_level 'level.adofai\n'
@@ -376,6 +385,18 @@ expect_status 0
 done_case
 run_case unknown_option setup_level '1\n' --bogus
 expect_status 2
+done_case
+run_case malformed_circle setup_level '' --circle 1-x@150 level.adofai
+expect_status 2
+done_case
+run_case english_on_request setup_level 'level.adofai\n2\n0\n' --lang en
+expect_status 0
+expect_out_has 'Level file name, with its extension : 1. midspin pass 2. speed pass : '
+done_case
+run_case dry_run_with_changes setup_level '' -n --changes c.csv --midspin level.adofai
+expect_status 0
+expect_no_file less_midspin_bug.adofai
+expect_file_has c.csv 'change,floor,new_floor,type,value,circle'
 done_case
 
 echo "$passed passed, $failed failed"
