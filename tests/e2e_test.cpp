@@ -502,6 +502,64 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   close(master);
 }
 
+// Once the output is in place the run has succeeded: a signal while the
+// tool waits for its key ends the wait with exit status 0, the terminal
+// restored and standard output's line ended.
+TEST_F(E2eTest, ASignalAfterTheSuccessEndsTheWaitWithSuccess) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  for (int sig : {SIGTERM, SIGHUP, SIGUSR1}) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      execl(TILETUNE_BINARY, TILETUNE_BINARY, "level.adofai", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string screen;
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    bool asked = false;
+    while (steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, n);
+      }
+      if (!asked && screen.find(kAskPass) != std::string::npos) {
+        ASSERT_EQ(write(master, "1\r", 2), 2);
+        asked = true;
+      }
+      if (screen.find(kDone) != std::string::npos) break;
+    }
+    ASSERT_NE(screen.find(kDone), std::string::npos) << screen;
+    std::this_thread::sleep_for(milliseconds(200));  // into the wait
+    kill(pid, sig);
+    int status = 0;
+    deadline = steady_clock::now() + std::chrono::seconds(20);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, n);
+      }
+    }
+    ASSERT_EQ(done, pid) << strsignal(sig);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(sig) << " " << status;
+    if (sig != SIGHUP) {
+      termios mode;
+      ASSERT_EQ(tcgetattr(master, &mode), 0);
+      EXPECT_TRUE(mode.c_lflag & ECHO);
+      EXPECT_TRUE(mode.c_lflag & ICANON);
+    }
+    EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRURR", "")));
+    close(master);
+  }
+}
+
 // The tool in a pseudo-terminal, as a person meets it: `command` runs under
 // sh in the working directory, and the screen is read as it comes.
 class PtySession {
