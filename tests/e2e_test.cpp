@@ -372,9 +372,13 @@ TEST_F(E2eTest, AFifoAsTheOutputIsRefusedAndLeftAlone) {
   Result r = Run("1\n", {"-o", "fifo.adofai", "level.adofai"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, std::string(kAskPass) + "\n");
-  EXPECT_EQ(r.err,
-            "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: "
-            "\"fifo.adofai\". 아무것도 바꾸지 않았습니다.\n");
+  // The last line, after the level's facts: the file named once, in quotes.
+  const std::string refusal =
+      "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: "
+      "\"fifo.adofai\". 아무것도 바꾸지 않았습니다.\n";
+  ASSERT_GE(r.err.size(), refusal.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - refusal.size()), refusal) << r.err;
+  EXPECT_EQ(r.err.find("fifo.adofai"), r.err.rfind("fifo.adofai")) << r.err;
   EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.adofai"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"fifo.adofai", "level.adofai"}));
 }
