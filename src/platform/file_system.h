@@ -46,7 +46,8 @@ class PendingFile : public ByteSink {
   // from just before the move until this object is destroyed: tell the
   // success before destroying it. A signal that comes once the file is in
   // place no longer ends the run as a failure (POSIX: the run goes on to its
-  // end, exit status 0; a wait for a key is cut short). When the move
+  // end, exit status 0, a wait for a key cut short; Windows: the process
+  // ends with status 0 once the object is destroyed). When the move
   // fails, the held signals are let through before the FileError is thrown,
   // and end the run as they would have.
   virtual void Commit() = 0;
