@@ -31,6 +31,9 @@ std::string Messages::FileProblem(const FileError& error) const {
     case FileError::Action::kRead:
       text = Text::kCannotRead;
       break;
+    case FileError::Action::kNotRegularFile:
+      // It is left as it is, so the system has no reason to give.
+      return Format(Text::kOutputNotRegularFile, {Quoted(error.name())});
     case FileError::Action::kWrite:
       break;
   }

@@ -114,6 +114,12 @@ constexpr TextEntry kTable[] = {
     {Text::kInputIsOutput, "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: {1}",
      "The level is the output file itself and cannot be overwritten: {1}"},
 
+    {Text::kOutputNotRegularFile,
+     "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
+     "아무것도 바꾸지 않았습니다.",
+     "The output's name is taken by something that is not a regular file (a device, a FIFO, a socket or a "
+     "folder), so nothing was written: {1}. Nothing was changed."},
+
     {Text::kPathFacts, "타일 {1}개, 미드스핀 {2}개, 마법진 범위 1~{3}번",
      "Tiles: {1}, midspins: {2}, circles on tiles 1 to {3}"},
     {Text::kPathFactsNoCircle, "타일 {1}개, 미드스핀 {2}개, 마법진을 둘 수 있는 타일 없음",

@@ -62,6 +62,7 @@ enum class Text : uint16_t {
   kCannotRead,
   kCannotWrite,
   kInputIsOutput,  // {1} the name in quotes
+  kOutputNotRegularFile,  // {1} the name in quotes
 
   // The level.
   kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor

@@ -134,10 +134,13 @@ class ToolRun {
     // A level that is not whole would come out as broken as it came in.
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
-    // The level first: a list of changes never stands beside a level
-    // that was not written.
-    if (output) output->Commit();
+    // The list first: should its move fail, the run fails with the older
+    // output untouched, so exit status 0 still means the new level is in
+    // place. The platform holds signals from the first move until the
+    // pending files are destroyed, when Run ends (see PendingFile::Commit):
+    // the success is told first.
     if (changes_file) changes_file->Commit();
+    if (output) output->Commit();
     if (output) {
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
