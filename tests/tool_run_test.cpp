@@ -506,6 +506,7 @@ TEST(ToolRunTest, TheListOfChangesIsWrittenLikeTheOutput) {
       {"over the level", midspin_level, "1\n", false, "level.adofai", 1, "", nullptr},
       {"over the level in a dry run", midspin_level, "1\n", true, "level.adofai", 1, "", nullptr},
       {"over the output", midspin_level, "1\n", false, "less_midspin_bug.adofai", 1, "", nullptr},
+      {"over the output by another name", midspin_level, "1\n", false, "./less_midspin_bug.adofai", 1, "", nullptr},
       {"where the output would go in a dry run", midspin_level, "1\n", true, "less_midspin_bug.adofai", 0,
        midspin_rows, nullptr},
   };

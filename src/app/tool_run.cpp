@@ -1,5 +1,6 @@
 #include "app/tool_run.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "app/answers.h"
@@ -184,7 +185,10 @@ class ToolRun {
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
     if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.InputIsOutput(level_name_));
-    if (!options_.dry_run && (path == output_name || files_.IsSameFile(path, output_name))) {
+    // Neither may exist yet, so their names are compared too.
+    bool same_name = std::filesystem::path(path).lexically_normal() ==
+                     std::filesystem::path(output_name).lexically_normal();
+    if (!options_.dry_run && (same_name || files_.IsSameFile(path, output_name))) {
       throw RunError(messages_.ChangesIsOutput(path));
     }
   }
