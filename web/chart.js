@@ -1,77 +1,121 @@
 'use strict';
-// The BPM chart of a speed pass: the BPM events the run wrote (the lines of
-// the output that the level did not already have), drawn as a step line of
-// BPM by floor in inline SVG.
+// The BPM chart of a speed pass, from the pass's own list of changes: BPM
+// by floor, each circle in its colour, each event holding until the next
+// one of its circle or the circle's end. Drawn on a canvas one pixel column
+// at a time (the lowest and highest BPM of each column), so a million
+// events cost one pass over them and a few hundred rectangles.
 const TiletuneChart = (() => {
-  const SVG = 'http://www.w3.org/2000/svg';
-
-  function lines(bytes) {
-    return new TextDecoder('utf-8').decode(bytes).split(/\r?\n/);
+  // A round step for about `count` gridlines over `span`.
+  function niceStep(span, count) {
+    const raw = span / Math.max(1, count);
+    const power = 10 ** Math.floor(Math.log10(raw));
+    return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
   }
 
-  function writtenBpmEvents(levelBytes, outputBytes) {
-    const before = new Map();
-    for (const line of lines(levelBytes)) before.set(line, (before.get(line) || 0) + 1);
-    const events = [];
-    for (const line of lines(outputBytes)) {
-      const kept = before.get(line);
-      if (kept) {
-        before.set(line, kept - 1);
-        continue;
+  // `changes`: the typed columns of a run; `circles`: [{from, to, colour}]
+  // in circle order; `floors`: the level's last floor; `words`: the page's
+  // strings in the current language.
+  function draw(canvas, changes, circles, floors, words) {
+    const ratio = window.devicePixelRatio || 1;
+    const width = canvas.clientWidth || 600, height = canvas.clientHeight || 260;
+    canvas.width = Math.round(width * ratio);
+    canvas.height = Math.round(height * ratio);
+    const context = canvas.getContext('2d');
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    context.clearRect(0, 0, width, height);
+    context.font = '11px system-ui, sans-serif';
+
+    const left = 58, right = 12, top = 14, bottom = 34;
+    const plotWidth = Math.max(1, Math.floor(width - left - right)), plotHeight = height - top - bottom;
+
+    // The BPM events only, and their range.
+    const {kind, floor, circle, number: bpmOf, count} = changes;
+    let maxBpm = 0;
+    let events = 0;
+    for (let i = 0; i < count; ++i) {
+      if (kind[i] !== 1 || circle[i] === 0) continue;
+      ++events;
+      if (bpmOf[i] > maxBpm) maxBpm = bpmOf[i];
+    }
+    const lastFloor = Math.max(1, floors);
+    const yStep = niceStep(maxBpm || 1, 5);
+    const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) / yStep) * yStep);
+    const column = (f) => Math.min(plotWidth - 1, Math.max(0, Math.floor(f / lastFloor * plotWidth)));
+    const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
+
+    // Gridlines and axes.
+    context.strokeStyle = '#e3e6ea';
+    context.fillStyle = '#4a5560';
+    context.lineWidth = 1;
+    context.textAlign = 'right';
+    context.textBaseline = 'middle';
+    for (let bpm = 0; bpm <= topBpm + 1e-9; bpm += yStep) {
+      const y = Math.round(yOf(bpm)) + 0.5;
+      context.beginPath();
+      context.moveTo(left, y);
+      context.lineTo(left + plotWidth, y);
+      context.stroke();
+      context.fillText(String(Math.round(bpm * 1000) / 1000), left - 6, y);
+    }
+    const xStep = Math.max(1, niceStep(lastFloor, Math.max(2, Math.floor(plotWidth / 90))));
+    context.textAlign = 'center';
+    context.textBaseline = 'top';
+    for (let f = 0; f <= lastFloor; f += xStep) {
+      const x = left + Math.floor(f / lastFloor * plotWidth) + 0.5;
+      context.beginPath();
+      context.moveTo(x, top);
+      context.lineTo(x, top + plotHeight);
+      context.stroke();
+      context.fillText(String(f), x, top + plotHeight + 4);
+    }
+    context.strokeStyle = '#8a949e';
+    context.strokeRect(left + 0.5, top + 0.5, plotWidth, plotHeight);
+    context.fillStyle = '#1d2733';
+    context.textAlign = 'center';
+    context.fillText(words.floor, left + plotWidth / 2, height - 14);
+    context.save();
+    context.translate(12, top + plotHeight / 2);
+    context.rotate(-Math.PI / 2);
+    context.textBaseline = 'middle';
+    context.fillText('BPM', 0, 0);
+    context.restore();
+
+    if (events === 0) {
+      context.fillStyle = '#4a5560';
+      context.textBaseline = 'middle';
+      context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
+      return;
+    }
+
+    // Each circle's lowest and highest BPM in every column, events held
+    // until the next event of the circle or its end.
+    const low = new Float64Array(plotWidth), high = new Float64Array(plotWidth);
+    let i = 0;
+    while (i < count) {
+      if (kind[i] !== 1 || circle[i] === 0) { ++i; continue; }
+      const number = circle[i];
+      low.fill(Infinity);
+      high.fill(-Infinity);
+      let j = i;
+      for (; j < count && kind[j] === 1 && circle[j] === number; ++j) {
+        const next = j + 1 < count && circle[j + 1] === number ? floor[j + 1]
+          : (circles[number - 1] ? circles[number - 1].to + 1 : floor[j] + 1);
+        const from = column(floor[j]), to = Math.max(from, column(next - 1));
+        const bpm = bpmOf[j];
+        for (let c = from; c <= to; ++c) {
+          if (bpm < low[c]) low[c] = bpm;
+          if (bpm > high[c]) high[c] = bpm;
+        }
       }
-      const floor = /"floor"\s*:\s*(-?\d+)/.exec(line);
-      const bpm = /"beatsPerMinute"\s*:\s*(-?[\d.]+)/.exec(line);
-      if (floor && bpm && line.includes('"Bpm"')) events.push({floor: Number(floor[1]), bpm: Number(bpm[1])});
-    }
-    return events;
-  }
-
-  function node(name, attributes, text) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-    if (text !== undefined) element.textContent = text;
-    return element;
-  }
-
-  function draw(figure, events, tiles) {
-    figure.querySelector('svg')?.remove();
-    const width = 720, height = 260, left = 56, right = 16, top = 12, bottom = 36;
-    const svg = node('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img', class: 'bpm-chart'});
-    const lastFloor = Math.max(1, tiles, ...events.map((e) => e.floor + 1));
-    const maxBpm = Math.max(1, ...events.map((e) => e.bpm));
-    const x = (floor) => left + (width - left - right) * floor / lastFloor;
-    const y = (bpm) => height - bottom - (height - top - bottom) * bpm / maxBpm;
-
-    svg.append(node('line', {x1: left, y1: height - bottom, x2: width - right, y2: height - bottom, class: 'axis'}));
-    svg.append(node('line', {x1: left, y1: top, x2: left, y2: height - bottom, class: 'axis'}));
-    for (const bpm of [0, maxBpm / 2, maxBpm]) {
-      svg.append(node('text', {x: left - 6, y: y(bpm) + 4, 'text-anchor': 'end'}, String(Math.round(bpm * 100) / 100)));
-    }
-    for (const floor of [0, Math.round(lastFloor / 2), lastFloor]) {
-      svg.append(node('text', {x: x(floor), y: height - bottom + 16, 'text-anchor': 'middle'}, String(floor)));
-    }
-    svg.append(node('text', {x: (left + width) / 2, y: height - 4, 'text-anchor': 'middle'}, '층 (floor)'));
-
-    if (events.length === 0) {
-      svg.append(node('text', {x: (left + width) / 2, y: height / 2, 'text-anchor': 'middle'},
-                      '쓴 브픔 이벤트 없음 (no BPM events written)'));
-    } else {
-      // Each event holds until the next one.
-      const sorted = [...events].sort((a, b) => a.floor - b.floor);
-      let path = '';
-      sorted.forEach((event, i) => {
-        const end = i + 1 < sorted.length ? sorted[i + 1].floor : lastFloor;
-        path += `${i === 0 ? 'M' : 'L'}${x(event.floor)},${y(event.bpm)}H${x(end)}`;
-      });
-      svg.append(node('path', {d: path, class: 'steps'}));
-      for (const event of sorted) {
-        const dot = node('circle', {cx: x(event.floor), cy: y(event.bpm), r: 2.5, class: 'event'});
-        dot.append(node('title', {}, `${event.floor}: ${event.bpm}`));
-        svg.append(dot);
+      context.fillStyle = circles[number - 1] ? circles[number - 1].colour : '#2a6fdb';
+      for (let c = 0; c < plotWidth; ++c) {
+        if (high[c] < low[c]) continue;
+        const yHigh = Math.floor(yOf(high[c])), yLow = Math.ceil(yOf(low[c]));
+        context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
       }
+      i = j;
     }
-    figure.append(svg);
   }
 
-  return {writtenBpmEvents, draw};
+  return {draw};
 })();
