@@ -23,7 +23,7 @@ const TiletuneChart = (() => {
     const context = canvas.getContext('2d');
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.clearRect(0, 0, width, height);
-    context.font = '11px system-ui, sans-serif';
+    context.font = `11px ${getComputedStyle(canvas).fontFamily}`;
 
     const left = 58, right = 12, top = 14, bottom = 34;
     const plotWidth = Math.max(1, Math.floor(width - left - right)), plotHeight = height - top - bottom;

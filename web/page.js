@@ -443,7 +443,7 @@
       $('chart').hidden = false;
       drawChart();
     }
-    downloadUrl = URL.createObjectURL(result.output);
+    downloadUrl = result.outputUrl;
     const link = $('download');
     link.href = downloadUrl;
     link.download = result.outputName;

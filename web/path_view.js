@@ -255,7 +255,7 @@ const TiletunePathView = (() => {
       const wanted = Math.max(1, NUMBERS_APART / this.scale);
       const power = 10 ** Math.floor(Math.log10(wanted));
       const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= wanted);
-      context.font = '11px system-ui, sans-serif';
+      context.font = `11px ${getComputedStyle(this.canvas).fontFamily}`;
       context.textAlign = 'left';
       context.textBaseline = 'bottom';
       context.lineWidth = 3;
@@ -275,22 +275,23 @@ const TiletunePathView = (() => {
     drawPixels(context, ratio) {
       const width = this.canvas.width, height = this.canvas.height;
       const image = context.createImageData(width, height);
-      const pixels = new Uint32Array(image.data.buffer);
+      const pixels = new Int32Array(image.data.buffer);
       const {x, y, midspin} = this.layout;
       const s = this.scale * ratio;
       const ox = width / 2 - this.centre.x * s, oy = height / 2 + this.centre.y * s;
-      const plot = (i, colour) => {
-        const px = Math.floor(ox + x[i] * s), py = Math.floor(oy - y[i] * s);
-        if (px >= 0 && px < width && py >= 0 && py < height) pixels[py * width + px] = colour;
+      // Floors from..to, in one colour; the loop is kept plain, as it runs
+      // over every tile on every frame.
+      const plot = (from, to, colour, only) => {
+        for (let i = from; i <= to; ++i) {
+          if (only && !only[i]) continue;
+          const px = Math.floor(ox + x[i] * s), py = Math.floor(oy - y[i] * s);
+          if (px >= 0 && px < width && py >= 0 && py < height) pixels[py * width + px] = colour;
+        }
       };
-      const GREY = rgba('#7d8791'), RED = rgba('#d0342c');
-      for (let i = 0; i < x.length; ++i) plot(i, GREY);
-      for (const circle of this.circles) {
-        const colour = rgba(circle.colour);
-        const to = Math.min(circle.to, x.length - 1);
-        for (let i = Math.max(0, circle.from); i <= to; ++i) plot(i, colour);
-      }
-      for (let i = 0; i < x.length; ++i) if (midspin[i]) plot(i, RED);
+      const last = x.length - 1;
+      plot(0, last, rgba('#7d8791'), null);
+      for (const circle of this.circles) plot(Math.max(0, circle.from), Math.min(circle.to, last), rgba(circle.colour), null);
+      plot(0, last, rgba('#d0342c'), midspin);
       context.putImageData(image, 0, 0);
     }
 
@@ -365,7 +366,7 @@ const TiletunePathView = (() => {
   // A CSS colour #rrggbb as a pixel of an ImageData (little-endian RGBA).
   function rgba(hex) {
     const n = parseInt(hex.slice(1), 16);
-    return (0xff << 24 | (n & 0xff) << 16 | (n & 0xff00) | (n >> 16 & 0xff)) >>> 0;
+    return 0xff << 24 | (n & 0xff) << 16 | (n & 0xff00) | (n >> 16 & 0xff);
   }
 
   return {PathView};

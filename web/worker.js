@@ -49,10 +49,12 @@ function tiletuneWorker(createTiletune) {
     const result = level.run(answers, dryRun, (done) => {
       self.postMessage({type: 'progress', id, phase, done, total: levelSize});
     });
-    // The pieces become one file without another copy here or in the page.
+    // The pieces become one file without another copy here or in the page;
+    // even naming it takes time for a large file, so the worker names it.
     const output = result.output ? new Blob(result.output, {type: 'application/octet-stream'}) : null;
+    const outputUrl = output ? URL.createObjectURL(output) : null;
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
-                      outputName: result.outputName, output, changes: result.changes},
+                      outputName: result.outputName, output, outputUrl, changes: result.changes},
                      typedArrays(result.changes));
   }
 
