@@ -17,7 +17,8 @@ using testing::Crlf;
 // `inserted` lines at the end of the actions array.
 class MarkingPass : public LevelPass {
  public:
-  explicit MarkingPass(int inserted = 1) : inserted_(inserted) {}
+  explicit MarkingPass(int inserted = 1, std::string line = "\t\tINSERTED")
+      : inserted_(inserted), line_(std::move(line)) {}
   void OnLetterTiles(std::string_view letters) override { tiles += letters; }
   void OnAngleTiles(std::span<const double> headings) override { angle_count += headings.size(); }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override {
@@ -27,7 +28,7 @@ class MarkingPass : public LevelPass {
   }
   void OnActionsEnd(EventLineSink& out) override {
     ++ends;
-    for (int i = 0; i < inserted_; ++i) out.WriteEventLine("\t\tINSERTED");
+    for (int i = 0; i < inserted_; ++i) out.WriteEventLine(line_);
   }
 
   std::string tiles;
@@ -37,6 +38,7 @@ class MarkingPass : public LevelPass {
 
  private:
   int inserted_;
+  std::string line_;
 };
 
 std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = SIZE_MAX) {
@@ -80,6 +82,36 @@ TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
     MarkingPass pass;
     EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
     EXPECT_EQ(pass.ends, 1) << c.name;
+  }
+}
+
+// A strict JSON reader refuses a comma before a closing bracket: the last
+// inserted line keeps its comma only where the array already had one.
+TEST(LevelCopyTest, TheLastInsertedLineKeepsItsCommaOnlyAfterATrailingOne) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string expected;  // with LF line ends; CR LF in the output
+  };
+  const std::string two = "\t\tI,\n\t\tI";
+  const std::vector<Case> cases = {
+      {"tab layout, no trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n" + two + "\n\t]\n}\n"},
+      {"tab layout, trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n" + two + ",\n\t]\n}\n"},
+      {"trailing comma, then blank lines", "{\n\"actions\": [\n  {\"floor\":1},\n\n  \n  ]\n}\n",
+       "{\n\"actions\": [\n  {\"floor\":1},\n\n  \n" + two + ",\n  ]\n}\n"},
+      {"two-space layout", "{\n  \"actions\": [\n    {\"floor\":1,\"eventType\":\"Twirl\"}\n  ]\n}\n",
+       "{\n  \"actions\": [\n    {\"floor\":1,\"eventType\":\"Twirl\"},\n" + two + "\n  ]\n}\n"},
+      {"an empty array over lines", "{\n\t\"actions\":\n\t[\n\t]\n}\n", "{\n\t\"actions\":\n\t[\n" + two + "\n\t]\n}\n"},
+      {"an empty array on one line", "{\"actions\": []}", "{\"actions\": [\n" + two + "\n]}"},
+      {"a level on one line", "{\"actions\": [{\"floor\": 1}]}", "{\"actions\": [{\"floor\": 1},\n" + two + "\n]}"},
+      {"one line with a trailing comma", "{\"actions\": [{\"floor\": 1},]}",
+       "{\"actions\": [{\"floor\": 1},\n" + two + ",\n]}"},
+  };
+  for (const auto& c : cases) {
+    MarkingPass pass(2, "\t\tI,");
+    EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
   }
 }
 

@@ -37,8 +37,8 @@ TEST(SpeedPassTest, AsksForEachCircleInTurn) {
             "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n");
 }
 
-// Each answer is checked as it is given, and only a refused one is asked
-// again, with a message that names the usable floors.
+// At a terminal each answer is checked as it is given, and only a refused
+// one is asked again, with a message that names the usable floors.
 TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
   const std::string count = "마법진의 개수는 : ";
   const std::string start = "1번째 마법진의 시작타일은? : ";
@@ -72,13 +72,20 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
       {"bpm 0 and an endless bpm are refused", "RRURR",
        "1\n1\n1\n0 " + std::string(400, '9') + " 100\n", count + start + end + bpm + bpm + bpm,
        {Bpm(1, "100.000000")}, "0보다"},
+      {"bpm 0 and below are asked again", "RRURR", "1\n1\n4\n0\n-150\n0.0\n100\n",
+       count + start + end + bpm + bpm + bpm + bpm,
+       {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}, "0보다"},
   };
   for (const auto& c : cases) {
-    auto result = RunOnLevel(MakeLevel(c.path, {}), "2\n" + c.answers);
+    auto result = RunOnLevel(MakeLevel(c.path, {}), "2\n" + c.answers, /*interactive=*/true);
     ASSERT_EQ(result.status, 0) << c.name << result.err;
     EXPECT_EQ(result.output, Crlf(InsertBeforeClosing(MakeLevel(c.path, {}), c.inserted))) << c.name;
-    EXPECT_EQ(result.out, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
-                              "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n")
+    // At a terminal a message after an answer left on the prompt's line
+    // starts a line of its own; only the questions matter here.
+    std::string questions = result.out;
+    std::erase(questions, '\n');
+    EXPECT_EQ(questions, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
+                             "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.")
         << c.name;
     if (c.message != nullptr) {
       EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << result.err;
@@ -116,6 +123,62 @@ TEST(SpeedPassTest, MembersWithTwAreReversals) {
                               "2\n1\n1\n4\n100\n");
   EXPECT_NE(reversals.output.find(Bpm(2, "50.000000")), std::string::npos);
   EXPECT_EQ(reversals.output.find(Bpm(3, "150.000000")), std::string::npos);  // counter-clockwise from 3
+}
+
+// A second run over the same range shows: standard error tells how many
+// floors inside the circles already held a BPM event.
+TEST(SpeedPassTest, TellsOfFloorsThatAlreadyHadABpm) {
+  auto set = [](int floor, const char* type) {
+    return "\t\t{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"" + type +
+           "\" },";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> actions;
+    std::string circles;
+    const char* told;  // nullptr: nothing said
+  };
+  const std::vector<Case> cases = {
+      {"two floors, one of them twice", {set(1, "Bpm"), set(1, "Bpm"), set(2, "Multiplier"), set(3, "Bpm")},
+       "1\n1\n4\n100\n", "타일 2개에는 이미 BPM"},
+      {"overlapping circles count a floor once", {set(2, "Bpm"), set(4, "Bpm"), set(5, "Bpm")},
+       "2\n1\n3\n100\n2\n4\n100\n", "타일 2개에는 이미 BPM"},
+      {"outside every circle", {set(4, "Bpm")}, "1\n1\n3\n100\n", nullptr},
+      {"no circle", {set(1, "Bpm")}, "0\n", nullptr},
+      {"multipliers only", {set(1, "Multiplier")}, "1\n1\n4\n100\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto result = RunOnLevel(MakeLevel("RRURRR", c.actions), "2\n" + c.circles);
+    ASSERT_EQ(result.status, 0) << c.name << result.err;
+    EXPECT_EQ(result.err.find("이미 BPM") != std::string::npos, c.told != nullptr) << c.name << result.err;
+    if (c.told != nullptr) {
+      EXPECT_NE(result.err.find(c.told), std::string::npos) << c.name << result.err;
+    }
+  }
+}
+
+TEST(SpeedPassTest, ReportsEveryEventWithItsCircle) {
+  struct Circles : CircleSource {
+    int32_t AskCircleCount(int32_t) override { return 2; }
+    Circle AskCircle(int32_t number, int32_t) override { return number == 1 ? Circle{1, 2, 100} : Circle{3, 3, 90}; }
+  } circles;
+  struct Changes : ChangeListener {
+    void OnChange(const LevelChange& change) override {
+      EXPECT_EQ(change.kind, LevelChange::Kind::kInserted);
+      EXPECT_EQ(change.floor, change.new_floor);
+      rows.push_back(std::to_string(change.floor) + " " + std::string(change.type) + " " + std::string(change.value) +
+                     " " + std::to_string(change.circle));
+    }
+    std::vector<std::string> rows;
+  } changes;
+  struct Lines : EventLineSink {
+    void WriteEventLine(std::string_view) override {}
+  } lines;
+  SpeedPass pass(circles, &changes);
+  pass.OnLetterTiles("RRURR");
+  pass.OnActionsEnd(lines);
+  EXPECT_EQ(changes.rows,
+            (std::vector<std::string>{"1 Bpm 100.000000 1", "2 Bpm 50.000000 1", "3 Bpm 135.000000 2"}));
 }
 
 TEST(SpeedPassTest, LongCircleRunsInLinearTime) {

@@ -142,12 +142,6 @@
     $('fact-midspins').textContent = facts.midspins;
     showRange();
     $('facts').hidden = refused;
-    const notes = facts.warnings.split('\n').filter(Boolean);
-    $('warnings').replaceChildren(...notes.map((text) => {
-      const item = document.createElement('li');
-      item.textContent = text;
-      return item;
-    }));
     $('level-info').hidden = false;
     $('drop').querySelector('.drop-text').dataset.text = 'dropAgain';
     $('drop').querySelector('.drop-text').textContent = words.dropAgain;

@@ -10,7 +10,7 @@
 // Exported to JavaScript (embind):
 //   new Level(name)                   an empty level of that file name
 //   level.append(bytes)               the next piece of the file (Uint8Array)
-//   level.facts()                     {tiles, midspins, lastCircleFloor, warnings, error}
+//   level.facts()                     {bytes, tiles, midspins, lastCircleFloor, told, error}
 //   level.layout()                    {x, y: Float32Array, midspin: Uint8Array}, floors 0 to tiles
 //   level.run(answers, dryRun, progress)
 //       {status, out, err, outputName, output: [Uint8Array] or null, changes}
@@ -35,10 +35,8 @@
 #include "app/tool_run.h"
 #include "base/run_error.h"
 #include "io/byte_stream.h"
-#include "io/line_writer.h"
-#include "level/level_copy.h"
 #include "level/level_error.h"
-#include "level/level_pass.h"
+#include "level/path_reading.h"
 #include "passes/level_change.h"
 #include "passes/speed/step_headings.h"
 #include "passes/speed/tile_path.h"
@@ -180,18 +178,19 @@ std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& 
   return std::make_unique<MemoryPendingFile>(*this, name);
 }
 
-class NullSink : public ByteSink {
+// The path as the tool reads it before any question: its summary, and
+// every tile for drawing it.
+class PathTiles final : public PathListener {
  public:
-  void Write(const char*, size_t) override {}
-};
-
-// Reads the level as the passes do and keeps only its path.
-class PathReader final : public LevelPass {
- public:
-  void OnLetterTiles(std::string_view letters) override { path.AddLetters(letters); }
-  void OnAngleTiles(std::span<const double> headings) override { path.AddHeadings(headings); }
-  std::optional<int32_t> OnActionMember(const ActionMember&) override { return std::nullopt; }
-  void OnActionsEnd(EventLineSink&) override {}
+  void OnLetterTiles(std::string_view letters) override {
+    summary.OnLetterTiles(letters);
+    path.AddLetters(letters);
+  }
+  void OnAngleTiles(std::span<const double> headings) override {
+    summary.OnAngleTiles(headings);
+    path.AddHeadings(headings);
+  }
+  PathSummary summary;
   TilePath path;
 };
 
@@ -293,27 +292,27 @@ class WebLevel {
   void Reserve(double size) { bytes_.reserve(static_cast<size_t>(size)); }
   void Append(const std::string& piece) { bytes_.append(piece); }
 
+  // What the tool tells before its first question: the path's tiles, or
+  // why the file is not a level it can work on. Reads only up to the end
+  // of the path.
   val Facts() {
     MemorySource source(bytes_, val::undefined());
-    NullSink sink;
-    LineWriter writer(sink);
-    PathReader reader;
-    std::string warnings, error;
+    PathTiles tiles;
+    std::string error;
     try {
-      LevelCopy copy(reader, writer);
-      warnings = messages::LevelWarnings(copy.Run(source));
+      ReadLevelPath(source, tiles);
     } catch (const LevelError& problem) {
       error = messages::LevelProblem(problem);
     }
-    path_ = std::move(reader.path);
-    size_t midspins = 0;
-    for (size_t k = 0; k < path_.size(); ++k) midspins += path_.tile(k) == '!';
+    path_ = std::move(tiles.path);
+    const PathSummary& summary = tiles.summary;
     val facts = val::object();
     facts.set("bytes", static_cast<double>(bytes_.size()));
-    facts.set("tiles", static_cast<double>(path_.size()));
-    facts.set("midspins", static_cast<double>(midspins));
-    facts.set("lastCircleFloor", path_.LastCircleFloor());
-    facts.set("warnings", warnings);
+    facts.set("tiles", static_cast<double>(summary.tiles()));
+    facts.set("midspins", static_cast<double>(summary.midspins()));
+    facts.set("lastCircleFloor", summary.last_circle_floor());
+    facts.set("told", error.empty() ? messages::PathFacts(summary.tiles(), summary.midspins(),
+                                                          summary.last_circle_floor()) : "");
     facts.set("error", error);
     return facts;
   }

@@ -76,6 +76,8 @@ void LevelCopy::CopyLine(const Line& line) {
     text_ = line.text;
   }
   scanner_.ScanLine(text_, line_start_, *this);
+  size_t last = text_.find_last_not_of(" \t\r\n");
+  if (last != std::string_view::npos && last >= line_start_) last_nonblank_ = text_[last];
 
   bool hold = scanner_.member_open() ||
               (scanner_.in_actions() && CommaPoint(text_, text_.size()) != LevelScanner::kNone);
@@ -143,8 +145,18 @@ void LevelCopy::OnActionsEnd(size_t bracket) {
   insert_at_ = own_line ? line_start_ : bracket;
   break_before_insert_ = !own_line;
   comma_at_ = CommaPoint(text_, bracket);
+  size_t last = bracket == 0 ? std::string_view::npos : text_.find_last_not_of(" \t\r\n", bracket - 1);
+  trailing_comma_ = (last == std::string_view::npos ? last_nonblank_ : text_[last]) == ',';
   insertion_started_ = false;
   pass_.OnActionsEnd(*this);
+  // A strict reader refuses a comma before the closing bracket, so the last
+  // inserted line keeps its comma only where the array already had one.
+  if (!last_inserted_.empty()) {
+    std::string_view line = last_inserted_;
+    if (!trailing_comma_ && line.back() == ',') line.remove_suffix(1);
+    out_.WriteLine(line);
+    last_inserted_.clear();
+  }
 }
 
 void LevelCopy::WriteEventLine(std::string_view line) {
@@ -156,7 +168,10 @@ void LevelCopy::WriteEventLine(std::string_view line) {
     if (break_before_insert_) out_.Write("", true);
     insertion_started_ = true;
   }
-  out_.WriteLine(line);
+  // Held back until the next one: only the last line's comma depends on the
+  // array.
+  if (!last_inserted_.empty()) out_.WriteLine(last_inserted_);
+  last_inserted_.assign(line);
 }
 
 }  // namespace tiletune

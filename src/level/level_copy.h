@@ -73,6 +73,10 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   size_t insert_at_ = 0;
   bool break_before_insert_ = false;
   size_t comma_at_ = LevelScanner::kNone;
+  // The last non-blank character of the lines scanned so far.
+  char last_nonblank_ = 0;
+  bool trailing_comma_ = false;
+  std::string last_inserted_;  // an inserted line not yet written
 };
 
 }  // namespace tiletune

@@ -20,6 +20,7 @@ enum class LevelProblem {
   kPathUnterminated,    // the file ends inside the path string
   kAnglesUnterminated,  // the file ends inside the angle list
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
+  kNoPath,              // no path before the actions array: not a level
 };
 
 class LevelError : public std::runtime_error {
