@@ -1,9 +1,10 @@
 'use strict';
 // The BPM chart of a speed pass, from the pass's own list of changes: BPM
 // by floor, each circle in its colour, each event holding until the next
-// one of its circle or the circle's end. Drawn on a canvas one pixel column
-// at a time (the lowest and highest BPM of each column), so a million
-// events cost one pass over them and a few hundred rectangles.
+// one of its circle or the circle's end. The worker has already gone over
+// the events once, keeping each circle's lowest and highest BPM in a few
+// thousand stretches of floors; this draws one pixel column at a time from
+// those, so a million events draw as quickly as ten.
 const TiletuneChart = (() => {
   // A round step for about `count` gridlines over `span`.
   function niceStep(span, count) {
@@ -12,10 +13,9 @@ const TiletuneChart = (() => {
     return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
   }
 
-  // `changes`: the typed columns of a run; `circles`: [{from, to, colour}]
-  // in circle order; `floors`: the level's last floor; `words`: the page's
-  // strings in the current language.
-  function draw(canvas, changes, circles, floors, words) {
+  // `chart`: the worker's stretches; `colourOf(n)`: circle n's colour;
+  // `words`: the page's strings in the current language.
+  function draw(canvas, chart, colourOf, words) {
     const ratio = window.devicePixelRatio || 1;
     const width = canvas.clientWidth || 600, height = canvas.clientHeight || 260;
     canvas.width = Math.round(width * ratio);
@@ -28,19 +28,10 @@ const TiletuneChart = (() => {
     const left = 58, right = 12, top = 14, bottom = 34;
     const plotWidth = Math.max(1, Math.floor(width - left - right)), plotHeight = height - top - bottom;
 
-    // The BPM events only, and their range.
-    const {kind, floor, circle, number: bpmOf, count} = changes;
-    let maxBpm = 0;
-    let events = 0;
-    for (let i = 0; i < count; ++i) {
-      if (kind[i] !== 1 || circle[i] === 0) continue;
-      ++events;
-      if (bpmOf[i] > maxBpm) maxBpm = bpmOf[i];
-    }
-    const lastFloor = Math.max(1, floors);
+    const {buckets, floors, highest: maxBpm, series} = chart;
+    const lastFloor = floors + 1;
     const yStep = niceStep(maxBpm || 1, 5);
     const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) / yStep) * yStep);
-    const column = (f) => Math.min(plotWidth - 1, Math.max(0, Math.floor(f / lastFloor * plotWidth)));
     const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
 
     // Gridlines and axes.
@@ -80,40 +71,27 @@ const TiletuneChart = (() => {
     context.fillText('BPM', 0, 0);
     context.restore();
 
-    if (events === 0) {
+    if (series.length === 0) {
       context.fillStyle = '#4a5560';
       context.textBaseline = 'middle';
       context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
       return;
     }
 
-    // Each circle's lowest and highest BPM in every column, events held
-    // until the next event of the circle or its end.
-    const low = new Float64Array(plotWidth), high = new Float64Array(plotWidth);
-    let i = 0;
-    while (i < count) {
-      if (kind[i] !== 1 || circle[i] === 0) { ++i; continue; }
-      const number = circle[i];
-      low.fill(Infinity);
-      high.fill(-Infinity);
-      let j = i;
-      for (; j < count && kind[j] === 1 && circle[j] === number; ++j) {
-        const next = j + 1 < count && circle[j + 1] === number ? floor[j + 1]
-          : (circles[number - 1] ? circles[number - 1].to + 1 : floor[j] + 1);
-        const from = column(floor[j]), to = Math.max(from, column(next - 1));
-        const bpm = bpmOf[j];
-        for (let c = from; c <= to; ++c) {
-          if (bpm < low[c]) low[c] = bpm;
-          if (bpm > high[c]) high[c] = bpm;
-        }
-      }
-      context.fillStyle = circles[number - 1] ? circles[number - 1].colour : '#2a6fdb';
+    // Each column takes the stretches that start in it.
+    for (const {circle, low, high} of series) {
+      context.fillStyle = colourOf(circle);
       for (let c = 0; c < plotWidth; ++c) {
-        if (high[c] < low[c]) continue;
-        const yHigh = Math.floor(yOf(high[c])), yLow = Math.ceil(yOf(low[c]));
+        const from = Math.floor(c * buckets / plotWidth), to = Math.max(from + 1, Math.floor((c + 1) * buckets / plotWidth));
+        let lowest = Infinity, highest = -Infinity;
+        for (let b = from; b < to; ++b) {
+          if (low[b] < lowest) lowest = low[b];
+          if (high[b] > highest) highest = high[b];
+        }
+        if (highest < lowest) continue;
+        const yHigh = Math.floor(yOf(highest)), yLow = Math.ceil(yOf(lowest));
         context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
       }
-      i = j;
     }
   }
 

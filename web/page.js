@@ -18,7 +18,7 @@
   let task = null;            // what the worker is doing: 'open', 'preview', 'run'
   let openGeneration = 0;
   let lastRun = null;         // {changes, circles} of the run shown in the result
-  let downloadUrl = null;
+  let downloadUrl = null;     // {url, owner} of the download offered
   let rowCounter = 0;
 
   tiletuneCore()().then((module) => { checks = module; refresh(); });
@@ -367,9 +367,23 @@
     $('download').hidden = true;
     $('chain').hidden = true;
     $('download').removeAttribute('href');
-    if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+    if (downloadUrl) forgetDownload(downloadUrl);
     downloadUrl = null;
     lastRun = null;
+  }
+
+  // The worker names a large output faster than the page can; a page opened
+  // from a folder can only download what it named itself.
+  function nameDownload(result) {
+    if (location.protocol !== 'file:') return {url: result.outputUrl, owner: 'worker'};
+    client.request('forget', {url: result.outputUrl}).catch(() => {});
+    return {url: URL.createObjectURL(result.output), owner: 'page'};
+  }
+
+  function forgetDownload({url, owner}) {
+    if (owner === 'page') URL.revokeObjectURL(url);
+    // A worker that was stopped took its names with it.
+    else client.request('forget', {url}).catch(() => {});
   }
 
   async function runTool(dryRun) {
@@ -382,7 +396,8 @@
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
     try {
-      const result = await client.request('run', {answers: answers(), dryRun}, showProgress);
+      const result = await client.request('run', {answers: answers(), dryRun, circles, floors: level.facts.tiles},
+                                          showProgress);
       if (generation !== openGeneration) return;
       if (dryRun) showPreview(result);
       else showResult(result, pass, circles);
@@ -432,14 +447,14 @@
       announce(words.announceRefused);
       return;
     }
-    lastRun = {changes: result.changes, circles, pass, output: result.output, outputName: result.outputName};
+    lastRun = {chart: result.chart, pass, output: result.output, outputName: result.outputName};
     if (pass === '2') {
       $('chart').hidden = false;
       drawChart();
     }
-    downloadUrl = result.outputUrl;
+    downloadUrl = nameDownload(result);
     const link = $('download');
-    link.href = downloadUrl;
+    link.href = downloadUrl.url;
     link.download = result.outputName;
     link.querySelector('code').textContent = result.outputName;
     link.hidden = false;
@@ -449,16 +464,13 @@
 
   function drawChart() {
     if (!lastRun || lastRun.pass !== '2') return;
-    TiletuneChart.draw($('chart-canvas'), lastRun.changes, lastRun.circles, level.facts.tiles, words);
-    const shown = new Set();
-    const {circle, count} = lastRun.changes;
-    for (let i = 0; i < count; ++i) if (circle[i]) shown.add(circle[i]);
-    $('chart-legend').replaceChildren(...[...shown].map((n) => {
+    TiletuneChart.draw($('chart-canvas'), lastRun.chart, colourOf, words);
+    $('chart-legend').replaceChildren(...lastRun.chart.series.map(({circle}) => {
       const item = document.createElement('li');
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
-      swatch.style.background = colourOf(n);
-      item.append(swatch, words.chartCircle(n));
+      swatch.style.background = colourOf(circle);
+      item.append(swatch, words.chartCircle(circle));
       return item;
     }));
   }

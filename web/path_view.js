@@ -36,15 +36,7 @@ const TiletunePathView = (() => {
       this.layout = layout;
       this.hover = -1;
       if (layout) {
-        let minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
-        const {x, y} = layout;
-        for (let i = 0; i < x.length; ++i) {
-          if (x[i] < minX) minX = x[i];
-          if (x[i] > maxX) maxX = x[i];
-          if (y[i] < minY) minY = y[i];
-          if (y[i] > maxY) maxY = y[i];
-        }
-        this.bounds = {minX, maxX, minY, maxY};
+        this.bounds = layout.bounds;
         this.fit();
       }
       this.redraw();

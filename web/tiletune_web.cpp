@@ -11,7 +11,8 @@
 //   new Level(name)                   an empty level of that file name
 //   level.append(bytes)               the next piece of the file (Uint8Array)
 //   level.facts()                     {bytes, tiles, midspins, lastCircleFloor, told, error}
-//   level.layout()                    {x, y: Float32Array, midspin: Uint8Array}, floors 0 to tiles
+//   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
+//                                     floors 0 to tiles
 //   level.run(answers, dryRun, progress)
 //       {status, out, err, outputName, output: [Uint8Array] or null, changes}
 //   level.changesCsv()                the last run's changes as CSV (Uint8Array)
@@ -326,6 +327,7 @@ class WebLevel {
     std::vector<float> x(n + 1), y(n + 1);
     std::vector<uint8_t> midspin(n + 1);
     double px = 0, py = 0;
+    float low_x = 0, high_x = 0, low_y = 0, high_y = 0;
     for (size_t k = 0; k < n; ++k) {
       if (headings[k] == kMidspinHeading) {
         midspin[k + 1] = 1;
@@ -336,11 +338,21 @@ class WebLevel {
       }
       x[k + 1] = static_cast<float>(px);
       y[k + 1] = static_cast<float>(py);
+      low_x = std::min(low_x, x[k + 1]);
+      high_x = std::max(high_x, x[k + 1]);
+      low_y = std::min(low_y, y[k + 1]);
+      high_y = std::max(high_y, y[k + 1]);
     }
     val layout = val::object();
     layout.set("x", TypedArray("Float32Array", x.data(), x.size()));
     layout.set("y", TypedArray("Float32Array", y.data(), y.size()));
     layout.set("midspin", TypedArray("Uint8Array", midspin.data(), midspin.size()));
+    val bounds = val::object();
+    bounds.set("minX", low_x);
+    bounds.set("maxX", high_x);
+    bounds.set("minY", low_y);
+    bounds.set("maxY", high_y);
+    layout.set("bounds", bounds);
     return layout;
   }
 

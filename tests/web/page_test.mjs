@@ -480,6 +480,8 @@ describe('the page runs the tool', () => {
         assert.ok(widths[0] <= widths[1], `${language}: the page is ${widths[0]} px wide in ${widths[1]}`);
         await page.screenshot({path: path.join(outputDir, `phone-${language}.png`), fullPage: true});
       }
+      // The choice is kept for later visits; later tests expect Korean.
+      await page.click('[data-language="ko"]');
     });
   });
 
@@ -512,6 +514,7 @@ describe('the page runs the tool', () => {
 
   test('answers are checked as they are typed, and refusals tied to their fields', async () => {
     await withPage(async (page) => {
+      await page.click('[data-language="ko"]');
       const {lastCircleFloor: last} = await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await choosePass(page, 2);
       await typeCircles(page, [{start: 1, end: last, bpm: 150}]);
