@@ -78,9 +78,12 @@ const TiletuneChart = (() => {
       return;
     }
 
-    // Each column takes the stretches that start in it.
+    // Each column takes the stretches that start in it; a jump from one
+    // column to the next is joined by a fainter line, so steps read as one
+    // line per circle.
     for (const {circle, low, high} of series) {
       context.fillStyle = colourOf(circle);
+      let previousTop = NaN, previousBottom = NaN;
       for (let c = 0; c < plotWidth; ++c) {
         const from = Math.floor(c * buckets / plotWidth), to = Math.max(from + 1, Math.floor((c + 1) * buckets / plotWidth));
         let lowest = Infinity, highest = -Infinity;
@@ -88,9 +91,20 @@ const TiletuneChart = (() => {
           if (low[b] < lowest) lowest = low[b];
           if (high[b] > highest) highest = high[b];
         }
-        if (highest < lowest) continue;
+        if (highest < lowest) {
+          previousTop = previousBottom = NaN;
+          continue;
+        }
         const yHigh = Math.floor(yOf(highest)), yLow = Math.ceil(yOf(lowest));
         context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
+        if (previousTop > yLow || previousBottom < yHigh) {
+          const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
+          context.globalAlpha = 0.35;
+          context.fillRect(left + c, joinTop, 1, joinBottom - joinTop);
+          context.globalAlpha = 1;
+        }
+        previousTop = yHigh;
+        previousBottom = yLow;
       }
     }
   }

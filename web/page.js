@@ -391,7 +391,8 @@
     const circles = circlesShown();
     const generation = openGeneration;
     task = dryRun ? 'preview' : 'run';
-    clearPreview();
+    // A run keeps the preview of the same answers beside its result.
+    if (dryRun) clearPreview();
     clearResult();
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
