@@ -28,6 +28,7 @@ const TiletunePathView = (() => {
       this.pending = false;
       this.gesture = null;
       this.moved = false;     // zoomed or panned since the last fit
+      this.laidOut = null;    // {width, height} until the next resize
       this.listen();
       new ResizeObserver(() => this.resize()).observe(canvas);
     }
@@ -87,8 +88,11 @@ const TiletunePathView = (() => {
       return {x: rect.left + p.x, y: rect.top + p.y};
     }
 
+    // The canvas's size in CSS pixels, as last laid out: read once a resize,
+    // not once a tile.
     size() {
-      return {width: this.canvas.clientWidth || 1, height: this.canvas.clientHeight || 1};
+      if (!this.laidOut) this.laidOut = {width: this.canvas.clientWidth || 1, height: this.canvas.clientHeight || 1};
+      return this.laidOut;
     }
 
     toScreen(x, y) {
@@ -123,6 +127,7 @@ const TiletunePathView = (() => {
     }
 
     resize() {
+      this.laidOut = null;
       const ratio = window.devicePixelRatio || 1;
       const {width, height} = this.size();
       this.canvas.width = Math.round(width * ratio);
