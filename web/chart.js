@@ -78,10 +78,12 @@ const TiletuneChart = (() => {
       return;
     }
 
-    // Each column takes the stretches that start in it; a jump from one
-    // column to the next is joined by a fainter line, so steps read as one
-    // line per circle.
-    for (const {circle, low, high} of series) {
+    // Each column takes the stretches that start in it: a band from the
+    // lowest to the highest BPM, its edges drawn in full, and a jump from
+    // one column to the next joined, so each circle reads as one line.
+    // Wider circles go first, so a short one drawn over them still shows.
+    const span = ({low}) => low.reduce((n, v) => n + (v !== Infinity), 0);
+    for (const {circle, low, high} of [...series].sort((a, b) => span(b) - span(a))) {
       context.fillStyle = colourOf(circle);
       let previousTop = NaN, previousBottom = NaN;
       for (let c = 0; c < plotWidth; ++c) {
@@ -96,7 +98,15 @@ const TiletuneChart = (() => {
           continue;
         }
         const yHigh = Math.floor(yOf(highest)), yLow = Math.ceil(yOf(lowest));
-        context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
+        if (yLow - yHigh > 3) {
+          context.globalAlpha = 0.3;
+          context.fillRect(left + c, yHigh, 1, yLow - yHigh);
+          context.globalAlpha = 1;
+          context.fillRect(left + c, yHigh - 1, 1, 2);
+          context.fillRect(left + c, yLow - 1, 1, 2);
+        } else {
+          context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
+        }
         if (previousTop > yLow || previousBottom < yHigh) {
           const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
           context.globalAlpha = 0.35;

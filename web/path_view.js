@@ -267,14 +267,16 @@ const TiletunePathView = (() => {
       }
     }
 
-    // One pixel a tile, straight into an image: the path grey, circles in
-    // their colours, midspins red.
+    // A dot a tile, straight into an image: the path grey, midspins red,
+    // and the circles in their colours over both, as they are what is
+    // being chosen.
     drawPixels(context, ratio) {
       const width = this.canvas.width, height = this.canvas.height;
       const image = context.createImageData(width, height);
       const pixels = new Int32Array(image.data.buffer);
       const {x, y, midspin} = this.layout;
       const s = this.scale * ratio;
+      const dot = Math.max(1, Math.round(2 * ratio));
       const ox = width / 2 - this.centre.x * s, oy = height / 2 + this.centre.y * s;
       // Floors from..to, in one colour; the loop is kept plain, as it runs
       // over every tile on every frame.
@@ -282,13 +284,14 @@ const TiletunePathView = (() => {
         for (let i = from; i <= to; ++i) {
           if (only && !only[i]) continue;
           const px = Math.floor(ox + x[i] * s), py = Math.floor(oy - y[i] * s);
-          if (px >= 0 && px < width && py >= 0 && py < height) pixels[py * width + px] = colour;
+          if (px < 0 || px + dot > width || py < 0 || py + dot > height) continue;
+          for (let dy = 0; dy < dot; ++dy) pixels.fill(colour, (py + dy) * width + px, (py + dy) * width + px + dot);
         }
       };
       const last = x.length - 1;
       plot(0, last, rgba('#7d8791'), null);
-      for (const circle of this.circles) plot(Math.max(0, circle.from), Math.min(circle.to, last), rgba(circle.colour), null);
       plot(0, last, rgba('#d0342c'), midspin);
+      for (const circle of this.circles) plot(Math.max(0, circle.from), Math.min(circle.to, last), rgba(circle.colour), null);
       context.putImageData(image, 0, 0);
     }
 
