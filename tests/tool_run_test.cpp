@@ -82,7 +82,7 @@ TEST(ToolRunTest, WhatIsNotAWholeLevelIsRefused) {
   const std::string not_a_level = "레벨 파일이 아닙니다";
   const std::vector<Case> cases = {
       {"an empty file", "", true, "레벨 파일이 아닙니다"},
-      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 20), true, "레벨 파일이 아닙니다"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 18), true, "레벨 파일이 아닙니다"},
       {"a text file", "just some notes\n", true, "레벨 파일이 아닙니다"},
       {"the path only after the actions", "{\"actions\": [],\n\"pathData\": \"RR\"}\n", true,
        "레벨 파일이 아닙니다"},

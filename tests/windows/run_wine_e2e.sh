@@ -169,7 +169,10 @@ run_interrupt_case() {
     mkfifo "$dir.in"
     exec {fd}<>"$dir.in"
     if [ "$side" = linux ]; then
-      (cd "$dir" && exec "$linux_bin" <&$fd >"$dir.out" 2>"$dir.err") &
+      # A job started with & here ignores SIGINT, and the tool keeps a
+      # signal ignored from the start (as under nohup): give it back its
+      # default, as a shell with job control would.
+      (cd "$dir" && exec env --default-signal=INT "$linux_bin" <&$fd >"$dir.out" 2>"$dir.err") &
     else
       (cd "$dir" && exec "$wine" "$windows_exe" <&$fd >"$dir.out" 2>"$dir.err") &
     fi
@@ -185,9 +188,12 @@ run_interrupt_case() {
       sleep 0.1
     done
     [ -n "$shown" ] || fail "$side: '$wait_for' did not appear"
-    # The output is under way: its temporary file must be there now and
-    # gone after the interrupt.
-    ls -A "$dir" | grep -q '\.tmp' || fail "$side: no temporary file while the output is written"
+    # The output is under way: on Windows its temporary file must be there
+    # now and gone after the interrupt (on Linux the new file has no name
+    # until it is complete).
+    if [ "$side" = windows ]; then
+      ls -A "$dir" | grep -q '\.tmp' || fail "$side: no temporary file while the output is written"
+    fi
     kill -INT "$pid"
     wait "$pid"
     echo $? >"$dir.status"
@@ -366,6 +372,42 @@ expect_file_has get_speed.adofai 'earlier output'
 [ "$(cat "$work/$current.windows.status")" = 58 ] ||
   fail "Windows exit status $(cat "$work/$current.windows.status"), expected 58 (STATUS_CONTROL_C_EXIT)"
 done_case
+
+# A long legal output name: the temporary name beside it is short.
+long_name=$(printf 'n%.0s' $(seq 245)).adofai
+run_case long_output_name setup_level '1\n' -o "$long_name" level.adofai
+expect_status 0
+expect_file_has "$long_name" '"pathData": "RRURR"'
+done_case
+
+setup_earlier_private_output() {
+  setup_earlier_output
+  chmod 0640 get_speed.adofai
+}
+run_case replaced_output_keeps_its_mode setup_earlier_private_output 'level.adofai\n2\n0\n'
+expect_status 0
+expect_file_has get_speed.adofai '"pathData": "RRURR"'
+[ "$(stat -c %a "$work/$current.linux/get_speed.adofai")" = 640 ] ||
+  fail "Linux: the replaced output's mode is $(stat -c %a "$work/$current.linux/get_speed.adofai"), not 640"
+done_case
+
+# Windows only: an output that is a device is refused (exit 1) and nothing
+# is written. (Linux refuses devices too; the C++ end-to-end tests check it
+# on a device node of their own.)
+for device in NUL CON nul.adofai COM1 'AUX.txt' '\\.\NUL'; do
+  current="device_output_${device//[^A-Za-z0-9.]/_}"
+  case_failed=0
+  dir="$work/$current.windows"
+  mkdir "$dir"
+  (cd "$dir" && setup_level && printf '1\n' | "$wine" "$windows_exe" -o "$device" level.adofai >"$dir.out" 2>"$dir.err")
+  status=$?
+  [ "$status" = 1 ] || fail "Windows -o $device: exit status $status, expected 1"
+  files=$(cd "$dir" && LC_ALL=C ls -A)
+  [ "$files" = level.adofai ] || fail "Windows -o $device left: $(echo $files)"
+  iconv -f CP949 -t UTF-8 "$dir.err" | grep -qF "일반 파일이 아닌 것" ||
+    fail "Windows -o $device: no refusal on standard error: $(iconv -f CP949 -t UTF-8 -c "$dir.err" | head -2)"
+  done_case
+done
 
 run_case help setup_level '' --help
 expect_status 0
