@@ -114,7 +114,7 @@
     refresh();
     showProgress({phase: 'read', done: 0, total: source.size});
     try {
-      const opened = await client.request('open', {file: source, name}, showProgress);
+      const opened = await client.request('open', {file: source, name, language}, showProgress);
       if (generation !== openGeneration) return;
       level = {name, source, facts: opened.facts, layout: opened.layout};
       showLevel();
@@ -180,7 +180,7 @@
     const message = input.nextElementSibling;
     const text = input.value.trim();
     let refusal = '';
-    if (text !== '' && checks && level) refusal = checks.checkAnswer(question, text, lastCircleFloor());
+    if (text !== '' && checks && level) refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
     message.textContent = refusal;
     input.classList.toggle('invalid', refusal !== '');
     input.setAttribute('aria-invalid', String(refusal !== ''));
@@ -330,7 +330,7 @@
       note = words.levelRefused;
     }
     const countRefusal = level && checks && speed
-      ? checks.checkAnswer('count', String(circleRows().length), lastCircleFloor()) : '';
+      ? checks.checkAnswer('count', String(circleRows().length), lastCircleFloor(), language) : '';
     $('count-message').textContent = countRefusal;
     if (ready && speed && (countRefusal !== '' || !circleRows().map(checkRow).every(Boolean))) {
       ready = false;
@@ -397,8 +397,8 @@
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
     try {
-      const result = await client.request('run', {answers: answers(), dryRun, circles, floors: level.facts.tiles},
-                                          showProgress);
+      const request = {answers: answers(), dryRun, circles, floors: level.facts.tiles, language};
+      const result = await client.request('run', request, showProgress);
       if (generation !== openGeneration) return;
       if (dryRun) showPreview(result);
       else showResult(result, pass, circles);

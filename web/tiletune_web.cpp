@@ -7,16 +7,17 @@
 // keep the page responsive, only compact: a level may hold millions of
 // tiles and a run millions of changes.
 //
-// Exported to JavaScript (embind):
+// Exported to JavaScript (embind); `language` is the page's, "ko" or "en",
+// for the tool's words:
 //   new Level(name)                   an empty level of that file name
 //   level.append(bytes)               the next piece of the file (Uint8Array)
-//   level.facts()                     {bytes, tiles, midspins, lastCircleFloor, told, error}
+//   level.facts(language)             {bytes, tiles, midspins, lastCircleFloor, told, error}
 //   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
 //                                     floors 0 to tiles
-//   level.run(answers, dryRun, progress)
+//   level.run(answers, dryRun, progress, language)
 //       {status, out, err, outputName, output: [Uint8Array] or null, changes}
 //   level.changesCsv()                the last run's changes as CSV (Uint8Array)
-//   checkAnswer(question, text, lastCircleFloor)
+//   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -283,6 +284,10 @@ class ChangeColumns final : public ChangeListener {
   std::vector<double> number_;
 };
 
+// The page's language, "ko" or "en", for the tool's own words. The tool
+// speaks Korean alone for now, so every language gets its Korean.
+void ToolLanguage(const std::string&) {}
+
 }  // namespace
 
 class WebLevel {
@@ -296,7 +301,8 @@ class WebLevel {
   // What the tool tells before its first question: the path's tiles, or
   // why the file is not a level it can work on. Reads only up to the end
   // of the path.
-  val Facts() {
+  val Facts(const std::string& language) {
+    ToolLanguage(language);
     MemorySource source(bytes_, val::undefined());
     PathTiles tiles;
     std::string error;
@@ -358,7 +364,8 @@ class WebLevel {
 
   // Runs the tool on the level with `answers`, one a line, as a script
   // would pipe them. A dry run keeps no output.
-  val Run(const std::string& answers, bool dry_run, val progress) {
+  val Run(const std::string& answers, bool dry_run, val progress, const std::string& language) {
+    ToolLanguage(language);
     MemoryConsole console;
     MemoryFileSystem files(name_, bytes_, std::move(progress), !dry_run);
     std::istringstream answer_stream(answers);
@@ -390,7 +397,9 @@ class WebLevel {
 
 // The tool's refusal of one answer, or "" when it takes it. `question` is
 // "count", "start", "end" or "bpm".
-std::string CheckAnswer(const std::string& question, const std::string& text, int32_t last_circle_floor) {
+std::string CheckAnswer(const std::string& question, const std::string& text, int32_t last_circle_floor,
+                        const std::string& language) {
+  ToolLanguage(language);
   if (question == "bpm") {
     auto bpm = ParseBpm(text);
     return bpm ? RefuseBpm(*bpm) : messages::kNotANumber;

@@ -6,8 +6,8 @@
 // needs no fetch and so works from a folder too.
 //
 // Requests (each with an id, answered in the order they came):
-//   {type: 'open', file, name}          -> {type: 'opened', facts, layout}
-//   {type: 'run', answers, dryRun, circles, floors}
+//   {type: 'open', file, name, language} -> {type: 'opened', facts, layout}
+//   {type: 'run', answers, dryRun, circles, floors, language}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
 //                                           changes, chart}
 //   {type: 'csv'}                       -> {type: 'csv', csv}
@@ -24,7 +24,7 @@ function tiletuneWorker(createTiletune) {
   const typedArrays = (object) => Object.values(object)
     .filter((value) => ArrayBuffer.isView(value)).map((view) => view.buffer);
 
-  async function open({id, file, name}) {
+  async function open({id, file, name, language}) {
     await ready;
     if (level) level.delete();
     level = null;
@@ -36,7 +36,7 @@ function tiletuneWorker(createTiletune) {
         self.postMessage({type: 'progress', id, phase: 'read', done: Math.min(at + PIECE, file.size), total: file.size});
       }
       self.postMessage({type: 'progress', id, phase: 'path', done: 0, total: file.size});
-      const facts = next.facts();
+      const facts = next.facts(language);
       const layout = facts.error ? null : next.layout();
       level = next;
       levelSize = file.size;
@@ -77,11 +77,11 @@ function tiletuneWorker(createTiletune) {
     return {buckets, floors, highest: high, series};
   }
 
-  function run({id, answers, dryRun, circles, floors}) {
+  function run({id, answers, dryRun, circles, floors, language}) {
     const phase = dryRun ? 'preview' : 'run';
     const result = level.run(answers, dryRun, (done) => {
       self.postMessage({type: 'progress', id, phase, done, total: levelSize});
-    });
+    }, language);
     // The pieces become one file without another copy here or in the page;
     // even naming it takes time for a large file, so the worker names it.
     const output = result.output ? new Blob(result.output, {type: 'application/octet-stream'}) : null;
