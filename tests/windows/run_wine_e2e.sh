@@ -259,15 +259,14 @@ done_case
 setup_speed() { level 'R7777777RR' '' | crlf >level.adofai; }
 run_case speed_pass_circle setup_speed 'level.adofai\n2\n1\n1\n9\n100\n'
 expect_status 0
-# The array had no trailing comma, so the last event written has none.
-last_event=$(bpm_event 9 100.000000)
+# The array had no trailing comma, so the last event gets none either.
 expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "$(bpm_event 5 71.428571)" \
-  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "${last_event/\},/\}}"
+  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "$(bpm_event 9 100.000000 | sed 's/},/}/')"
 done_case
 # The same answers as options: the same file, nothing asked.
 run_case speed_pass_circle_as_options setup_speed '' --speed --circle 1-9@100 level.adofai
 expect_status 0
-expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "${last_event/\},/\}}"
+expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "$(bpm_event 9 100.000000 | sed 's/},/}/')"
 expect_count "$ask_pass" 0
 done_case
 
@@ -278,11 +277,24 @@ expect_status 0
 expect_file_has get_speed.adofai '"speedType": "Bpm"' $'"eventType": "Twirl" },\r'
 done_case
 
-# Without a terminal nobody can correct an answer: the first refused one
-# (a start beyond the path) ends the run, and no file is written.
-run_case refused_answer_ends_a_script setup_lf_speed 'level.adofai\n2\n1\n99\n2\n40\n9\n0\n-5\n.5\n'
+# From a script the first refused answer ends the run: nobody can correct
+# it, and every later answer would go to the wrong question.
+run_case a_refused_answer_ends_a_script setup_lf_speed 'level.adofai\n2\n1\n99\n2\n9\n.5\n'
 expect_status 1
 expect_no_file get_speed.adofai
+done_case
+
+# A byte-order mark before the first answer is dropped.
+run_case byte_order_mark_before_the_answers setup_lf_speed '\xef\xbb\xbflevel.adofai\n2\n1\n2\n9\n.5\n'
+expect_status 0
+expect_file_has get_speed.adofai '"beatsPerMinute": 0.'
+done_case
+
+# What is not a level is refused before the pass question.
+setup_notes() { printf 'just some notes\n' >notes.txt; }
+run_case not_a_level_is_refused setup_notes 'notes.txt\n1\n'
+expect_status 1
+expect_count "$ask_pass" 0
 done_case
 
 setup_angles() { printf '\xef\xbb\xbf{\r\n\t"angleData": [0, 90, 999, 180, -45.5, 3.201651E-06, 0], \r\n\t"actions":\r\n\t[\r\n\t\t{ "floor": 2, "eventType": "MoveCamera", "angleOffset": 0 }\r\n\t],\r\n\t"decorations": []\r\n}\r\n' >level.adofai; }
