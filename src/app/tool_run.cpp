@@ -141,8 +141,8 @@ class ToolRun {
     // pending files are destroyed, when Run ends (see PendingFile::Commit):
     // the success is told first.
     if (changes_file) changes_file->Commit();
-    if (output) output->Commit();
     if (output) {
+      output->Commit();
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
