@@ -96,6 +96,11 @@ std::string LevelProblem(const LevelError& error) {
       break;
     case tiletune::LevelProblem::kTooManyTiles:
       return "경로의 타일이 너무 많아 층 번호를 매길 수 없습니다. 파일을 만들지 않았습니다.";
+    case tiletune::LevelProblem::kHeldTooLong:
+      return "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 하나가 64 MiB가 넘도록 닫히지 않습니다. "
+             "파일을 만들지 않았습니다.";
+    case tiletune::LevelProblem::kNone:
+      break;
   }
   if (!error.token().empty()) what += " (\"" + error.token() + "\")";
   return "레벨을 읽을 수 없습니다: " + std::to_string(error.line()) + "번째 줄: " + what +

@@ -11,6 +11,7 @@
 namespace tiletune {
 
 enum class LevelProblem {
+  kNone,
   kPathNotString,       // "pathData" holds something other than a string
   kAnglesNotList,       // "angleData" holds something other than an array
   kAngleNotNumber,      // a token of the angle list is not a number
@@ -20,6 +21,7 @@ enum class LevelProblem {
   kPathUnterminated,    // the file ends inside the path string
   kAnglesUnterminated,  // the file ends inside the angle list
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
+  kHeldTooLong,         // a member of the actions array (or a value) that never ends
 };
 
 class LevelError : public std::runtime_error {
@@ -37,9 +39,9 @@ class LevelError : public std::runtime_error {
   // 1-based line of the level where the problem was found.
   int64_t line() const { return line_; }
 
- private:
   static constexpr size_t kLongestShownToken = 40;
 
+ private:
   LevelProblem problem_;
   std::string token_;
   int64_t line_;

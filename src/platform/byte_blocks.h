@@ -5,11 +5,16 @@
 // so a search that stops at each one spends its time stopping, while the
 // quotes' running parity tells at once which brackets lie outside strings.
 //
+// Also the search for line feeds without a CR before them, which the copy
+// must turn into CR LF: in a level written with CR LF there are none, and
+// the whole of a block goes out in one run without a stop at each line.
+//
 // SSE2 where the compiler offers it (every x86-64 target), a plain loop
 // elsewhere; both give the same masks.
 #ifndef TILETUNE_PLATFORM_BYTE_BLOCKS_H_
 #define TILETUNE_PLATFORM_BYTE_BLOCKS_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +78,43 @@ inline BlockBits ClassifyBlock(const char* block) {
 #else
 
 inline BlockBits ClassifyBlock(const char* block) { return ClassifyBlockBytewise(block); }
+
+#endif
+
+// The first LF in data[0, size) that no CR stands right before, or `size`
+// when there is none. `after_cr`: the byte before data[0] is a CR.
+inline size_t FindBareLfBytewise(const char* data, size_t size, bool after_cr) {
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n' && !(i == 0 ? after_cr : data[i - 1] == '\r')) return i;
+  }
+  return size;
+}
+
+#if defined(TILETUNE_BYTE_BLOCKS_SSE2)
+
+inline size_t FindBareLf(const char* data, size_t size, bool after_cr) {
+  // Sixteen bytes at a time, a CR's mark shifted onto the byte after it, so
+  // the CR LF of every line costs no branch.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  uint32_t carry = after_cr ? 1 : 0;
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    auto crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    uint32_t bare = lfs & ~((crs << 1) | carry);
+    if (bare != 0) return i + static_cast<size_t>(std::countr_zero(bare));
+    carry = crs >> 15;
+  }
+  return i + FindBareLfBytewise(data + i, size - i, carry != 0);
+}
+
+#else
+
+inline size_t FindBareLf(const char* data, size_t size, bool after_cr) {
+  return FindBareLfBytewise(data, size, after_cr);
+}
 
 #endif
 
