@@ -54,13 +54,14 @@ TEST(DialogueTest, FileNameIsOneWholeLine) {
 
 TEST(DialogueTest, NumbersAreTokensAndBadOnesAreAskedAgain) {
   testing::FakeConsole console;
-  std::istringstream in("  12 34\nabc def\n\n-5x\n  +8\n");
+  console.interactive = true;
+  std::istringstream in("  12 34\nabc def\n-5x\n  +8\n");
   Dialogue dialogue(console, in);
   EXPECT_EQ(dialogue.AskNumber("a? "), 12);
   EXPECT_EQ(dialogue.AskNumber("b? "), 34);  // the rest of the line stays
   // "abc def" and "-5x" are refused: each drops the rest of its line.
   EXPECT_EQ(dialogue.AskNumber("c? "), 8);
-  EXPECT_EQ(console.out, "a? b? c? c? c? ");
+  EXPECT_EQ(console.out, "a? b? c? \nc? c? ");
   EXPECT_EQ(console.err, "숫자를 입력하세요.\n숫자를 입력하세요.\n");
 }
 

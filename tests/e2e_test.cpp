@@ -146,8 +146,10 @@ TEST_F(E2eTest, SpeedPassWritesTheCircleEvents) {
   EXPECT_NE(r.err.find((dir_ / "get_speed.adofai").string()), std::string::npos) << r.err;
   EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + "마법진의 개수는 : 1번째 마법진의 시작타일은? : " +
                        "1번째 마법진의 끝타일은? : 1번째 마법진의 브픔은? : " + kDoneLine);
+  // The array had no trailing comma, so the last event written has none.
   std::string events = Bpm(1, "71.428571") + Bpm(5, "71.428571") + Bpm(7, "71.428571") +
                        Bpm(8, "100.000000") + Bpm(9, "100.000000");
+  events.erase(events.size() - 2, 1);
   std::string expected = Level("R7777777RR", events);
   EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(expected));
   EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai"}));
@@ -166,6 +168,12 @@ TEST_F(E2eTest, MidspinPassMovesEventsOfAnLfLevel) {
       "\t\t{ \"floor\": 10, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", "
       "\"beatsPerMinute\": 100, \"bpmMultiplier\": 20 },\n";
   EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRRRRRRRR!R", moved + pairs)));
+  // Run again on its own output, the pass finds its pairs and stops.
+  fs::rename(dir_ / "less_midspin_bug.adofai", dir_ / "corrected.adofai");
+  Result again = Run("corrected.adofai\n1\n");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("10번 미드스핀 타일"), std::string::npos) << again.err;
+  EXPECT_FALSE(fs::exists(dir_ / "less_midspin_bug.adofai"));
 }
 
 TEST_F(E2eTest, WorkedExamplesOfBothPasses) {
@@ -193,12 +201,12 @@ TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
 
 TEST_F(E2eTest, AnUnchangedLevelIsCopiedByteForByte) {
   std::string level = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RULD\",\n\t\"x\": \"" + std::string(150'000, 'q') +
-                      std::string("\0\"\r\n}", 5);
+                      std::string("\0\",\"actions\": []\r\n}", 19);
   WriteFile(dir_ / "level.adofai", level);
   Result r = Run("level.adofai\n1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   std::string expected = "\xEF\xBB\xBF{\r\n\t\"pathData\": \"RULD\",\r\n\t\"x\": \"" +
-                         std::string(150'000, 'q') + std::string("\0\"\r\n}", 5);
+                         std::string(150'000, 'q') + std::string("\0\",\"actions\": []\r\n}", 19);
   EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), expected);
 }
 
@@ -222,17 +230,21 @@ TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
       {"input is the output", "get_speed.adofai\n2\n", asked},
       {"input is the output under another name", "./sub/../get_speed.adofai\n7\n", asked},
       {"input is the output through a link", "link.adofai\n2\n", asked},
+      {"not a level", "notes.txt\n", file_asked},
   };
   fs::create_directory(dir_ / "sub");
-  WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
+  const std::string earlier = Level("RR", "");
+  WriteFile(dir_ / "get_speed.adofai", earlier);
+  WriteFile(dir_ / "notes.txt", "some notes\n");
   fs::create_symlink("get_speed.adofai", dir_ / "link.adofai");
   for (const auto& c : cases) {
     Result r = Run(c.answers);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_NE(r.err, "") << c.name;
-    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "earlier output\n") << c.name;
-    EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai", "link.adofai", "sub"}))
+    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), earlier) << c.name;
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"get_speed.adofai", "level.adofai", "link.adofai", "notes.txt", "sub"}))
         << c.name;
   }
   EXPECT_NE(Run("missing.adofai\n").err.find("\"missing.adofai\""), std::string::npos);
@@ -250,12 +262,13 @@ TEST_F(E2eTest, AnOutputThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(fs::is_empty(dir_ / "less_midspin_bug.adofai"));
 }
 
-TEST_F(E2eTest, ANonNumberIsAskedAgain) {
+TEST_F(E2eTest, ANonNumberFromAScriptEndsTheRun) {
   WriteFile(dir_ / "level.adofai", Level("RR", ""));
   Result r = Run("level.adofai\nabc\n1\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + kAskPass + kDoneLine);
-  EXPECT_NE(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(kAskFile) + kAskPass + "\n");
+  EXPECT_NE(r.err.find("숫자를 입력하세요."), std::string::npos);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai"}));
 }
 
 TEST_F(E2eTest, CommandLine) {

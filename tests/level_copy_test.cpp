@@ -18,7 +18,7 @@ using testing::Crlf;
 // `inserted` lines at the end of the actions array.
 class MarkingPass : public LevelPass {
  public:
-  explicit MarkingPass(int inserted = 1) : inserted_(inserted) {}
+  explicit MarkingPass(int inserted = 1, std::string line = "\t\tINSERTED") : inserted_(inserted), line_(line) {}
   void OnLetterTiles(std::string_view letters) override { tiles += letters; }
   void OnAngleTiles(std::span<const double> headings) override { angle_count += headings.size(); }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override {
@@ -28,7 +28,7 @@ class MarkingPass : public LevelPass {
   }
   void OnActionsEnd(EventLineSink& out) override {
     ++ends;
-    for (int i = 0; i < inserted_; ++i) out.WriteEventLine("\t\tINSERTED");
+    for (int i = 0; i < inserted_; ++i) out.WriteEventLine(line_);
   }
 
   std::string tiles;
@@ -38,6 +38,7 @@ class MarkingPass : public LevelPass {
 
  private:
   int inserted_;
+  std::string line_;
 };
 
 std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = SIZE_MAX,
@@ -97,6 +98,36 @@ TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
     EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
     EXPECT_EQ(pass.ends, 1) << c.name;
     ExpectCopyAtEveryBlockSize(c.level, Crlf(c.expected), c.name);
+  }
+}
+
+// Inserted lines end with a comma, as every event line does; the last one
+// keeps it only where the array had a trailing comma, so a level a strict
+// reader loads still loads.
+TEST(LevelCopyTest, TheLastInsertedLineKeepsItsCommaOnlyAfterATrailingComma) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"no trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tE,\n\t\tE\n\t]\n}\n"},
+      {"a trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tE,\n\t\tE,\n\t]\n}\n"},
+      {"a trailing comma and blank lines", "{\"actions\": [{\"floor\": 1},\n\n   \n]}",
+       "{\"actions\": [{\"floor\": 1},\n\n   \n\t\tE,\n\t\tE,\n]}"},
+      {"an empty array", "{\"actions\": [\n]}", "{\"actions\": [\n\t\tE,\n\t\tE\n]}"},
+      {"an empty array on one line", "{\"actions\": []}", "{\"actions\": [\n\t\tE,\n\t\tE\n]}"},
+      {"one line with a trailing comma", "{\"actions\": [{\"floor\": 1},]}",
+       "{\"actions\": [{\"floor\": 1},\n\t\tE,\n\t\tE,\n]}"},
+  };
+  for (const auto& c : cases) {
+    for (size_t block : kBlockSizes) {
+      MarkingPass pass(2, "\t\tE,");
+      EXPECT_EQ(Copy(c.level, pass, SIZE_MAX, {.block_size = block}), Crlf(c.expected))
+          << c.name << ", blocks of " << block;
+    }
   }
 }
 

@@ -28,10 +28,14 @@ inline std::string MakeLevel(const std::string& path, const std::vector<std::str
 }
 
 // Splices `inserted` lines in front of the first closing line of `level`.
+// The last of them keeps its comma only when the array had a trailing one.
 inline std::string InsertBeforeClosing(const std::string& level, const std::vector<std::string>& inserted) {
   size_t at = level.find("\n\t]\n") + 1;
+  size_t last = level.find_last_not_of(" \t\r\n", at - 1);
+  bool trailing_comma = last != std::string::npos && level[last] == ',';
   std::string lines;
   for (const auto& line : inserted) lines += line + "\n";
+  if (!trailing_comma && !lines.empty() && lines[lines.size() - 2] == ',') lines.erase(lines.size() - 2, 1);
   return level.substr(0, at) + lines + level.substr(at);
 }
 

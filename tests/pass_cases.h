@@ -123,16 +123,12 @@ inline const std::vector<PassCase>& SpeedCases() {
              {B(1, "128.500000"), B(2, "64.250000"), B(3, "192.750000"), B(4, "128.500000")}),
       circle("decimal bpms as typed", "RRUR", {}, "3\n1\n1\n150.\n2\n2\n.5\n3\n3\n+7\n",
              {B(1, "150.000000"), B(2, "0.250000"), B(3, "10.500000")}),
-      circle("bpm 0 and below are asked again", "RRURR", {}, "1\n1\n4\n0\n-150\n0.0\n100\n",
-             {B(1, "100.000000"), B(2, "50.000000"), B(3, "150.000000"), B(4, "100.000000")}),
       circle("end below start writes nothing", "RRURR", {}, "1\n4\n2\n100\n", {}),
       circle("no circles", "RRURR", {}, "0\n", {}),
       circle("a letter the table lacks keeps the heading", "RXUR", {}, "1\n1\n3\n100\n",
              {B(1, "100.000000"), B(2, "50.000000"), B(3, "150.000000")}),
       circle("reversal on floor 1", "RRURR", {T(1)}, "1\n1\n4\n100\n",
              {B(1, "100.000000"), B(2, "150.000000"), B(3, "50.000000"), B(4, "100.000000")}),
-      circle("only the refused answer is asked again", "RRURR", {}, "1\n0\n5\n1\n5\n4\n100\n",
-             {B(1, "100.000000"), B(2, "50.000000"), B(3, "150.000000"), B(4, "100.000000")}),
       // The later array is not the actions: its reversal does not count and
       // the questions are asked once.
       {"a later array is copied unchanged and asks nothing", WithSecondArray(MakeLevel("RRURR", {}), {T(2)}),

@@ -37,8 +37,8 @@ TEST(SpeedPassTest, AsksForEachCircleInTurn) {
             "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n");
 }
 
-// Each answer is checked as it is given, and only a refused one is asked
-// again, with a message that names the usable floors.
+// At a terminal each answer is checked as it is given, and only a refused
+// one is asked again, with a message that names the usable floors.
 TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
   const std::string count = "마법진의 개수는 : ";
   const std::string start = "1번째 마법진의 시작타일은? : ";
@@ -72,13 +72,20 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
       {"bpm 0 and an endless bpm are refused", "RRURR",
        "1\n1\n1\n0 " + std::string(400, '9') + " 100\n", count + start + end + bpm + bpm + bpm,
        {Bpm(1, "100.000000")}, "0보다"},
+      {"bpm 0 and below are asked again", "RRURR", "1\n1\n4\n0\n-150\n0.0\n100\n",
+       count + start + end + bpm + bpm + bpm + bpm,
+       {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}, "0보다"},
   };
   for (const auto& c : cases) {
-    auto result = RunOnLevel(MakeLevel(c.path, {}), "2\n" + c.answers);
+    auto result = RunOnLevel(MakeLevel(c.path, {}), "2\n" + c.answers, /*interactive=*/true);
     ASSERT_EQ(result.status, 0) << c.name << result.err;
     EXPECT_EQ(result.output, Crlf(InsertBeforeClosing(MakeLevel(c.path, {}), c.inserted))) << c.name;
-    EXPECT_EQ(result.out, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
-                              "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n")
+    // At a terminal a message after an answer left on the prompt's line
+    // starts a line of its own; only the questions matter here.
+    std::string questions = result.out;
+    std::erase(questions, '\n');
+    EXPECT_EQ(questions, "파일이름 입력 확장명까지 : 1. 탭드시러 2. 법진귀찮 : " + c.questions +
+                             "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.")
         << c.name;
     if (c.message != nullptr) {
       EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << result.err;

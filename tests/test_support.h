@@ -96,11 +96,12 @@ struct RunResult {
 inline constexpr char kLevelName[] = "level.adofai";
 
 // Runs the tool on `level` (stored as level.adofai) with `answers` typed in
-// after the file name.
-inline RunResult RunOnLevel(const std::string& level, const std::string& answers) {
+// after the file name, at a terminal or from a script.
+inline RunResult RunOnLevel(const std::string& level, const std::string& answers, bool interactive = false) {
   MemoryFileSystem fs;
   fs.files[kLevelName] = level;
   FakeConsole console;
+  console.interactive = interactive;
   std::istringstream in(std::string(kLevelName) + "\n" + answers);
   int status = RunTool(console, in, fs);
   RunResult result{status, console.out, console.err, "", false};

@@ -38,33 +38,97 @@ TEST(ToolRunTest, PassChoiceNamesTheOutput) {
 
 TEST(ToolRunTest, UnchangedLevelsAreCopiedWithCrLfLineEnds) {
   // Levels the passes leave alone: no midspin tiles for the midspin pass,
-  // and no closing line for the speed pass.
+  // and no circle for the speed pass.
   const std::string long_line = "\t\"x\": \"" + std::string(120'000, 'y') + "\",";
   const std::string nul_line = std::string("\t\"n\": \"a\0b\",", 12);
+  const std::string level = "{\n\t\"pathData\": \"RU\",\n\t\"actions\": []\n}\n";
+  const std::string written = "{\r\n\t\"pathData\": \"RU\",\r\n\t\"actions\": []\r\n}\r\n";
   struct Case {
     const char* name;
     std::string level;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"lf", "{\n\t\"pathData\": \"RU\",\n}\n", "{\r\n\t\"pathData\": \"RU\",\r\n}\r\n"},
-      {"crlf", "{\r\n\t\"pathData\": \"RU\",\r\n}\r\n", "{\r\n\t\"pathData\": \"RU\",\r\n}\r\n"},
-      {"mixed", "{\r\n\"pathData\": \"RU\"\n}\r\n", "{\r\n\"pathData\": \"RU\"\r\n}\r\n"},
-      {"no final line end", "{\n}", "{\r\n}"},
-      {"byte-order mark", "\xEF\xBB\xBF{\n}\n", "\xEF\xBB\xBF{\r\n}\r\n"},
-      {"long line", "{\n" + long_line + "\n}\n", "{\r\n" + long_line + "\r\n}\r\n"},
-      {"nul bytes", "{\n" + nul_line + "\n}\n", "{\r\n" + nul_line + "\r\n}\r\n"},
-      {"lone cr", "a\rb\n", "a\rb\r\n"},
-      {"empty", "", ""},
-      {"actions never open", "\"pathData\": \"R!\",\n\"actions\":\n\t]\n", "\"pathData\": \"R!\",\r\n\"actions\":\r\n\t]\r\n"},
+      {"lf", level, written},
+      {"crlf", written, written},
+      {"mixed", "{\r\n\"pathData\": \"RU\", \"actions\": []\n}\r\n", "{\r\n\"pathData\": \"RU\", \"actions\": []\r\n}\r\n"},
+      {"no final line end", "{\"pathData\": \"RU\", \"actions\": []\n}", "{\"pathData\": \"RU\", \"actions\": []\r\n}"},
+      {"byte-order mark", "\xEF\xBB\xBF" + level, "\xEF\xBB\xBF" + written},
+      {"long line", "{\n" + long_line + level.substr(1), "{\r\n" + long_line + written.substr(1)},
+      {"nul bytes", "{\n" + nul_line + level.substr(1), "{\r\n" + nul_line + written.substr(1)},
+      {"lone cr", "a\rb\n" + level, "a\rb\r\n" + written},
+      {"bytes after the level stay as they are", level + "x]}\n\"", written + "x]}\r\n\""},
   };
   for (const auto& c : cases) {
-    for (const char* pass : {"1\n", "2\n"}) {
+    for (const char* pass : {"1\n", "2\n0\n"}) {
       auto result = RunOnLevel(c.level, pass);
       ASSERT_EQ(result.status, 0) << c.name << result.err;
       EXPECT_EQ(result.output, c.expected) << c.name << ", pass " << pass;
-      EXPECT_EQ(result.out, std::string(kAskFile) + kAskPass + kDone) << c.name;
     }
+  }
+}
+
+// What is not a whole level is refused with no file: a file without a path
+// before its actions as soon as it is opened, one that ends too early once
+// its end is reached.
+TEST(ToolRunTest, WhatIsNotAWholeLevelIsRefused) {
+  struct Case {
+    const char* name;
+    std::string level;
+    bool before_the_pass;  // refused before the pass question
+    const char* message;   // a piece of standard error
+    bool actions_closed = false;  // the speed pass asked for its circles
+  };
+  const std::string not_a_level = "레벨 파일이 아닙니다";
+  const std::vector<Case> cases = {
+      {"an empty file", "", true, "레벨 파일이 아닙니다"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 20), true, "레벨 파일이 아닙니다"},
+      {"a text file", "just some notes\n", true, "레벨 파일이 아닙니다"},
+      {"the path only after the actions", "{\"actions\": [],\n\"pathData\": \"RR\"}\n", true,
+       "레벨 파일이 아닙니다"},
+      {"a bad angle list", "{\"angleData\": [0, x],\n\"actions\": []}\n", true, "\"angleData\"에 숫자가 아닌"},
+      {"a path cut short", "{\"pathData\": \"RRUL", true, "\"pathData\" 문자열이 끝나기 전에"},
+      {"no actions array", "{\"pathData\": \"RR!R\"}\n", false, "\"actions\" 배열이 없습니다"},
+      {"actions that are not an array", "{\"pathData\": \"RR!R\", \"actions\": 5}\n", false,
+       "\"actions\" 배열이 없습니다"},
+      {"an actions array that never closes", "{\"pathData\": \"RR!R\",\n\"actions\": [\n{\"floor\": 1},\n", false,
+       "\"actions\" 배열이 닫히기 전에"},
+      {"cut inside the decorations", "{\"pathData\": \"RR!R\",\n\"actions\": [],\n\"decorations\": [\n{\"floor\": 1}",
+       false, "마지막 \"}\" 전에", true},
+      {"cut right after the actions", "{\"pathData\": \"RR!R\",\n\"actions\": []\n", false, "마지막 \"}\" 전에",
+       true},
+  };
+  for (const auto& c : cases) {
+    for (const char* pass : {"1\n", "2\n0\n"}) {
+      auto result = RunOnLevel(c.level, pass);
+      EXPECT_EQ(result.status, 1) << c.name;
+      EXPECT_FALSE(result.has_output) << c.name;
+      bool circles_asked = c.actions_closed && pass[0] == '2';
+      EXPECT_EQ(result.out, std::string(kAskFile) + (c.before_the_pass ? "" : kAskPass) +
+                                (circles_asked ? "마법진의 개수는 : " : "") + "\n")
+          << c.name;
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    }
+  }
+}
+
+// The facts of the path come before the first question about the level.
+TEST(ToolRunTest, ThePathIsToldBeforeThePassQuestion) {
+  struct Case {
+    std::string level;
+    const char* facts;
+  };
+  const std::vector<Case> cases = {
+      {testing::MakeLevel("RR!R!RU", {}), "타일 7개, 미드스핀 2개, 마법진 범위 1~6번\n"},
+      {testing::MakeLevel("RU!!", {}), "타일 4개, 미드스핀 2개, 마법진 범위 1~1번\n"},
+      {testing::MakeLevel("R!", {}), "타일 2개, 미드스핀 1개, 마법진을 둘 수 있는 타일 없음\n"},
+      {"{\"angleData\": [0, 999, 90, 180],\n\"actions\": []}\n", "타일 4개, 미드스핀 1개, 마법진 범위 1~3번\n"},
+      {"{\"pathData\": \"\", \"actions\": []}", "타일 0개, 미드스핀 0개, 마법진을 둘 수 있는 타일 없음\n"},
+  };
+  for (const auto& c : cases) {
+    auto result = RunOnLevel(c.level, "");  // no answer: the run ends at the pass question
+    EXPECT_EQ(result.err.find(c.facts), 0u) << result.err;
+    EXPECT_EQ(result.out, std::string(kAskFile) + kAskPass + "\n");
   }
 }
 
@@ -86,7 +150,8 @@ TEST(ToolRunTest, ErrorsLeaveNoOutputAndAnEarlierOneIntact) {
       {"answers end during the circles", "level.adofai\n2\n1\n1\n4\n", "old", -1, false,
        std::string(kAskFile) + kAskPass + "마법진의 개수는 : 1번째 마법진의 시작타일은? : 1번째 마법진의 끝타일은? : "
                        "1번째 마법진의 브픔은? : \n"},
-      {"input is the output", "get_speed.adofai\n2\n", "old", -1, false, file_and_pass},
+      {"input is the output", "get_speed.adofai\n2\n", "{\"pathData\": \"R\", \"actions\": []}", -1, false,
+       file_and_pass},
       {"output cannot be created", "level.adofai\n1\n", nullptr, -1, true, file_and_pass},
       {"output fails while written", "level.adofai\n1\n", "old", 10, false, file_and_pass},
   };
@@ -129,19 +194,56 @@ TEST(ToolRunTest, InteractiveRunsWaitForAKeyAfterTheEndOrAnError) {
 
 TEST(ToolRunTest, ALevelNameGivenUpFrontSkipsTheQuestion) {
   MemoryFileSystem fs;
-  fs.files["given.adofai"] = "{\n}\n";
+  fs.files["given.adofai"] = "{\"pathData\": \"\", \"actions\": []}";
   FakeConsole console;
   std::istringstream in("1\n");
-  EXPECT_EQ(RunTool(console, in, fs, {std::string("given.adofai"), std::nullopt}), 0);
+  RunOptions options;
+  options.level_name = "given.adofai";
+  EXPECT_EQ(RunTool(console, in, fs, options), 0);
   EXPECT_EQ(console.out, std::string(kAskPass) + kDone);
-  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\r\n}\r\n");
+  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\"pathData\": \"\", \"actions\": []}");
 }
 
-TEST(ToolRunTest, ANonNumberIsAskedAgain) {
-  auto result = RunOnLevel("{\n}\n", "two\n 1\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, std::string(kAskFile) + kAskPass + kAskPass + kDone);
-  EXPECT_TRUE(result.has_output);
+// At a terminal a refused answer is asked again; from a script it ends the
+// run, as every later answer would go to the wrong question.
+TEST(ToolRunTest, ARefusedAnswerIsAskedAgainOnlyAtATerminal) {
+  const std::string level = testing::MakeLevel("RRURR", {});
+  auto typed = RunOnLevel(level, "two\n 1\n", /*interactive=*/true);
+  EXPECT_EQ(typed.status, 0);
+  EXPECT_TRUE(typed.has_output);
+  struct Case {
+    const char* name;
+    std::string answers;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a word for the pass", "two\n1\n", "숫자를 입력하세요."},
+      {"a byte-order mark glued to a word", "\xEF\xBB\xBF\xEF\xBB\xBF" "2\n0\n", "숫자를 입력하세요."},
+      {"a start beyond the path", "2\n1\n9\n1\n4\n100\n", "1번부터 4번"},
+      {"a bpm of 0", "2\n1\n1\n4\n0\n100\n", "0보다"},
+  };
+  for (const auto& c : cases) {
+    auto piped = RunOnLevel(level, c.answers);
+    EXPECT_EQ(piped.status, 1) << c.name;
+    EXPECT_FALSE(piped.has_output) << c.name;
+    EXPECT_NE(piped.err.find(c.message), std::string::npos) << c.name << ": " << piped.err;
+  }
+}
+
+// A byte-order mark before the first answer is no part of it: the speed
+// pass is what the script asked for.
+TEST(ToolRunTest, AByteOrderMarkBeforeTheAnswersIsDropped) {
+  MemoryFileSystem fs;
+  fs.files["level.adofai"] = testing::MakeLevel("RRURR", {});
+  for (const char* answers : {"\xEF\xBB\xBFlevel.adofai\n2\n0\n", "\xEF\xBB\xBF" "2\n0\n"}) {
+    FakeConsole console;
+    std::istringstream in(answers);
+    RunOptions options;
+    if (answers[3] == '2') options.level_name = "level.adofai";
+    EXPECT_EQ(RunTool(console, in, fs, options), 0) << console.err;
+    EXPECT_EQ(fs.files.count("get_speed.adofai"), 1u);
+    fs.files.erase("get_speed.adofai");
+  }
 }
 
 // A person at a terminal: a wrong name or an empty answer gets the question
@@ -195,10 +297,6 @@ TEST(ToolRunTest, TellsWhereTheOutputWentAndWhatChanged) {
   EXPECT_NE(speed.err.find("1번째 마법진 (1~4번 타일): BPM 이벤트 4개"), std::string::npos) << speed.err;
   EXPECT_NE(speed.err.find("2번째 마법진 (3~3번 타일): BPM 이벤트 1개"), std::string::npos) << speed.err;
   EXPECT_NE(speed.err.find("BPM 이벤트를 모두 5개"), std::string::npos) << speed.err;
-  // What the reader did not find, so an untouched copy is not taken for a
-  // processed level.
-  auto untouched = RunOnLevel("{\n\t\"pathData\": \"RR!R\"\n}\n", "1\n");
-  EXPECT_NE(untouched.err.find("\"actions\" 배열을 찾지 못해서"), std::string::npos) << untouched.err;
 }
 
 TEST(ToolRunTest, AnOutputNameOrDirectoryMayBeChosen) {
@@ -219,7 +317,10 @@ TEST(ToolRunTest, AnOutputNameOrDirectoryMayBeChosen) {
     if (c.is_directory) fs.directories[c.output] = true;
     FakeConsole console;
     std::istringstream in("1\n");
-    int status = RunTool(console, in, fs, {std::string("level.adofai"), std::string(c.output)});
+    RunOptions options;
+    options.level_name = "level.adofai";
+    options.output_path = c.output;
+    int status = RunTool(console, in, fs, options);
     EXPECT_EQ(status, c.written ? 0 : 1) << c.output;
     if (c.written) {
       EXPECT_EQ(fs.files.count(c.written), 1u) << c.output;

@@ -148,7 +148,7 @@ class WebLevel {
     PathReader reader;
     try {
       LevelCopy copy(reader, writer);
-      warnings_ = messages::LevelWarnings(copy.Run(source));
+      warnings_ = messages::LevelRefusal(copy.Run(source));
     } catch (const LevelError& error) {
       error_ = messages::LevelProblem(error);
     }

@@ -32,8 +32,28 @@ void Dialogue::EndOutput() {
   if (line_open_) Show("\n");
 }
 
+void Dialogue::DropByteOrderMark() {
+  if (start_checked_) return;
+  start_checked_ = true;
+  // Notepad and some shells put a byte-order mark before the first answer;
+  // it is no part of it. Only the whole mark is dropped.
+  constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  std::streambuf* buffer = answers_.rdbuf();
+  if (buffer == nullptr) return;
+  std::string seen;
+  for (unsigned char byte : kMark) {
+    int c = buffer->sgetc();
+    if (c == kEnd || static_cast<unsigned char>(c) != byte) break;
+    seen.push_back(static_cast<char>(buffer->sbumpc()));
+  }
+  if (seen.size() == sizeof kMark) return;
+  // Not a mark after all: give back what was taken.
+  for (size_t i = seen.size(); i > 0; --i) buffer->sputbackc(seen[i - 1]);
+}
+
 std::string Dialogue::AskFileName(std::string_view prompt) {
   Show(prompt);
+  DropByteOrderMark();
   std::string line;
   if (!std::getline(answers_, line) && line.empty()) throw RunError(messages::kAnswersEnded);
   AnswerLineEnded();
@@ -42,6 +62,7 @@ std::string Dialogue::AskFileName(std::string_view prompt) {
 
 std::string Dialogue::AskToken(std::string_view prompt) {
   Show(prompt);
+  DropByteOrderMark();
   int c = answers_.get();
   for (;; c = answers_.get()) {
     if (c == kEnd) throw RunError(messages::kAnswersEnded);
@@ -83,16 +104,15 @@ Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*pars
   for (;;) {
     std::string token = AskToken(prompt);
     std::optional<Number> number = parse(token);
-    if (!number) {
-      // Whatever else the line holds was typed with the mistake.
-      Tell(messages::kNotANumber);
-      if (!token_ended_line_) DropRestOfLine();
-      continue;
-    }
-    // A refused number uses up only itself.
-    std::string refusal = refuse ? refuse(*number) : std::string();
+    std::string refusal = !number ? messages::kNotANumber : refuse ? refuse(*number) : std::string();
     if (refusal.empty()) return *number;
+    // Without a terminal no one can correct the answer, and every answer
+    // after it would go to the wrong question.
+    if (!interactive_) throw RunError(refusal);
     Tell(refusal);
+    // Whatever else the line holds was typed with the mistake; a refused
+    // number uses up only itself.
+    if (!number && !token_ended_line_) DropRestOfLine();
   }
 }
 

@@ -49,6 +49,8 @@ class Dialogue {
   // a terminal show the prompt again.
   std::string AskToken(std::string_view prompt);
   void DropRestOfLine();
+  // Drops a byte-order mark at the very start of the answers.
+  void DropByteOrderMark();
   // Asks until a token parses and is not refused.
   template <typename Number>
   Number AskParsed(std::string_view prompt, std::optional<Number> (*parse)(std::string_view),
@@ -63,6 +65,7 @@ class Dialogue {
   bool interactive_;
   bool line_open_ = false;         // standard output's last line has no line feed yet
   bool token_ended_line_ = false;  // the last token was the last on its line
+  bool start_checked_ = false;     // a byte-order mark has been looked for
 };
 
 }  // namespace tiletune

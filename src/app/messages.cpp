@@ -8,6 +8,12 @@ std::string CircleQuestion(int32_t number, const char* what) {
   return std::to_string(number) + "번째 마법진의 " + what + "? : ";
 }
 
+// A name or token in quotes, unless it already stands in quotes.
+std::string Quoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text);
+  return "\"" + std::string(text) + "\"";
+}
+
 }  // namespace
 
 std::string AskCircleStart(int32_t number) { return CircleQuestion(number, "시작타일은"); }
@@ -15,13 +21,13 @@ std::string AskCircleEnd(int32_t number) { return CircleQuestion(number, "끝타
 std::string AskCircleBpm(int32_t number) { return CircleQuestion(number, "브픔은"); }
 
 std::string CannotOpen(std::string_view name, std::string_view reason) {
-  return "파일을 열 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) + ")";
+  return "파일을 열 수 없습니다: " + Quoted(name) + " (" + std::string(reason) + ")";
 }
 std::string CannotRead(std::string_view name, std::string_view reason) {
-  return "파일을 읽을 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) + ")";
+  return "파일을 읽을 수 없습니다: " + Quoted(name) + " (" + std::string(reason) + ")";
 }
 std::string CannotWrite(std::string_view name, std::string_view reason) {
-  return "파일을 쓸 수 없습니다: \"" + std::string(name) + "\" (" + std::string(reason) +
+  return "파일을 쓸 수 없습니다: " + Quoted(name) + " (" + std::string(reason) +
          "). 파일을 만들지 않았습니다.";
 }
 std::string FileProblem(const FileError& error) {
@@ -37,7 +43,17 @@ std::string FileProblem(const FileError& error) {
 }
 
 std::string InputIsOutput(std::string_view name) {
-  return "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: \"" + std::string(name) + "\"";
+  return "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: " + Quoted(name);
+}
+
+std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) {
+  std::string text = "타일 " + std::to_string(tiles) + "개, 미드스핀 " + std::to_string(midspins) + "개, ";
+  if (last_circle_floor < 1) return text + "마법진을 둘 수 있는 타일 없음";
+  return text + "마법진 범위 1~" + std::to_string(last_circle_floor) + "번";
+}
+
+std::string EarlierBpm(int64_t floors) {
+  return "마법진 안의 타일 " + std::to_string(floors) + "개에는 이미 BPM 이벤트가 있었습니다.";
 }
 
 std::string Written(std::string_view full_path) { return "만든 파일: " + std::string(full_path); }
@@ -96,36 +112,37 @@ std::string LevelProblem(const LevelError& error) {
       break;
     case tiletune::LevelProblem::kTooManyTiles:
       return "경로의 타일이 너무 많아 층 번호를 매길 수 없습니다. 파일을 만들지 않았습니다.";
+    case tiletune::LevelProblem::kNoPath:
+      return "레벨 파일이 아닙니다: \"actions\" 배열 앞에 경로(\"pathData\" 또는 \"angleData\")가 없습니다. "
+             "파일을 만들지 않았습니다.";
     case tiletune::LevelProblem::kHeldTooLong:
       return "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 하나가 64 MiB가 넘도록 닫히지 않습니다. "
              "파일을 만들지 않았습니다.";
     case tiletune::LevelProblem::kNone:
       break;
   }
-  if (!error.token().empty()) what += " (\"" + error.token() + "\")";
+  if (!error.token().empty()) what += " (" + Quoted(error.token()) + ")";
   return "레벨을 읽을 수 없습니다: " + std::to_string(error.line()) + "번째 줄: " + what +
          ". 파일을 만들지 않았습니다.";
 }
 
-std::string LevelWarnings(const LevelFacts& facts) {
-  std::string text;
-  auto add = [&text](const char* line) {
-    if (!text.empty()) text += '\n';
-    text += line;
-  };
-  if (facts.path_after_actions) {
-    add("경고: 경로(\"pathData\" 또는 \"angleData\")가 \"actions\" 뒤에 있어서 쓰지 않았습니다.");
-  } else if (!facts.path_found) {
-    add("경고: 경로(\"pathData\" 또는 \"angleData\")를 찾지 못했습니다.");
-  }
+std::string LevelRefusal(const LevelFacts& facts) {
+  const char* what = nullptr;
   if (!facts.actions_found) {
-    add("경고: \"actions\" 배열을 찾지 못해서 아무것도 넣지 않고 그대로 복사했습니다.");
+    what = "\"actions\" 배열이 없습니다";
   } else if (!facts.actions_closed) {
-    add("경고: \"actions\" 배열이 닫히지 않아서 아무것도 넣지 않았습니다.");
-  } else if (!facts.path_found) {
-    add("경로가 없어서 타일에 맞춘 이벤트는 넣지 않았습니다.");
+    what = "\"actions\" 배열이 닫히기 전에 파일이 끝납니다. 파일이 잘린 것 같습니다";
+  } else if (!facts.object_closed) {
+    what = "레벨의 마지막 \"}\" 전에 파일이 끝납니다. 파일이 잘린 것 같습니다";
+  } else {
+    return "";
   }
-  return text;
+  return "레벨을 읽을 수 없습니다: " + std::string(what) + ". 파일을 만들지 않았습니다.";
+}
+
+std::string AlreadyCorrected(int32_t midspin_floor) {
+  return "이미 미드스핀 보정을 한 레벨입니다: " + std::to_string(midspin_floor) + "번 미드스핀 타일에 속도 배율 20이, " +
+         std::to_string(int64_t{midspin_floor} - 1) + "번 타일에 0.05가 있습니다. 파일을 만들지 않았습니다.";
 }
 
 std::string UnknownOption(std::string_view option) {

@@ -41,16 +41,25 @@ inline constexpr char kPressAnyKey[] = "아무 키나 누르면 종료합니다.
 inline constexpr char kNoCircleFloors[] = "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.";
 std::string CircleOutsidePath(int32_t last_floor);
 
+// What the level's path holds, told before the first question about it.
+std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor);
+
 // The summary once the output is in place.
 std::string Written(std::string_view full_path);
 std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs);
 std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles, int64_t events);
+// Floors inside the circles that held a BPM event before the run.
+std::string EarlierBpm(int64_t floors);
+// A dry run ends with this instead of the name of the file written.
+inline constexpr char kDryRun[] = "시험 실행이라 파일을 쓰지 않았습니다.";
 
-// A level whose path cannot be read.
+// A level whose path cannot be read, or that has no path at all.
 std::string LevelProblem(const LevelError& error);
-// What the copy did not find, so that an untouched copy is not taken for a
-// processed level. Empty when there is nothing to say.
-std::string LevelWarnings(const LevelFacts& facts);
+// Why a level read to its end is not whole (no actions array, or the file
+// ends before the array or the level closes); empty when it is.
+std::string LevelRefusal(const LevelFacts& facts);
+// A level the midspin pass has already corrected.
+std::string AlreadyCorrected(int32_t midspin_floor);
 
 // The command line.
 extern const char kUsage[];

@@ -6,7 +6,10 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "passes/level_change.h"
+#include "passes/speed/circle_source.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -18,6 +21,16 @@ struct RunOptions {
   // Where to write: a file, or a directory for the pass's own name in it.
   // By default the pass's own name in the current directory.
   std::optional<std::string> output_path;
+
+  // The pass, when an option chose it: then nothing is asked, and the speed
+  // pass takes `circles` (checked as answers are) instead of asking.
+  enum class Pass { kMidspin, kSpeed };
+  std::optional<Pass> pass;
+  std::vector<Circle> circles;
+  // Everything but the output file: the level is read and the pass runs.
+  bool dry_run = false;
+  // Hears every change the pass makes (or would make, in a dry run).
+  ChangeListener* changes = nullptr;
 };
 
 // Runs the dialogue and the chosen pass; returns the exit status.

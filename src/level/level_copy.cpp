@@ -67,16 +67,17 @@ LevelFacts LevelCopy::Run(ByteSource& in) {
   return scanner_.facts();
 }
 
-size_t LevelCopy::HoldPoint(size_t scanned) const {
+size_t LevelCopy::HoldPoint(size_t scanned) {
   if (scanner_.member_open()) return scanner_.held_from();
   if (scanner_.at_array_level()) return ArrayHoldPoint(scanned);
   return scanned;
 }
 
-size_t LevelCopy::ArrayHoldPoint(size_t end) const {
+size_t LevelCopy::ArrayHoldPoint(size_t end) {
   size_t last = LastNonBlank(text_, written_, end);
   // Only blanks since the last write, which stopped where it had to.
   if (last == std::string_view::npos) return written_;
+  array_last_nonblank_ = text_[last];
   // A comma may have to go right after it: it stays, for the look-back at
   // the closing bracket to find.
   if (text_[last] != ',' && text_[last] != '[') return last;
@@ -123,7 +124,7 @@ void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor
 void LevelCopy::OnActionsEnd(size_t bracket) {
   // Every byte from the array's last non-blank one is still here, unless
   // that byte is a comma or the opening bracket, which need no comma after
-  // them (see ArrayHoldPoint).
+  // them (see ArrayHoldPoint, which noted which of them it was).
   size_t last = LastNonBlank(text_, written_, bracket);
   comma_at_ = last != std::string_view::npos && text_[last] != ',' && text_[last] != '[' ? last + 1
                                                                                           : LevelScanner::kNone;
@@ -136,8 +137,17 @@ void LevelCopy::OnActionsEnd(size_t bracket) {
   bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(text_.substr(line_start, bracket - line_start));
   insert_at_ = own_line ? line_start : bracket;
   break_before_insert_ = !own_line;
+  trailing_comma_ = (last != std::string_view::npos ? text_[last] : array_last_nonblank_) == ',';
   insertion_started_ = false;
   pass_.OnActionsEnd(*this);
+  // A strict reader refuses a comma before the closing bracket, so the last
+  // inserted line keeps its comma only where the array already had one.
+  if (!last_inserted_.empty()) {
+    std::string_view line = last_inserted_;
+    if (!trailing_comma_ && line.back() == ',') line.remove_suffix(1);
+    out_.WriteLine(line);
+    last_inserted_.clear();
+  }
 }
 
 void LevelCopy::WriteEventLine(std::string_view line) {
@@ -149,7 +159,10 @@ void LevelCopy::WriteEventLine(std::string_view line) {
     if (break_before_insert_) out_.Write("", true);
     insertion_started_ = true;
   }
-  out_.WriteLine(line);
+  // Held back until the next one: only the last line's comma depends on the
+  // array.
+  if (!last_inserted_.empty()) out_.WriteLine(last_inserted_);
+  last_inserted_.assign(line);
 }
 
 }  // namespace tiletune

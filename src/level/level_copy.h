@@ -56,10 +56,10 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
 
   // The first byte that may not be written yet, `scanned` being where the
   // scanner stopped.
-  size_t HoldPoint(size_t scanned) const;
+  size_t HoldPoint(size_t scanned);
   // Between the members of the actions array: how far the bytes up to
   // `end` may go out.
-  size_t ArrayHoldPoint(size_t end) const;
+  size_t ArrayHoldPoint(size_t end);
   // Writes the text from written_ up to `end`, with the edits before it.
   void WriteUpTo(size_t end);
   // The first `count` bytes of the text are dropped: offsets move down.
@@ -89,6 +89,11 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   size_t insert_at_ = 0;
   bool break_before_insert_ = false;
   size_t comma_at_ = LevelScanner::kNone;
+  // Between the array's members: the last non-blank byte written, a comma
+  // or the opening bracket (anything else is held).
+  char array_last_nonblank_ = 0;
+  bool trailing_comma_ = false;
+  std::string last_inserted_;  // an inserted line not yet written
 };
 
 }  // namespace tiletune

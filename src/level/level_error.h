@@ -21,6 +21,7 @@ enum class LevelProblem {
   kPathUnterminated,    // the file ends inside the path string
   kAnglesUnterminated,  // the file ends inside the angle list
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
+  kNoPath,              // no path before the actions array: not a level
   kHeldTooLong,         // a member of the actions array (or a value) that never ends
 };
 

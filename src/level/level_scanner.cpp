@@ -470,8 +470,8 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       actions_depth_ = 0;
       facts_.actions_closed = true;
       listener.OnActionsEnd(pos);
-      // Only a late path key could still matter, for a warning.
-      if (path_key_seen_) state_ = State::kDone;
+      // The rest is still read, up to the object's closing brace: a file
+      // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
         listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
@@ -479,7 +479,10 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       }
     }
   }
-  if (depth_ == 0) state_ = State::kDone;
+  if (depth_ == 0) {
+    facts_.object_closed = true;
+    state_ = State::kDone;
+  }
 }
 
 LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {

@@ -33,6 +33,7 @@ struct LevelFacts {
   bool path_after_actions = false;  // a path key after it, not used
   bool actions_found = false;       // the actions array opened
   bool actions_closed = false;      // ... and closed
+  bool object_closed = false;       // the top-level object closed: the level is whole
 };
 
 class LevelScanner {

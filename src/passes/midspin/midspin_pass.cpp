@@ -1,7 +1,10 @@
 #include "passes/midspin/midspin_pass.h"
 
-#include "level/level_error.h"
+#include <algorithm>
+
 #include "level/find_pair.h"
+#include "level/level_error.h"
+#include "level/member_keys.h"
 #include "passes/event_line.h"
 
 namespace tiletune {
@@ -36,20 +39,50 @@ void MidspinPass::OnAngleTiles(std::span<const double> headings) {
 }
 
 std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
-  // The cheap test first: most members are not on the floor before a midspin.
-  if (!member.floor || !IsMidspinFloor(int64_t{*member.floor} + 1)) return std::nullopt;
+  // The cheap test first: most members are on no floor near a midspin.
+  if (!member.floor) return std::nullopt;
+  int64_t floor = *member.floor;
+  if (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1)) NoteEarlierPair(member);
+  if (!IsMidspinFloor(floor + 1)) return std::nullopt;
   if (FindPair(member.text, 'a', 'n', member.after_floor) == std::string_view::npos) return std::nullopt;
   ++moved_events_;
+  if (changes_ != nullptr) {
+    std::string_view type = OwnString(member.text, "eventType").value_or("");
+    changes_->OnChange({LevelChange::Kind::kMoved, *member.floor, *member.floor + 1, type, "", 0});
+  }
   return *member.floor + 1;
 }
 
+void MidspinPass::NoteEarlierPair(const ActionMember& member) {
+  std::optional<double> multiplier = OwnNumber(member.text, "bpmMultiplier");
+  if (!multiplier) return;
+  int32_t floor = *member.floor;
+  if (*multiplier == 20 && IsMidspinFloor(floor)) sped_up_midspins_.push_back(floor);
+  if (*multiplier == 0.05 && IsMidspinFloor(int64_t{floor} + 1)) slowed_before_midspins_.push_back(floor + 1);
+}
+
+void MidspinPass::Inserted(int32_t floor, std::string_view multiplier) {
+  if (changes_ != nullptr) {
+    changes_->OnChange({LevelChange::Kind::kInserted, floor, floor, "Multiplier", multiplier, 0});
+  }
+}
+
 void MidspinPass::OnActionsEnd(EventLineSink& out) {
+  std::sort(sped_up_midspins_.begin(), sped_up_midspins_.end());
+  std::sort(slowed_before_midspins_.begin(), slowed_before_midspins_.end());
+  for (int32_t floor : sped_up_midspins_) {
+    if (std::binary_search(slowed_before_midspins_.begin(), slowed_before_midspins_.end(), floor)) {
+      throw AlreadyCorrected(floor);
+    }
+  }
   // The floor before a midspin tile is slowed down, the midspin tile sped up
   // by as much.
   SetSpeedLine line;
   for (int32_t floor : midspin_floors_) {
     out.WriteEventLine(line.Build(int64_t{floor} - 1, "Multiplier", "100", "0.05}"));
+    Inserted(floor - 1, "0.05");
     out.WriteEventLine(line.Build(floor, "Multiplier", "100", "20 }"));
+    Inserted(floor, "20");
     ++inserted_pairs_;
   }
 }

@@ -8,20 +8,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "level/level_pass.h"
+#include "passes/level_change.h"
 
 namespace tiletune {
 
 inline constexpr char kMidspinOutputName[] = "less_midspin_bug.adofai";
 
+// A level whose actions already hold the pass's pair around a midspin
+// tile: a multiplier of 0.05 on the floor before it and of 20 on it. Run
+// again, the pass would move events a second time and slow the level down
+// twice over, so it stops instead.
+class AlreadyCorrected : public std::runtime_error {
+ public:
+  explicit AlreadyCorrected(int32_t midspin_floor)
+      : std::runtime_error("midspin pass already applied"), midspin_floor_(midspin_floor) {}
+  // The first midspin tile that has the pair.
+  int32_t midspin_floor() const { return midspin_floor_; }
+
+ private:
+  int32_t midspin_floor_;
+};
+
 class MidspinPass final : public LevelPass {
  public:
+  explicit MidspinPass(ChangeListener* changes = nullptr) : changes_(changes) {}
+
   void OnLetterTiles(std::string_view letters) override;
   void OnAngleTiles(std::span<const double> headings) override;
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
+  // Throws AlreadyCorrected when the level already has a pair.
   void OnActionsEnd(EventLineSink& out) override;
 
   // Whether `more` tiles after `counted` still have 32-bit floor numbers.
@@ -42,11 +62,20 @@ class MidspinPass final : public LevelPass {
     return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
   }
 
+  // Notes a member that may be one of an earlier run's pairs.
+  void NoteEarlierPair(const ActionMember& member);
+  void Inserted(int32_t floor, std::string_view multiplier);
+
+  ChangeListener* changes_;
   int32_t tile_count_ = 0;
   std::vector<int32_t> midspin_floors_;  // ascending
   std::vector<bool> is_midspin_;         // by floor, for a look-up per member
   int64_t moved_events_ = 0;
   int64_t inserted_pairs_ = 0;
+  // Midspin tiles with a multiplier of 20 on them, and those with 0.05 on
+  // the floor before them.
+  std::vector<int32_t> sped_up_midspins_;
+  std::vector<int32_t> slowed_before_midspins_;
 };
 
 }  // namespace tiletune

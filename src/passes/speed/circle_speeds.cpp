@@ -47,8 +47,8 @@ const TileAngle* CircleSpeeds::AngleOf(const TilePath& path, size_t k) {
   return &angle_tile_;
 }
 
-int64_t CircleSpeeds::WriteEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise,
-                                  EventLineSink& out) {
+int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
+                                  const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes) {
   if (circle.start_tile > circle.end_tile || circle.start_tile < 1 || circle.end_tile > path.LastCircleFloor() ||
       clockwise.size() < path.size()) {
     return 0;
@@ -62,7 +62,9 @@ int64_t CircleSpeeds::WriteEvents(const Circle& circle, const TilePath& path, co
     double travel = Travel(path, k, clockwise[k], &next_k);
     if (travel != previous_travel) {
       std::string_view bpm = bpm_texts_.Format(circle.bpm / 180.0 * travel);
-      out.WriteEventLine(event_line_.Build(static_cast<int64_t>(k) + 1, "Bpm", bpm, "1}"));
+      auto floor = static_cast<int32_t>(k + 1);
+      out.WriteEventLine(event_line_.Build(floor, "Bpm", bpm, "1}"));
+      if (changes != nullptr) changes->OnChange({LevelChange::Kind::kInserted, floor, floor, "Bpm", bpm, number});
       ++written;
     }
     previous_travel = travel;

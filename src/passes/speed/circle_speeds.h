@@ -12,6 +12,7 @@
 
 #include "level/level_pass.h"
 #include "passes/event_line.h"
+#include "passes/level_change.h"
 #include "passes/speed/bpm_texts.h"
 #include "passes/speed/circle_source.h"
 #include "passes/speed/tile_angles.h"
@@ -32,9 +33,10 @@ class CircleSpeeds {
 
   // Writes the BPM events of `circle`, which is empty or lies within floors
   // 1 to path.LastCircleFloor(); `clockwise` has an entry for every floor.
-  // Returns the number of events written.
-  int64_t WriteEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise,
-                      EventLineSink& out);
+  // Each event is also told to `changes`, when given, under the circle's
+  // `number`. Returns the number of events written.
+  int64_t WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
+                      const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes);
 
  private:
   // The heading a step tile adds to its own angle, from the step tiles seen

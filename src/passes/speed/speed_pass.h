@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "level/level_pass.h"
+#include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
 #include "passes/speed/circle_speeds.h"
 #include "passes/speed/tile_path.h"
@@ -26,7 +27,8 @@ class SpeedPass final : public LevelPass {
     int64_t events;
   };
 
-  explicit SpeedPass(CircleSource& circles) : circles_(circles) {}
+  explicit SpeedPass(CircleSource& circles, ChangeListener* changes = nullptr)
+      : circles_(circles), changes_(changes) {}
 
   void OnLetterTiles(std::string_view letters) override { path_.AddLetters(letters); }
   void OnAngleTiles(std::span<const double> headings) override { path_.AddHeadings(headings); }
@@ -38,15 +40,25 @@ class SpeedPass final : public LevelPass {
   const std::vector<CircleReport>& circle_reports() const { return circle_reports_; }
   int64_t circles_asked() const { return circles_asked_; }
   int64_t events_written() const { return events_written_; }
+  // How many floors inside the circles already held a BPM event before
+  // this run: a second run over the same range shows here.
+  int64_t floors_with_earlier_bpm() const { return floors_with_earlier_bpm_; }
 
  private:
+  // Counts the floors of bpm_floors_ that some circle covers.
+  int64_t CountCoveredBpmFloors();
+
   CircleSource& circles_;
+  ChangeListener* changes_;
   TilePath path_;
   std::vector<int32_t> reversal_floors_;  // in file order
   CircleSpeeds speeds_;
   std::vector<CircleReport> circle_reports_;
   int64_t circles_asked_ = 0;
   int64_t events_written_ = 0;
+  std::vector<int32_t> bpm_floors_;  // members that set a BPM, in file order
+  std::vector<Circle> covered_;      // the circles that hold any floor
+  int64_t floors_with_earlier_bpm_ = 0;
 };
 
 }  // namespace tiletune

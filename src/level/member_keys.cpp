@@ -1,0 +1,110 @@
+#include "level/member_keys.h"
+
+#include "platform/number_text.h"
+
+namespace tiletune {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t SkipBlanks(std::string_view text, size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// Just past the quote that closes the string opening at `pos`, or npos.
+size_t StringEnd(std::string_view text, size_t pos) {
+  for (size_t at = pos + 1; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      return at + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+size_t TokenEnd(std::string_view text, size_t pos) {
+  while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != ',' && text[pos] != '}' && text[pos] != ']' &&
+         text[pos] != '{' && text[pos] != '[' && text[pos] != '"' && text[pos] != ':') {
+    ++pos;
+  }
+  return pos;
+}
+
+// A JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view token) {
+  size_t pos = 0;
+  auto digits = [&]() {
+    size_t start = pos;
+    while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9') ++pos;
+    return pos - start;
+  };
+  if (pos < token.size() && token[pos] == '-') ++pos;
+  size_t integer_start = pos;
+  size_t integer = digits();
+  if (integer == 0 || (integer > 1 && token[integer_start] == '0')) return false;
+  if (pos < token.size() && token[pos] == '.') {
+    ++pos;
+    if (digits() == 0) return false;
+  }
+  if (pos < token.size() && (token[pos] == 'e' || token[pos] == 'E')) {
+    ++pos;
+    if (pos < token.size() && (token[pos] == '+' || token[pos] == '-')) ++pos;
+    if (digits() == 0) return false;
+  }
+  return pos == token.size();
+}
+
+}  // namespace
+
+std::optional<std::string_view> OwnValue(std::string_view member, std::string_view key) {
+  int depth = 0;
+  size_t pos = 0;
+  while (pos < member.size()) {
+    char c = member[pos];
+    if (c == '"') {
+      size_t end = StringEnd(member, pos);
+      if (end == std::string_view::npos) return std::nullopt;
+      if (depth == 1) {
+        size_t colon = SkipBlanks(member, end);
+        if (colon < member.size() && member[colon] == ':') {
+          // A key of the member itself: its value follows the colon.
+          size_t value = SkipBlanks(member, colon + 1);
+          if (member.substr(pos + 1, end - pos - 2) == key) {
+            if (value >= member.size()) return std::nullopt;
+            size_t value_end = member[value] == '"' ? StringEnd(member, value) : TokenEnd(member, value);
+            if (value_end == std::string_view::npos) return std::nullopt;
+            return member.substr(value, value_end - value);
+          }
+          pos = value;
+          continue;
+        }
+      }
+      pos = end;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth <= 0) return std::nullopt;
+    }
+    ++pos;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> OwnString(std::string_view member, std::string_view key) {
+  std::optional<std::string_view> value = OwnValue(member, key);
+  if (!value || value->size() < 2 || value->front() != '"') return std::nullopt;
+  return value->substr(1, value->size() - 2);
+}
+
+std::optional<double> OwnNumber(std::string_view member, std::string_view key) {
+  std::optional<std::string_view> value = OwnValue(member, key);
+  if (!value || !IsJsonNumber(*value)) return std::nullopt;
+  return ParseDouble(*value);
+}
+
+}  // namespace tiletune

@@ -1,0 +1,80 @@
+#include "level/path_reading.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "io/block_reader.h"
+#include "level/level_pass.h"
+#include "level/level_error.h"
+#include "level/level_scanner.h"
+
+namespace tiletune {
+
+namespace {
+
+constexpr size_t kPathBlockSize = size_t{64} << 10;
+
+// Hands on the path's tiles and nothing else.
+class PathOnly : public LevelScanner::Listener {
+ public:
+  explicit PathOnly(PathListener& tiles) : tiles_(tiles) {}
+  void OnLetterTiles(std::string_view letters) override { tiles_.OnLetterTiles(letters); }
+  void OnAngleTiles(std::span<const double> headings) override { tiles_.OnAngleTiles(headings); }
+  void OnMember(size_t, size_t, std::optional<int32_t>, size_t, size_t) override {}
+  void OnActionsEnd(size_t) override {}
+
+ private:
+  PathListener& tiles_;
+};
+
+}  // namespace
+
+void PathSummary::OnLetterTiles(std::string_view letters) {
+  for (size_t k = 0; k < letters.size(); ++k) {
+    if (letters[k] == '!') {
+      ++midspins_;
+    } else {
+      last_plain_tile_ = tiles_ + static_cast<int64_t>(k) + 1;
+    }
+  }
+  tiles_ += static_cast<int64_t>(letters.size());
+}
+
+void PathSummary::OnAngleTiles(std::span<const double> headings) {
+  for (size_t k = 0; k < headings.size(); ++k) {
+    if (headings[k] == kMidspinHeading) {
+      ++midspins_;
+    } else {
+      last_plain_tile_ = tiles_ + static_cast<int64_t>(k) + 1;
+    }
+  }
+  tiles_ += static_cast<int64_t>(headings.size());
+}
+
+int32_t PathSummary::last_circle_floor() const {
+  if (last_plain_tile_ == 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(last_plain_tile_ - 1, std::numeric_limits<int32_t>::max()));
+}
+
+void ReadLevelPath(ByteSource& in, PathListener& tiles) {
+  PathOnly listener(tiles);
+  LevelScanner scanner;
+  // Small blocks: the path usually stands in the first few kilobytes, and
+  // the copy reads the file again from its start.
+  BlockReader reader(in, kPathBlockSize);
+  size_t scanned = 0;
+  bool more = true;
+  while (more) {
+    size_t keep = std::min(scanned, scanner.held_from());
+    more = reader.Refill(keep) > 0;
+    scanner.Drop(keep);
+    scanned -= keep;
+    scanned = scanner.Scan(reader.text(), scanned, !more, listener);
+    if (scanner.facts().path_found) return;
+    if (scanner.facts().actions_found || scanner.done()) break;
+  }
+  if (!scanner.facts().actions_found && !scanner.done()) scanner.Finish();
+  throw LevelError(LevelProblem::kNoPath, "", 0);
+}
+
+}  // namespace tiletune
