@@ -44,15 +44,20 @@ TEST(ByteBlocksTest, BareLineFeedsAreFoundWhereverTheyStand) {
   const std::string alphabet = "\r\n\r\nab\x0d\x0a \x8d\x8a";
   std::mt19937 random(3);
   for (int round = 0; round < 300; ++round) {
-    std::string text(static_cast<size_t>(random() % 100), ' ');
+    std::string text(static_cast<size_t>(random() % 200), ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     if (round % 3 == 0) text = std::string(static_cast<size_t>(random() % 80), 'x') + text;  // long runs without one
     for (size_t from = 0; from <= text.size(); ++from) {
       for (bool after_cr : {false, true}) {
         const char* data = text.data() + from;
         size_t size = text.size() - from;
-        ASSERT_EQ(FindBareLf(data, size, after_cr), FindBareLfBytewise(data, size, after_cr))
+        size_t expected = FindBareLfBytewise(data, size, after_cr);
+        ASSERT_EQ(FindBareLf(data, size, after_cr), expected)
             << round << " from " << from << (after_cr ? " after a CR" : "");
+#if defined(TILETUNE_BYTE_BLOCKS_SSE2)
+        // Whichever the processor chose above, SSE2 is there too.
+        ASSERT_EQ(FindBareLfSse2(data, size, after_cr), expected) << round << " from " << from;
+#endif
       }
     }
   }

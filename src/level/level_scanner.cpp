@@ -56,6 +56,7 @@ size_t TokenEnd(std::string_view text, size_t pos) {
 size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener& listener) {
   last_ = last;
   suspended_ = false;
+  classified_at_ = kNone;  // a new text
   if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
@@ -186,6 +187,10 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
   // took 0.27 s with this against 0.30 s with eight-byte words, its user
   // time 0.11 s against 0.15 s (paired medians of 15 runs); a byte loop
   // took 0.49 s where the words took 0.37 s.
+  //
+  // Blocks start at multiples of 64 in the text, and the block a member
+  // ends in is kept: the next member starts in it, so no byte is
+  // classified twice.
   const char* data = text.data();
   const size_t size = text.size();
   const int64_t member_depth = actions_depth_ + 1;
@@ -212,28 +217,32 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
     return false;
   };
   while (end < size) {
-    size_t block_start = end;
-    size_t length = std::min(kByteBlockSize, size - end);
-    BlockBits bits;
-    if (length == kByteBlockSize) {
-      bits = ClassifyBlock(data + end);
-    } else {
-      // The text's last bytes, padded with NULs, which flag nothing. (A
-      // load of the block that ends with them, shifted, measured the same.)
-      char tail[kByteBlockSize] = {};
-      std::memcpy(tail, data + end, length);
-      bits = ClassifyBlock(tail);
+    size_t block_start = end & ~(kByteBlockSize - 1);
+    size_t length = std::min(kByteBlockSize, size - block_start);
+    if (block_start != classified_at_) {
+      if (length == kByteBlockSize) {
+        classified_ = ClassifyBlock(data + block_start);
+      } else {
+        // The text's last bytes, padded with NULs, which flag nothing. (A
+        // load of the block that ends with them, shifted, measured the same.)
+        char tail[kByteBlockSize] = {};
+        std::memcpy(tail, data + block_start, length);
+        classified_ = ClassifyBlock(tail);
+      }
+      classified_at_ = block_start;
     }
-    if (bits.backslashes != 0) {
+    // Only the bytes from `end` on are still to be read.
+    const uint64_t ahead = ~uint64_t{0} << (end - block_start);
+    if ((classified_.backslashes & ahead) != 0) {
       if (byte_by_byte(block_start + length)) return end;
       continue;
     }
     // Whether each byte lies inside a string; a quote counts as inside
     // from its own byte on, which does not matter as it is no bracket.
-    uint64_t inside = QuoteParity(bits.quotes) ^ (in_string ? ~uint64_t{0} : 0);
+    uint64_t inside = QuoteParity(classified_.quotes & ahead) ^ (in_string ? ~uint64_t{0} : 0);
     in_string = (inside >> 63) != 0;
-    uint64_t opens = bits.opens & ~inside;
-    uint64_t brackets = (bits.opens | bits.closes) & ~inside;
+    uint64_t opens = classified_.opens & ahead & ~inside;
+    uint64_t brackets = (classified_.opens | classified_.closes) & ahead & ~inside;
     end = block_start + length;
     // Few brackets stand outside strings: take them in order.
     for (; brackets != 0; brackets &= brackets - 1) {

@@ -24,6 +24,7 @@
 #include "level/angle_list.h"
 #include "level/level_error.h"
 #include "level/line_counter.h"
+#include "platform/byte_blocks.h"
 
 namespace tiletune {
 
@@ -144,6 +145,10 @@ class LevelScanner {
   size_t floor_start_ = 0, floor_end_ = 0;
 
   AngleList angles_;
+
+  // The last block of the text that SkipMemberRest classified, by offset.
+  size_t classified_at_ = kNone;
+  BlockBits classified_{};
 };
 
 }  // namespace tiletune
