@@ -1,6 +1,8 @@
 # The browser build (Emscripten): the core and the browser's platform layer
 # as a WebAssembly module, and the static page around it, together in
-# site/ of the build tree, ready for any static file server.
+# site/ of the build tree. The site needs no server: the module is embedded
+# in its script, and the page starts its worker from a script it already
+# has, so it opens from a folder (file://) as well as from any static server.
 
 # The core reports failures by throwing, and Emscripten leaves exceptions
 # uncatchable unless asked.
@@ -9,15 +11,24 @@ target_link_options(tiletune_core PUBLIC -fexceptions)
 
 set(TILETUNE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
+# tiletune.js defines one function, tiletuneCore(), that returns the module
+# factory: the page calls it for its answer checks, and hands its source
+# text to the worker, which calls it there.
 add_executable(tiletune_web web/tiletune_web.cpp)
 target_link_libraries(tiletune_web PRIVATE tiletune_core)
 target_link_options(tiletune_web PRIVATE
   -lembind
   -sMODULARIZE=1
   -sEXPORT_NAME=createTiletune
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,worker
+  -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
-  -sFILESYSTEM=0)
+  -sMAXIMUM_MEMORY=4GB
+  -sFILESYSTEM=0
+  --extern-pre-js ${PROJECT_SOURCE_DIR}/web/core_begin.js
+  --extern-post-js ${PROJECT_SOURCE_DIR}/web/core_end.js)
+set_property(TARGET tiletune_web APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/web/core_begin.js ${PROJECT_SOURCE_DIR}/web/core_end.js)
 set_target_properties(tiletune_web PROPERTIES
   OUTPUT_NAME tiletune
   SUFFIX .js
@@ -29,6 +40,6 @@ if(EXISTS /usr/share/nodejs)
 endif()
 
 # The page itself is copied as it is; a change to it re-runs this step.
-foreach(page_file index.html page.css page.js chart.js)
+foreach(page_file index.html page.css strings.js worker.js path_view.js chart.js change_table.js page.js)
   configure_file(web/${page_file} ${TILETUNE_SITE_DIR}/${page_file} COPYONLY)
 endforeach()

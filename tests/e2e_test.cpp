@@ -5,7 +5,10 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,13 +65,18 @@ class E2eTest : public ::testing::Test {
     std::string out, err;
   };
 
-  // Starts the tool in the working directory with standard input a pipe.
-  pid_t Start(const std::vector<std::string>& args, int* stdin_fd) {
+  // Starts the tool in the working directory with standard input a pipe,
+  // every signal at its default and no core files; `file_size_limit`, when
+  // not 0, limits the size of the files it writes (RLIMIT_FSIZE).
+  pid_t Start(const std::vector<std::string>& args, int* stdin_fd, rlim_t file_size_limit = 0) {
     int in[2];
     EXPECT_EQ(pipe(in), 0);
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       dup2(in[0], 0);
       int out = open((dir_.string() + ".out").c_str(),
                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -77,6 +85,10 @@ class E2eTest : public ::testing::Test {
       dup2(err, 2);
       close(in[0]);
       close(in[1]);
+      if (file_size_limit != 0) {
+        struct rlimit limit = {file_size_limit, file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
       std::vector<char*> argv{const_cast<char*>(TILETUNE_BINARY)};
       for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -109,9 +121,9 @@ class E2eTest : public ::testing::Test {
     return result;
   }
 
-  Result Run(const std::string& answers, const std::vector<std::string>& args = {}) {
+  Result Run(const std::string& answers, const std::vector<std::string>& args = {}, rlim_t file_size_limit = 0) {
     int stdin_fd;
-    pid_t pid = Start(args, &stdin_fd);
+    pid_t pid = Start(args, &stdin_fd, file_size_limit);
     signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(write(stdin_fd, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     close(stdin_fd);
@@ -314,8 +326,14 @@ TEST_F(E2eTest, CommandLine) {
 TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
   WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
   WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
-  // Ctrl+C, a plain kill, and a closed terminal window.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // Is the new file written without a name (O_TMPFILE) in this directory?
+  int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool unnamed = probe >= 0;
+  if (probe >= 0) close(probe);
+  // Ctrl+C, a plain kill, a closed terminal window, Ctrl+\, and the
+  // signals whose default also ends a process but which used to leave the
+  // half-written file behind.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU, SIGPROF}) {
     int stdin_fd;
     pid_t pid = Start({}, &stdin_fd);
     std::string answers = "level.adofai\n2\n1\n1\n";
@@ -326,13 +344,14 @@ TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
            steady_clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(10));
     }
-    // The half-written output exists beside the earlier one, so the signal
-    // really has a file to clean up.
+    // The half-written output has no name yet; or, where the system has no
+    // unnamed files, a short temporary one beside the earlier output, so the
+    // signal really has a file to clean up.
     std::vector<std::string> pending = Files();
-    EXPECT_EQ(pending.size(), 3u) << sig;
+    EXPECT_EQ(pending.size(), unnamed ? 2u : 3u) << sig;
     EXPECT_EQ(std::count_if(pending.begin(), pending.end(),
-                            [](const std::string& name) { return name.rfind("get_speed.adofai.", 0) == 0; }),
-              1)
+                            [](const std::string& name) { return name.rfind("tiletune-", 0) == 0; }),
+              unnamed ? 0 : 1)
         << sig;
     kill(pid, sig);
     Result r = Finish(pid);
@@ -341,6 +360,95 @@ TEST_F(E2eTest, AnInterruptWhileWaitingForAnAnswerLosesNothing) {
     EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "earlier output\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai"}));
   }
+}
+
+// Rule 6 of issue 19 against the binary: what is not a regular file is
+// refused and left alone, a write-size limit leaves nothing, a long legal
+// name works, and a replaced output keeps its permissions.
+TEST_F(E2eTest, AFifoAsTheOutputIsRefusedAndLeftAlone) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  ASSERT_EQ(mkfifo((dir_ / "fifo.adofai").c_str(), 0644), 0);
+  // Opening the FIFO would wait for a reader: Finish would time out.
+  Result r = Run("1\n", {"-o", "fifo.adofai", "level.adofai"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(kAskPass) + "\n");
+  // The last line, after the level's facts: the file named once, in quotes.
+  const std::string refusal =
+      "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: "
+      "\"fifo.adofai\". 아무것도 바꾸지 않았습니다.\n";
+  ASSERT_GE(r.err.size(), refusal.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - refusal.size()), refusal) << r.err;
+  EXPECT_EQ(r.err.find("fifo.adofai"), r.err.rfind("fifo.adofai")) << r.err;
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.adofai"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo.adofai", "level.adofai"}));
+}
+
+TEST_F(E2eTest, ADeviceAsTheOutputIsRefusedAndLeftAlone) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  // The device of /dev/null, made here; mknod needs root (and a system that
+  // allows it).
+  if (mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "mknod not permitted: " << strerror(errno);
+  }
+  Result r = Run("2\n0\n", {"-o", "null", "level.adofai"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("일반 파일이 아닌 것"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"null\""), std::string::npos) << r.err;
+  struct stat info;
+  ASSERT_EQ(lstat((dir_ / "null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai", "null"}));
+}
+
+TEST_F(E2eTest, AWriteSizeLimitLeavesTheEarlierOutput) {
+  // An output of about 200 KiB under a limit of 64 KiB.
+  std::string actions;
+  for (int floor = 0; floor < 3000; ++floor) {
+    actions += "\t\t{ \"floor\": 1, \"eventType\": \"Twirl\", \"note\": \"" + std::string(40, 'x') + "\" },\n";
+  }
+  WriteFile(dir_ / "level.adofai", Level("RR", actions));
+  WriteFile(dir_ / "get_speed.adofai", "earlier output\n");
+  Result r = Run("2\n0\n", {"level.adofai"}, 65536);
+  EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "earlier output\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"get_speed.adofai", "level.adofai"}));
+  // Without the limit, the same run works.
+  EXPECT_EQ(Run("2\n0\n", {"level.adofai"}).status, 0);
+  EXPECT_GT(fs::file_size(dir_ / "get_speed.adofai"), 65536u);
+}
+
+TEST_F(E2eTest, ALongLegalOutputNameWorks) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  for (size_t length : {252u, 255u}) {
+    std::string name = std::string(length - 7, 'n') + ".adofai";
+    Result r = Run("1\n", {"-o", name, "level.adofai"});
+    EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+    EXPECT_EQ(ReadFile(dir_ / name), Crlf(Level("RR", ""))) << length;
+    fs::remove(dir_ / name);
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"level.adofai"});
+}
+
+TEST_F(E2eTest, AReplacedOutputKeepsItsPermissionsAndALinkItsTarget) {
+  WriteFile(dir_ / "level.adofai", Level("RR", ""));
+  WriteFile(dir_ / "less_midspin_bug.adofai", "earlier output\n");
+  ASSERT_EQ(chmod((dir_ / "less_midspin_bug.adofai").c_str(), 0604), 0);
+  Result r = Run("1\n", {"level.adofai"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RR", "")));
+  struct stat info;
+  ASSERT_EQ(stat((dir_ / "less_midspin_bug.adofai").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+
+  // A symbolic link as the output is replaced; what it led to stays.
+  WriteFile(dir_ / "target.adofai", "target\n");
+  fs::create_symlink("target.adofai", dir_ / "link.adofai");
+  r = Run("1\n", {"-o", "link.adofai", "level.adofai"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::is_symlink(dir_ / "link.adofai"));
+  EXPECT_EQ(ReadFile(dir_ / "link.adofai"), Crlf(Level("RR", "")));
+  EXPECT_EQ(ReadFile(dir_ / "target.adofai"), "target\n");
 }
 
 // A person at a real terminal: the prompts appear in order, the tool waits
@@ -396,6 +504,64 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   EXPECT_EQ(screen.find('x'), std::string::npos) << "the key must not be echoed";
   EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
   close(master);
+}
+
+// Once the output is in place the run has succeeded: a signal while the
+// tool waits for its key ends the wait with exit status 0, the terminal
+// restored and standard output's line ended.
+TEST_F(E2eTest, ASignalAfterTheSuccessEndsTheWaitWithSuccess) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  for (int sig : {SIGTERM, SIGHUP, SIGUSR1}) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      execl(TILETUNE_BINARY, TILETUNE_BINARY, "level.adofai", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string screen;
+    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+    bool asked = false;
+    while (steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, n);
+      }
+      if (!asked && screen.find(kAskPass) != std::string::npos) {
+        ASSERT_EQ(write(master, "1\r", 2), 2);
+        asked = true;
+      }
+      if (screen.find(kDone) != std::string::npos) break;
+    }
+    ASSERT_NE(screen.find(kDone), std::string::npos) << screen;
+    std::this_thread::sleep_for(milliseconds(200));  // into the wait
+    kill(pid, sig);
+    int status = 0;
+    deadline = steady_clock::now() + std::chrono::seconds(20);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, n);
+      }
+    }
+    ASSERT_EQ(done, pid) << strsignal(sig);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(sig) << " " << status;
+    if (sig != SIGHUP) {
+      termios mode;
+      ASSERT_EQ(tcgetattr(master, &mode), 0);
+      EXPECT_TRUE(mode.c_lflag & ECHO);
+      EXPECT_TRUE(mode.c_lflag & ICANON);
+    }
+    EXPECT_EQ(ReadFile(dir_ / "less_midspin_bug.adofai"), Crlf(Level("RRURR", "")));
+    close(master);
+  }
 }
 
 // The tool in a pseudo-terminal, as a person meets it: `command` runs under

@@ -18,7 +18,8 @@ using testing::Crlf;
 // `inserted` lines at the end of the actions array.
 class MarkingPass : public LevelPass {
  public:
-  explicit MarkingPass(int inserted = 1, std::string line = "\t\tINSERTED") : inserted_(inserted), line_(line) {}
+  explicit MarkingPass(int inserted = 1, std::string line = "\t\tINSERTED")
+      : inserted_(inserted), line_(std::move(line)) {}
   void OnLetterTiles(std::string_view letters) override { tiles += letters; }
   void OnAngleTiles(std::span<const double> headings) override { angle_count += headings.size(); }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override {
@@ -56,12 +57,12 @@ std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = 
 // these tests is copied in blocks of each of these sizes too.
 constexpr size_t kBlockSizes[] = {1, 2, 3, 7, 64, BlockReader::kDefaultBlockSize};
 
-// Copies `level` in blocks of every size with a fresh MarkingPass(inserted)
-// and expects `expected` each time.
+// Copies `level` in blocks of every size with a fresh MarkingPass(inserted,
+// line) and expects `expected` each time.
 void ExpectCopyAtEveryBlockSize(const std::string& level, const std::string& expected, const std::string& name,
-                                int inserted = 1) {
+                                int inserted = 1, const std::string& line = "\t\tINSERTED") {
   for (size_t block : kBlockSizes) {
-    MarkingPass pass(inserted);
+    MarkingPass pass(inserted, line);
     EXPECT_EQ(Copy(level, pass, SIZE_MAX, {.block_size = block}), expected) << name << ", blocks of " << block;
   }
 }
@@ -101,34 +102,31 @@ TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
   }
 }
 
-// Inserted lines end with a comma, as every event line does; the last one
-// keeps it only where the array had a trailing comma, so a level a strict
-// reader loads still loads.
-TEST(LevelCopyTest, TheLastInsertedLineKeepsItsCommaOnlyAfterATrailingComma) {
+// A strict JSON reader refuses a comma before a closing bracket: the last
+// inserted line keeps its comma only where the array already had one.
+TEST(LevelCopyTest, TheLastInsertedLineKeepsItsCommaOnlyAfterATrailingOne) {
   struct Case {
     const char* name;
     std::string level;
-    std::string expected;
+    std::string expected;  // with LF line ends; CR LF in the output
   };
+  const std::string two = "\t\tI,\n\t\tI";
   const std::vector<Case> cases = {
-      {"no trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
-       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tE,\n\t\tE\n\t]\n}\n"},
-      {"a trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t]\n}\n",
-       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t\tE,\n\t\tE,\n\t]\n}\n"},
-      {"a trailing comma and blank lines", "{\"actions\": [{\"floor\": 1},\n\n   \n]}",
-       "{\"actions\": [{\"floor\": 1},\n\n   \n\t\tE,\n\t\tE,\n]}"},
-      {"an empty array", "{\"actions\": [\n]}", "{\"actions\": [\n\t\tE,\n\t\tE\n]}"},
-      {"an empty array on one line", "{\"actions\": []}", "{\"actions\": [\n\t\tE,\n\t\tE\n]}"},
+      {"tab layout, no trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 }\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n" + two + "\n\t]\n}\n"},
+      {"tab layout, trailing comma", "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n\t]\n}\n",
+       "{\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 1 },\n" + two + ",\n\t]\n}\n"},
+      {"trailing comma, then blank lines", "{\n\"actions\": [\n  {\"floor\":1},\n\n  \n  ]\n}\n",
+       "{\n\"actions\": [\n  {\"floor\":1},\n\n  \n" + two + ",\n  ]\n}\n"},
+      {"two-space layout", "{\n  \"actions\": [\n    {\"floor\":1,\"eventType\":\"Twirl\"}\n  ]\n}\n",
+       "{\n  \"actions\": [\n    {\"floor\":1,\"eventType\":\"Twirl\"},\n" + two + "\n  ]\n}\n"},
+      {"an empty array over lines", "{\n\t\"actions\":\n\t[\n\t]\n}\n", "{\n\t\"actions\":\n\t[\n" + two + "\n\t]\n}\n"},
+      {"an empty array on one line", "{\"actions\": []}", "{\"actions\": [\n" + two + "\n]}"},
+      {"a level on one line", "{\"actions\": [{\"floor\": 1}]}", "{\"actions\": [{\"floor\": 1},\n" + two + "\n]}"},
       {"one line with a trailing comma", "{\"actions\": [{\"floor\": 1},]}",
-       "{\"actions\": [{\"floor\": 1},\n\t\tE,\n\t\tE,\n]}"},
+       "{\"actions\": [{\"floor\": 1},\n" + two + ",\n]}"},
   };
-  for (const auto& c : cases) {
-    for (size_t block : kBlockSizes) {
-      MarkingPass pass(2, "\t\tE,");
-      EXPECT_EQ(Copy(c.level, pass, SIZE_MAX, {.block_size = block}), Crlf(c.expected))
-          << c.name << ", blocks of " << block;
-    }
-  }
+  for (const auto& c : cases) ExpectCopyAtEveryBlockSize(c.level, Crlf(c.expected), c.name, 2, "\t\tI,");
 }
 
 TEST(LevelCopyTest, NothingInsertedChangesNothing) {

@@ -125,6 +125,62 @@ TEST(SpeedPassTest, MembersWithTwAreReversals) {
   EXPECT_EQ(reversals.output.find(Bpm(3, "150.000000")), std::string::npos);  // counter-clockwise from 3
 }
 
+// A second run over the same range shows: standard error tells how many
+// floors inside the circles already held a BPM event.
+TEST(SpeedPassTest, TellsOfFloorsThatAlreadyHadABpm) {
+  auto set = [](int floor, const char* type) {
+    return "\t\t{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"" + type +
+           "\" },";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> actions;
+    std::string circles;
+    const char* told;  // nullptr: nothing said
+  };
+  const std::vector<Case> cases = {
+      {"two floors, one of them twice", {set(1, "Bpm"), set(1, "Bpm"), set(2, "Multiplier"), set(3, "Bpm")},
+       "1\n1\n4\n100\n", "타일 2개에는 이미 BPM"},
+      {"overlapping circles count a floor once", {set(2, "Bpm"), set(4, "Bpm"), set(5, "Bpm")},
+       "2\n1\n3\n100\n2\n4\n100\n", "타일 2개에는 이미 BPM"},
+      {"outside every circle", {set(4, "Bpm")}, "1\n1\n3\n100\n", nullptr},
+      {"no circle", {set(1, "Bpm")}, "0\n", nullptr},
+      {"multipliers only", {set(1, "Multiplier")}, "1\n1\n4\n100\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto result = RunOnLevel(MakeLevel("RRURRR", c.actions), "2\n" + c.circles);
+    ASSERT_EQ(result.status, 0) << c.name << result.err;
+    EXPECT_EQ(result.err.find("이미 BPM") != std::string::npos, c.told != nullptr) << c.name << result.err;
+    if (c.told != nullptr) {
+      EXPECT_NE(result.err.find(c.told), std::string::npos) << c.name << result.err;
+    }
+  }
+}
+
+TEST(SpeedPassTest, ReportsEveryEventWithItsCircle) {
+  struct Circles : CircleSource {
+    int32_t AskCircleCount(int32_t) override { return 2; }
+    Circle AskCircle(int32_t number, int32_t) override { return number == 1 ? Circle{1, 2, 100} : Circle{3, 3, 90}; }
+  } circles;
+  struct Changes : ChangeListener {
+    void OnChange(const LevelChange& change) override {
+      EXPECT_EQ(change.kind, LevelChange::Kind::kInserted);
+      EXPECT_EQ(change.floor, change.new_floor);
+      rows.push_back(std::to_string(change.floor) + " " + std::string(change.type) + " " + std::string(change.value) +
+                     " " + std::to_string(change.circle));
+    }
+    std::vector<std::string> rows;
+  } changes;
+  struct Lines : EventLineSink {
+    void WriteEventLine(std::string_view) override {}
+  } lines;
+  SpeedPass pass(circles, &changes);
+  pass.OnLetterTiles("RRURR");
+  pass.OnActionsEnd(lines);
+  EXPECT_EQ(changes.rows,
+            (std::vector<std::string>{"1 Bpm 100.000000 1", "2 Bpm 50.000000 1", "3 Bpm 135.000000 2"}));
+}
+
 TEST(SpeedPassTest, LongCircleRunsInLinearTime) {
   // Two hundred thousand tiles with a new travel angle at most tiles; a
   // walk over the path per tile would not finish within the test's time.

@@ -82,7 +82,7 @@ TEST(ToolRunTest, WhatIsNotAWholeLevelIsRefused) {
   const std::string not_a_level = "레벨 파일이 아닙니다";
   const std::vector<Case> cases = {
       {"an empty file", "", true, "레벨 파일이 아닙니다"},
-      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 20), true, "레벨 파일이 아닙니다"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 18), true, "레벨 파일이 아닙니다"},
       {"a text file", "just some notes\n", true, "레벨 파일이 아닙니다"},
       {"the path only after the actions", "{\"actions\": [],\n\"pathData\": \"RR\"}\n", true,
        "레벨 파일이 아닙니다"},
@@ -329,6 +329,125 @@ TEST(ToolRunTest, AnOutputNameOrDirectoryMayBeChosen) {
       EXPECT_EQ(fs.files["level.adofai"], testing::MakeLevel("R!R", {}));
     }
     EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u) << c.output;
+  }
+}
+
+}  // namespace
+}  // namespace tiletune
+
+namespace tiletune {
+namespace {
+
+using testing::FakeConsole;
+using testing::MemoryFileSystem;
+
+struct OptionRun {
+  int status;
+  std::string out, err;
+  std::map<std::string, std::string> files;
+};
+
+OptionRun RunWithOptions(const std::string& level, const RunOptions& options, const std::string& answers = "") {
+  MemoryFileSystem fs;
+  fs.files["level.adofai"] = level;
+  FakeConsole console;
+  std::istringstream in(answers);
+  int status = RunTool(console, in, fs, options);
+  return {status, console.out, console.err, fs.files};
+}
+
+RunOptions Given(std::optional<RunOptions::Pass> pass, std::vector<Circle> circles = {}, bool dry_run = false) {
+  RunOptions options;
+  options.level_name = "level.adofai";
+  options.pass = pass;
+  options.circles = std::move(circles);
+  options.dry_run = dry_run;
+  return options;
+}
+
+// A pass and circles given up front make the same file and summary as the
+// same answers typed, and ask nothing.
+TEST(ToolRunTest, APassAndCirclesGivenUpFrontAskNothing) {
+  const std::string level = testing::MakeLevel("RRUR!RRUR", {testing::CameraLine("4")});
+  using Pass = RunOptions::Pass;
+  struct Case {
+    const char* name;
+    RunOptions options;
+    std::string answers;
+  };
+  const std::vector<Case> cases = {
+      {"midspin", Given(Pass::kMidspin), "1\n"},
+      {"speed without circles", Given(Pass::kSpeed), "2\n0\n"},
+      {"speed with circles", Given(Pass::kSpeed, {{1, 3, 150}, {5, 7, 128.5}, {4, 2, 90}}),
+       "2\n3\n1\n3\n150\n5\n7\n128.5\n4\n2\n90\n"},
+  };
+  for (const auto& c : cases) {
+    OptionRun given = RunWithOptions(level, c.options);
+    OptionRun typed = RunWithOptions(level, Given(std::nullopt), c.answers);
+    EXPECT_EQ(given.status, 0) << c.name << given.err;
+    EXPECT_EQ(given.files, typed.files) << c.name;
+    EXPECT_EQ(given.err, typed.err) << c.name;
+    EXPECT_EQ(given.out, "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n") << c.name;
+  }
+}
+
+TEST(ToolRunTest, CirclesTheLevelRefusesEndTheRun) {
+  const std::string level = testing::MakeLevel("RRURR", {});
+  using Pass = RunOptions::Pass;
+  struct Case {
+    const char* name;
+    std::vector<Circle> circles;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a start beyond the path", {{1, 2, 100}, {5, 5, 100}}, "1번부터 4번"},
+      {"a start below 1", {{0, 2, 100}}, "1번부터 4번"},
+      {"an end beyond the path", {{1, 9, 100}}, "1번부터 4번"},
+      {"a bpm of 0", {{1, 2, 0}}, "0보다"},
+  };
+  for (const auto& c : cases) {
+    OptionRun run = RunWithOptions(level, Given(Pass::kSpeed, c.circles));
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.files.size(), 1u) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << run.err;
+  }
+  OptionRun no_floors = RunWithOptions(testing::MakeLevel("R", {}), Given(Pass::kSpeed, {{1, 1, 100}}));
+  EXPECT_EQ(no_floors.status, 1);
+  EXPECT_NE(no_floors.err.find("마법진을 둘 수 있는 타일이 없습니다"), std::string::npos) << no_floors.err;
+}
+
+// A dry run does everything but write: the same summary and refusals, the
+// same exit status, no file.
+TEST(ToolRunTest, ADryRunWritesNothing) {
+  using Pass = RunOptions::Pass;
+  struct Case {
+    const char* name;
+    std::string level;
+    RunOptions options;
+    std::string answers;
+    int status;
+  };
+  const std::string level = testing::MakeLevel("RR!RUR", {testing::CameraLine("2")});
+  const std::vector<Case> cases = {
+      {"midspin", level, Given(Pass::kMidspin, {}, true), "", 0},
+      {"speed", level, Given(Pass::kSpeed, {{1, 4, 100}}, true), "", 0},
+      {"asked", level, Given(std::nullopt, {}, true), "2\n1\n1\n4\n100\n", 0},
+      {"a refused circle", level, Given(Pass::kSpeed, {{1, 9, 100}}, true), "", 1},
+      {"a cut-off level", "{\"pathData\": \"RR\", \"actions\": [", Given(Pass::kMidspin, {}, true), "", 1},
+  };
+  for (const auto& c : cases) {
+    OptionRun dry = RunWithOptions(c.level, c.options, c.answers);
+    EXPECT_EQ(dry.status, c.status) << c.name << dry.err;
+    EXPECT_EQ(dry.files.size(), 1u) << c.name;
+    if (c.status != 0) continue;
+    RunOptions real = c.options;
+    real.dry_run = false;
+    OptionRun written = RunWithOptions(c.level, real, c.answers);
+    // The summary is the same; only the line naming the file differs.
+    std::string summary = written.err.substr(written.err.find("/memory/"));
+    summary = summary.substr(summary.find('\n') + 1);
+    EXPECT_NE(dry.err.find(summary), std::string::npos) << c.name << dry.err;
+    EXPECT_NE(dry.err.find("시험 실행"), std::string::npos) << c.name << dry.err;
   }
 }
 

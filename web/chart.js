@@ -1,77 +1,123 @@
 'use strict';
-// The BPM chart of a speed pass: the BPM events the run wrote (the lines of
-// the output that the level did not already have), drawn as a step line of
-// BPM by floor in inline SVG.
+// The BPM chart of a speed pass, from the pass's own list of changes: BPM
+// by floor, each circle in its colour, each event holding until the next
+// one of its circle or the circle's end. The worker has already gone over
+// the events once, keeping each circle's lowest and highest BPM in a few
+// thousand stretches of floors; this draws one pixel column at a time from
+// those, so a million events draw as quickly as ten.
 const TiletuneChart = (() => {
-  const SVG = 'http://www.w3.org/2000/svg';
-
-  function lines(bytes) {
-    return new TextDecoder('utf-8').decode(bytes).split(/\r?\n/);
+  // A round step for about `count` gridlines over `span`.
+  function niceStep(span, count) {
+    const raw = span / Math.max(1, count);
+    const power = 10 ** Math.floor(Math.log10(raw));
+    return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
   }
 
-  function writtenBpmEvents(levelBytes, outputBytes) {
-    const before = new Map();
-    for (const line of lines(levelBytes)) before.set(line, (before.get(line) || 0) + 1);
-    const events = [];
-    for (const line of lines(outputBytes)) {
-      const kept = before.get(line);
-      if (kept) {
-        before.set(line, kept - 1);
-        continue;
+  // `chart`: the worker's stretches; `colourOf(n)`: circle n's colour;
+  // `words`: the page's strings in the current language.
+  function draw(canvas, chart, colourOf, words) {
+    const ratio = window.devicePixelRatio || 1;
+    const width = canvas.clientWidth || 600, height = canvas.clientHeight || 260;
+    canvas.width = Math.round(width * ratio);
+    canvas.height = Math.round(height * ratio);
+    const context = canvas.getContext('2d');
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    context.clearRect(0, 0, width, height);
+    context.font = `11px ${getComputedStyle(canvas).fontFamily}`;
+
+    const left = 58, right = 12, top = 14, bottom = 34;
+    const plotWidth = Math.max(1, Math.floor(width - left - right)), plotHeight = height - top - bottom;
+
+    const {buckets, floors, highest: maxBpm, series} = chart;
+    const lastFloor = floors + 1;
+    const yStep = niceStep(maxBpm || 1, 5);
+    const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) / yStep) * yStep);
+    const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
+
+    // Gridlines and axes.
+    context.strokeStyle = '#e3e6ea';
+    context.fillStyle = '#4a5560';
+    context.lineWidth = 1;
+    context.textAlign = 'right';
+    context.textBaseline = 'middle';
+    for (let bpm = 0; bpm <= topBpm + 1e-9; bpm += yStep) {
+      const y = Math.round(yOf(bpm)) + 0.5;
+      context.beginPath();
+      context.moveTo(left, y);
+      context.lineTo(left + plotWidth, y);
+      context.stroke();
+      context.fillText(String(Math.round(bpm * 1000) / 1000), left - 6, y);
+    }
+    const xStep = Math.max(1, niceStep(lastFloor, Math.max(2, Math.floor(plotWidth / 90))));
+    context.textAlign = 'center';
+    context.textBaseline = 'top';
+    for (let f = 0; f <= lastFloor; f += xStep) {
+      const x = left + Math.floor(f / lastFloor * plotWidth) + 0.5;
+      context.beginPath();
+      context.moveTo(x, top);
+      context.lineTo(x, top + plotHeight);
+      context.stroke();
+      context.fillText(String(f), x, top + plotHeight + 4);
+    }
+    context.strokeStyle = '#8a949e';
+    context.strokeRect(left + 0.5, top + 0.5, plotWidth, plotHeight);
+    context.fillStyle = '#1d2733';
+    context.textAlign = 'center';
+    context.fillText(words.floor, left + plotWidth / 2, height - 14);
+    context.save();
+    context.translate(12, top + plotHeight / 2);
+    context.rotate(-Math.PI / 2);
+    context.textBaseline = 'middle';
+    context.fillText('BPM', 0, 0);
+    context.restore();
+
+    if (series.length === 0) {
+      context.fillStyle = '#4a5560';
+      context.textBaseline = 'middle';
+      context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
+      return;
+    }
+
+    // Each column takes the stretches that start in it: a band from the
+    // lowest to the highest BPM, its edges drawn in full, and a jump from
+    // one column to the next joined, so each circle reads as one line.
+    // Wider circles go first, so a short one drawn over them still shows.
+    const span = ({low}) => low.reduce((n, v) => n + (v !== Infinity), 0);
+    for (const {circle, low, high} of [...series].sort((a, b) => span(b) - span(a))) {
+      context.fillStyle = colourOf(circle);
+      let previousTop = NaN, previousBottom = NaN;
+      for (let c = 0; c < plotWidth; ++c) {
+        const from = Math.floor(c * buckets / plotWidth), to = Math.max(from + 1, Math.floor((c + 1) * buckets / plotWidth));
+        let lowest = Infinity, highest = -Infinity;
+        for (let b = from; b < to; ++b) {
+          if (low[b] < lowest) lowest = low[b];
+          if (high[b] > highest) highest = high[b];
+        }
+        if (highest < lowest) {
+          previousTop = previousBottom = NaN;
+          continue;
+        }
+        const yHigh = Math.floor(yOf(highest)), yLow = Math.ceil(yOf(lowest));
+        if (yLow - yHigh > 3) {
+          context.globalAlpha = 0.3;
+          context.fillRect(left + c, yHigh, 1, yLow - yHigh);
+          context.globalAlpha = 1;
+          context.fillRect(left + c, yHigh - 1, 1, 2);
+          context.fillRect(left + c, yLow - 1, 1, 2);
+        } else {
+          context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
+        }
+        if (previousTop > yLow || previousBottom < yHigh) {
+          const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
+          context.globalAlpha = 0.35;
+          context.fillRect(left + c, joinTop, 1, joinBottom - joinTop);
+          context.globalAlpha = 1;
+        }
+        previousTop = yHigh;
+        previousBottom = yLow;
       }
-      const floor = /"floor"\s*:\s*(-?\d+)/.exec(line);
-      const bpm = /"beatsPerMinute"\s*:\s*(-?[\d.]+)/.exec(line);
-      if (floor && bpm && line.includes('"Bpm"')) events.push({floor: Number(floor[1]), bpm: Number(bpm[1])});
     }
-    return events;
   }
 
-  function node(name, attributes, text) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-    if (text !== undefined) element.textContent = text;
-    return element;
-  }
-
-  function draw(figure, events, tiles) {
-    figure.querySelector('svg')?.remove();
-    const width = 720, height = 260, left = 56, right = 16, top = 12, bottom = 36;
-    const svg = node('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img', class: 'bpm-chart'});
-    const lastFloor = Math.max(1, tiles, ...events.map((e) => e.floor + 1));
-    const maxBpm = Math.max(1, ...events.map((e) => e.bpm));
-    const x = (floor) => left + (width - left - right) * floor / lastFloor;
-    const y = (bpm) => height - bottom - (height - top - bottom) * bpm / maxBpm;
-
-    svg.append(node('line', {x1: left, y1: height - bottom, x2: width - right, y2: height - bottom, class: 'axis'}));
-    svg.append(node('line', {x1: left, y1: top, x2: left, y2: height - bottom, class: 'axis'}));
-    for (const bpm of [0, maxBpm / 2, maxBpm]) {
-      svg.append(node('text', {x: left - 6, y: y(bpm) + 4, 'text-anchor': 'end'}, String(Math.round(bpm * 100) / 100)));
-    }
-    for (const floor of [0, Math.round(lastFloor / 2), lastFloor]) {
-      svg.append(node('text', {x: x(floor), y: height - bottom + 16, 'text-anchor': 'middle'}, String(floor)));
-    }
-    svg.append(node('text', {x: (left + width) / 2, y: height - 4, 'text-anchor': 'middle'}, '층 (floor)'));
-
-    if (events.length === 0) {
-      svg.append(node('text', {x: (left + width) / 2, y: height / 2, 'text-anchor': 'middle'},
-                      '쓴 브픔 이벤트 없음 (no BPM events written)'));
-    } else {
-      // Each event holds until the next one.
-      const sorted = [...events].sort((a, b) => a.floor - b.floor);
-      let path = '';
-      sorted.forEach((event, i) => {
-        const end = i + 1 < sorted.length ? sorted[i + 1].floor : lastFloor;
-        path += `${i === 0 ? 'M' : 'L'}${x(event.floor)},${y(event.bpm)}H${x(end)}`;
-      });
-      svg.append(node('path', {d: path, class: 'steps'}));
-      for (const event of sorted) {
-        const dot = node('circle', {cx: x(event.floor), cy: y(event.bpm), r: 2.5, class: 'event'});
-        dot.append(node('title', {}, `${event.floor}: ${event.bpm}`));
-        svg.append(dot);
-      }
-    }
-    figure.append(svg);
-  }
-
-  return {writtenBpmEvents, draw};
+  return {draw};
 })();

@@ -1,56 +1,177 @@
 'use strict';
-// The page: it collects a level and the answers to the tool's questions,
-// hands both to a run of the tool itself (the WebAssembly module), and
-// shows what the run said and wrote. Every rule about levels and answers
-// belongs to the module; this file only presents.
+// The page: it takes a level, shows its path, collects the answers to the
+// tool's questions (typed, or picked on the path), and has the worker run
+// the tool itself on them: a dry run for the preview, a real run for the
+// download. Every rule about levels and answers belongs to the module; this
+// file only presents. The module is loaded here too, for the answer checks,
+// which are instant and must not wait behind a run.
 (() => {
   const $ = (id) => document.getElementById(id);
+  const PALETTE = ['#2a6fdb', '#e8710a', '#1e9e5a', '#b03aa8', '#c79100', '#0a97ad', '#d6455d', '#6b5bd6'];
+  const QUESTIONS = ['start', 'end', 'bpm'];
   const circleRows = () => [...document.querySelectorAll('#circles tbody tr')];
-  const QUESTIONS = {start: '시작타일은', end: '끝타일은', bpm: '브픔은'};
 
-  let tool = null;         // the module, once loaded
-  let level = null;        // the module's Level for the chosen file
-  let levelBytes = null;
-  let downloadUrl = null;
-  const ready = createTiletune().then((module) => { tool = module; });
+  let language = 'ko';
+  let words = TiletuneStrings.ko;
+  let checks = null;          // the module on this thread, for answer checks
+  let level = null;           // {name, source, facts, layout}
+  let task = null;            // what the worker is doing: 'open', 'preview', 'run'
+  let openGeneration = 0;
+  let lastRun = null;         // {changes, circles} of the run shown in the result
+  let downloadUrl = null;     // {url, owner} of the download offered
+  let rowCounter = 0;
+
+  tiletuneCore()().then((module) => { checks = module; refresh(); });
+
+  // ---- the worker ----
+
+  class Cancelled extends Error {}
+
+  class WorkerClient {
+    constructor() {
+      const source = `const createTiletune = (${tiletuneCore})();\n(${tiletuneWorker})(createTiletune);\n`;
+      this.url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+      this.nextId = 0;
+      this.start();
+    }
+    start() {
+      this.pending = new Map();
+      this.worker = new Worker(this.url);
+      this.worker.onmessage = (event) => this.receive(event.data);
+      this.worker.onerror = (event) => {
+        event.preventDefault();
+        for (const waiting of this.pending.values()) waiting.reject(new Error(event.message));
+        this.pending.clear();
+      };
+    }
+    get busy() { return this.pending.size > 0; }
+    request(type, payload, onProgress) {
+      const id = ++this.nextId;
+      return new Promise((resolve, reject) => {
+        this.pending.set(id, {resolve, reject, onProgress});
+        this.worker.postMessage({type, id, ...payload});
+      });
+    }
+    receive(message) {
+      const waiting = this.pending.get(message.id);
+      if (!waiting) return;
+      if (message.type === 'progress') return waiting.onProgress?.(message);
+      this.pending.delete(message.id);
+      if (message.type === 'failed') waiting.reject(new Error(message.message));
+      else waiting.resolve(message);
+    }
+    // Stops whatever the worker does; a new one takes its place.
+    restart() {
+      this.worker.terminate();
+      for (const waiting of this.pending.values()) waiting.reject(new Cancelled());
+      this.start();
+    }
+  }
+  const client = new WorkerClient();
+
+  // ---- progress, cancel and announcements ----
+
+  const PHASES = {read: 'phaseRead', path: 'phasePath', preview: 'phasePreview', run: 'phaseRun'};
+  let shownProgress = null;
+
+  function showProgress(message) {
+    shownProgress = message;
+    $('progress').hidden = false;
+    const bar = $('progress-bar');
+    if (message.total > 0 && message.phase !== 'path') {
+      bar.max = message.total;
+      bar.value = Math.min(message.done, message.total);
+    } else {
+      bar.removeAttribute('value');
+    }
+    const megabytes = (n) => (n / 1048576).toFixed(n < 10485760 ? 1 : 0);
+    const amount = message.total > 0 && message.phase !== 'path'
+      ? ` ${megabytes(message.done)} / ${megabytes(message.total)} MB` : '';
+    $('progress-text').textContent = words[PHASES[message.phase]] + amount;
+  }
+
+  function hideProgress() {
+    shownProgress = null;
+    $('progress').hidden = true;
+  }
+
+  function announce(text) {
+    $('announce').textContent = text;
+  }
+
+  // ---- the level ----
+
+  async function openLevel(source, name) {
+    const generation = ++openGeneration;
+    // A newer file wins over one still loading (or anything else running).
+    if (client.busy) client.restart();
+    task = 'open';
+    level = null;
+    clearPreview();
+    clearResult();
+    $('level-info').hidden = true;
+    $('path-section').hidden = true;
+    refresh();
+    showProgress({phase: 'read', done: 0, total: source.size});
+    try {
+      const opened = await client.request('open', {file: source, name, language}, showProgress);
+      if (generation !== openGeneration) return;
+      level = {name, source, facts: opened.facts, layout: opened.layout};
+      showLevel();
+      announce(words.announceOpened(name));
+    } catch (error) {
+      if (generation !== openGeneration) return;
+      if (!(error instanceof Cancelled)) showFailure(error);
+    } finally {
+      if (generation === openGeneration) {
+        task = null;
+        hideProgress();
+        refresh();
+      }
+    }
+  }
+
+  function showLevel() {
+    const {facts} = level;
+    const refused = facts.error !== '';
+    $('level-name').textContent = `${level.name} · ${facts.bytes.toLocaleString(language)} ${words.bytes}`;
+    $('level-error').textContent = facts.error;
+    $('level-error').hidden = !refused;
+    $('file').setAttribute('aria-invalid', String(refused));
+    $('fact-tiles').textContent = facts.tiles;
+    $('fact-midspins').textContent = facts.midspins;
+    showRange();
+    $('facts').hidden = refused;
+    $('level-info').hidden = false;
+    $('drop').querySelector('.drop-text').dataset.text = 'dropAgain';
+    $('drop').querySelector('.drop-text').textContent = words.dropAgain;
+    $('path-section').hidden = refused;
+    pathView.setLayout(refused ? null : level.layout);
+    for (const row of circleRows()) checkRow(row);
+    updateCircles();
+  }
+
+  function showRange() {
+    if (!level) return;
+    const last = level.facts.lastCircleFloor;
+    $('fact-range').textContent = last >= 1 ? `1 – ${last}` : words.rangeNone;
+  }
+
+  function showFailure(error) {
+    $('result-section').hidden = false;
+    $('error').hidden = false;
+    $('error').textContent = words.failed + error.message;
+    $('summary').textContent = '';
+  }
+
+  // ---- circles ----
 
   function selectedPass() {
     return document.querySelector('input[name="pass"]:checked').value;
   }
 
-  function clearResult() {
-    $('result-section').hidden = true;
-    $('download').hidden = true;
-    $('download').removeAttribute('href');
-    if (downloadUrl) URL.revokeObjectURL(downloadUrl);
-    downloadUrl = null;
-  }
-
-  async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    await ready;
-    if (level) level.delete();
-    level = new tool.Level(file.name, bytes);
-    levelBytes = bytes;
-    const facts = level.facts();
-    $('level-name').textContent = file.name;
-    $('fact-tiles').textContent = facts.tiles;
-    $('fact-midspins').textContent = facts.midspins;
-    $('fact-range').textContent = facts.lastCircleFloor >= 1
-      ? `1 – ${facts.lastCircleFloor}` : '없음 (none)';
-    const warnings = $('warnings');
-    const notes = [facts.error, ...facts.warnings.split('\n')].filter(Boolean);
-    warnings.replaceChildren(...notes.map((text) => {
-      const item = document.createElement('li');
-      item.textContent = text;
-      return item;
-    }));
-    // A path the tool cannot read has no tiles to count.
-    $('facts').hidden = facts.error !== '';
-    $('level-info').hidden = false;
-    clearResult();
-    circleRows().forEach(checkRow);
-    refresh();
+  function lastCircleFloor() {
+    return level ? level.facts.lastCircleFloor : 0;
   }
 
   // Each answer is checked by the tool's own rules as it is typed.
@@ -59,55 +180,169 @@
     const message = input.nextElementSibling;
     const text = input.value.trim();
     let refusal = '';
-    if (text !== '' && level) refusal = level.checkAnswer(question, text);
+    if (text !== '' && checks && level) refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
     message.textContent = refusal;
     input.classList.toggle('invalid', refusal !== '');
+    input.setAttribute('aria-invalid', String(refusal !== ''));
     return text !== '' && refusal === '';
   }
 
   function checkRow(row) {
-    return Object.keys(QUESTIONS).map((q) => checkField(row, q)).every(Boolean);
+    return QUESTIONS.map((q) => checkField(row, q)).every(Boolean);
+  }
+
+  function colourOf(number) {
+    return PALETTE[(number - 1) % PALETTE.length];
   }
 
   function renumber() {
     circleRows().forEach((row, index) => {
       const n = index + 1;
-      row.querySelector('.number').textContent = `${n}번째 마법진`;
-      for (const [q, words] of Object.entries(QUESTIONS)) {
-        row.querySelector('.' + q).setAttribute('aria-label', `${n}번째 마법진의 ${words}? : `);
+      row.dataset.number = n;
+      row.querySelector('.colour').style.background = colourOf(n);
+      const select = row.querySelector('input[type="radio"]');
+      select.setAttribute('aria-label', `${words.circleSelect}: ${words.circleNumber(n)}`);
+      const labels = {start: words.circleStart(n), end: words.circleEnd(n), bpm: words.circleBpm(n)};
+      for (const q of QUESTIONS) {
+        const input = row.querySelector('.' + q);
+        input.previousElementSibling.textContent = labels[q];
+        input.placeholder = q === 'bpm' ? '150' : '';
       }
+      const remove = row.querySelector('.remove');
+      remove.setAttribute('aria-label', words.removeCircle(n));
+      remove.title = words.removeCircle(n);
     });
     $('circle-count').textContent = circleRows().length;
   }
 
+  function selectedRow() {
+    return circleRows().find((row) => row.querySelector('input[type="radio"]').checked) || null;
+  }
+
+  function selectRow(row) {
+    row.querySelector('input[type="radio"]').checked = true;
+    for (const other of circleRows()) other.classList.toggle('selected', other === row);
+  }
+
   function addCircle() {
     const row = $('circle-row').content.firstElementChild.cloneNode(true);
-    row.addEventListener('input', () => { checkRow(row); clearResult(); refresh(); });
+    const id = ++rowCounter;
+    for (const q of QUESTIONS) {
+      const input = row.querySelector('.' + q);
+      input.id = `circle-${id}-${q}`;
+      input.previousElementSibling.htmlFor = input.id;
+      input.nextElementSibling.id = `circle-${id}-${q}-message`;
+      input.setAttribute('aria-describedby', input.nextElementSibling.id);
+    }
+    row.dataset.nextPick = 'start';
+    row.addEventListener('input', (event) => {
+      if (event.target.type === 'radio') return;
+      checkRow(row);
+      answersChanged();
+    });
+    row.querySelector('input[type="radio"]').addEventListener('change', () => selectRow(row));
+    row.addEventListener('focusin', () => selectRow(row));
     row.querySelector('.remove').addEventListener('click', () => {
+      const wasSelected = row.querySelector('input[type="radio"]').checked;
       row.remove();
       renumber();
-      clearResult();
-      refresh();
+      if (wasSelected && circleRows().length) selectRow(circleRows().at(-1));
+      answersChanged();
     });
     $('circles').tBodies[0].append(row);
     renumber();
-    refresh();
+    selectRow(row);
+    answersChanged();
     return row;
+  }
+
+  // The circles as the path and the chart show them: typed floors that
+  // read as whole numbers, in their colours.
+  function circlesShown() {
+    return circleRows().map((row, index) => {
+      const from = Number(row.querySelector('.start').value.trim());
+      const to = Number(row.querySelector('.end').value.trim());
+      const valid = Number.isInteger(from) && Number.isInteger(to) && row.querySelector('.start').value.trim() !== '';
+      return {from: valid ? from : 1, to: valid ? to : 0, colour: colourOf(index + 1)};
+    });
+  }
+
+  function updateCircles() {
+    pathView.setCircles(selectedPass() === '2' ? circlesShown() : []);
+  }
+
+  // A tile picked on the path: the start of the selected circle, then its
+  // end (the two in order, whichever was picked first).
+  function pickFloor(floor) {
+    const row = rowForPick();
+    const start = row.querySelector('.start'), end = row.querySelector('.end');
+    if (row.dataset.nextPick === 'start') {
+      start.value = String(floor);
+      end.value = '';
+      row.dataset.nextPick = 'end';
+    } else {
+      const first = Number(start.value.trim());
+      if (Number.isInteger(first) && floor < first) {
+        start.value = String(floor);
+        end.value = String(first);
+      } else {
+        end.value = String(floor);
+      }
+      row.dataset.nextPick = 'start';
+    }
+    checkRow(row);
+    answersChanged();
+  }
+
+  function pickRange(from, to) {
+    const row = rowForPick();
+    row.querySelector('.start').value = String(from);
+    row.querySelector('.end').value = String(to);
+    row.dataset.nextPick = 'start';
+    checkRow(row);
+    answersChanged();
+  }
+
+  function rowForPick() {
+    if (selectedPass() !== '2') {
+      document.querySelector('input[name="pass"][value="2"]').checked = true;
+      passChanged();
+    }
+    return selectedRow() || addCircle();
+  }
+
+  // ---- state of the buttons ----
+
+  function answersChanged() {
+    clearPreview();
+    clearResult();
+    updateCircles();
+    refresh();
   }
 
   function refresh() {
     const speed = selectedPass() === '2';
     $('circle-section').hidden = !speed;
-    let ready = level !== null;
-    let note = level ? '' : '레벨 파일을 고르세요. (Choose a level file.)';
-    const countRefusal = level ? level.checkAnswer('count', String(circleRows().length)) : '';
+    let ready = level !== null && checks !== null && task === null;
+    let note = level || task ? '' : words.chooseLevel;
+    if (level && level.facts.error) {
+      ready = false;
+      note = words.levelRefused;
+    }
+    const countRefusal = level && checks && speed
+      ? checks.checkAnswer('count', String(circleRows().length), lastCircleFloor(), language) : '';
     $('count-message').textContent = countRefusal;
     if (ready && speed && (countRefusal !== '' || !circleRows().map(checkRow).every(Boolean))) {
       ready = false;
-      note = '마법진을 확인하세요. (Check the circles.)';
+      note = words.checkCircles;
     }
     $('run').disabled = !ready;
+    $('preview').disabled = !ready;
     $('run-note').textContent = note;
+  }
+
+  function passChanged() {
+    answersChanged();
   }
 
   // The answers in the order the tool asks for them, one per line.
@@ -116,39 +351,206 @@
     const rows = circleRows();
     let text = `2\n${rows.length}\n`;
     for (const row of rows) {
-      for (const q of Object.keys(QUESTIONS)) text += row.querySelector('.' + q).value.trim() + '\n';
+      for (const q of QUESTIONS) text += row.querySelector('.' + q).value.trim() + '\n';
     }
     return text;
   }
 
-  function run() {
-    clearResult();
+  // ---- preview and run ----
+
+  function clearPreview() {
+    $('preview-section').hidden = true;
+  }
+
+  function clearResult() {
+    $('result-section').hidden = true;
+    $('download').hidden = true;
+    $('chain').hidden = true;
+    $('download').removeAttribute('href');
+    if (downloadUrl) forgetDownload(downloadUrl);
+    downloadUrl = null;
+    lastRun = null;
+  }
+
+  // The worker names a large output faster than the page can; a page opened
+  // from a folder can only download what it named itself.
+  function nameDownload(result) {
+    if (location.protocol !== 'file:') return {url: result.outputUrl, owner: 'worker'};
+    client.request('forget', {url: result.outputUrl}).catch(() => {});
+    return {url: URL.createObjectURL(result.output), owner: 'page'};
+  }
+
+  function forgetDownload({url, owner}) {
+    if (owner === 'page') URL.revokeObjectURL(url);
+    // A worker that was stopped took its names with it.
+    else client.request('forget', {url}).catch(() => {});
+  }
+
+  async function runTool(dryRun) {
     const pass = selectedPass();
-    const result = level.run(answers());
+    const circles = circlesShown();
+    const generation = openGeneration;
+    task = dryRun ? 'preview' : 'run';
+    // A run keeps the preview of the same answers beside its result.
+    if (dryRun) clearPreview();
+    clearResult();
+    refresh();
+    showProgress({phase: task, done: 0, total: level.facts.bytes});
+    try {
+      const request = {answers: answers(), dryRun, circles, floors: level.facts.tiles, language};
+      const result = await client.request('run', request, showProgress);
+      if (generation !== openGeneration) return;
+      if (dryRun) showPreview(result);
+      else showResult(result, pass, circles);
+    } catch (error) {
+      if (generation !== openGeneration) return;
+      if (error instanceof Cancelled) {
+        announce(words.cancelled);
+        // The new worker has no level yet: give it this one again.
+        task = null;
+        openLevel(level.source, level.name);
+        return;
+      }
+      showFailure(error);
+    } finally {
+      if (generation === openGeneration && task !== 'open') {
+        task = null;
+        hideProgress();
+        refresh();
+      }
+    }
+  }
+
+  let previewChanges = null;
+
+  function showPreview(result) {
+    $('preview-section').hidden = false;
+    $('preview-summary').textContent = result.err;
+    $('preview-summary').classList.toggle('refusal', result.status !== 0);
+    previewChanges = result.changes;
+    $('preview-count').textContent = result.changes.count ? words.changeCount(result.changes.count) : words.previewNone;
+    changeTable.show(result.changes, words);
+    $('save-csv').disabled = result.changes.count === 0;
+    announce(result.status === 0 ? words.announcePreview(result.changes.count) : words.announceRefused);
+  }
+
+  function showResult(result, pass, circles) {
     $('result-section').hidden = false;
-    const failed = result.status !== 0;
+    const failed = result.status !== 0 || !result.output;
     $('error').hidden = !failed;
     $('error').textContent = failed ? result.err : '';
     $('summary').hidden = failed;
     $('summary').textContent = failed ? '' : result.err;
     $('chart').hidden = true;
+    $('file').setAttribute('aria-invalid', String(failed));
     // A failed run wrote nothing worth having: no download is offered.
-    if (failed || !result.output) return;
-    if (pass === '2') {
-      const events = TiletuneChart.writtenBpmEvents(levelBytes, result.output);
-      TiletuneChart.draw($('chart'), events, Number($('fact-tiles').textContent));
-      $('chart').hidden = false;
+    if (failed) {
+      announce(words.announceRefused);
+      return;
     }
-    downloadUrl = URL.createObjectURL(new Blob([result.output], {type: 'application/octet-stream'}));
+    lastRun = {chart: result.chart, pass, output: result.output, outputName: result.outputName};
+    if (pass === '2') {
+      $('chart').hidden = false;
+      drawChart();
+    }
+    downloadUrl = nameDownload(result);
     const link = $('download');
-    link.href = downloadUrl;
+    link.href = downloadUrl.url;
     link.download = result.outputName;
     link.querySelector('code').textContent = result.outputName;
     link.hidden = false;
+    $('chain').hidden = pass !== '1';
+    announce(words.announceDone);
   }
 
+  function drawChart() {
+    if (!lastRun || lastRun.pass !== '2') return;
+    TiletuneChart.draw($('chart-canvas'), lastRun.chart, colourOf, words);
+    $('chart-legend').replaceChildren(...lastRun.chart.series.map(({circle}) => {
+      const item = document.createElement('li');
+      const swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      swatch.style.background = colourOf(circle);
+      item.append(swatch, words.chartCircle(circle));
+      return item;
+    }));
+  }
+
+  async function saveCsv() {
+    const {csv} = await client.request('csv', {});
+    const url = URL.createObjectURL(csv);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = 'changes.csv';
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // After a midspin pass, its output becomes the level, ready for circles.
+  function chainSpeedPass() {
+    if (!lastRun) return;
+    const {output, outputName} = lastRun;
+    document.querySelector('input[name="pass"][value="2"]').checked = true;
+    openLevel(output, outputName);
+    $('circle-section').scrollIntoView({block: 'start'});
+  }
+
+  // ---- language ----
+
+  function applyLanguage(next) {
+    language = next;
+    words = TiletuneStrings[next];
+    document.documentElement.lang = next;
+    for (const element of document.querySelectorAll('[data-text]')) {
+      element.textContent = words[element.dataset.text];
+    }
+    for (const element of document.querySelectorAll('[data-label]')) {
+      element.setAttribute('aria-label', words[element.dataset.label]);
+      element.title = words[element.dataset.label];
+    }
+    for (const button of document.querySelectorAll('[data-language]')) {
+      button.setAttribute('aria-pressed', String(button.dataset.language === next));
+    }
+    try { localStorage.setItem('tiletune-language', next); } catch { /* a folder may forbid storage */ }
+    renumber();
+    showRange();
+    if (level) $('level-name').textContent = `${level.name} · ${level.facts.bytes.toLocaleString(language)} ${words.bytes}`;
+    if (shownProgress) showProgress(shownProgress);
+    if (previewChanges && !$('preview-section').hidden) {
+      $('preview-count').textContent = previewChanges.count ? words.changeCount(previewChanges.count) : words.previewNone;
+      changeTable.show(previewChanges, words);
+    }
+    drawChart();
+    refresh();
+  }
+
+  // ---- wiring ----
+
+  const tip = $('path-tip');
+  const pathView = new TiletunePathView.PathView($('path'), {
+    onPick: pickFloor,
+    onRange: pickRange,
+    onHover: (floors, x, y) => {
+      if (!floors.length) {
+        tip.hidden = true;
+        return;
+      }
+      const frame = tip.parentElement.getBoundingClientRect();
+      const names = floors.slice(0, 4).map((f) => `${f}${level.layout.midspin[f] ? ` (${words.midspin})` : ''}`);
+      tip.textContent = `${words.floor} ${names.join(', ')}`;
+      tip.style.left = `${Math.min(x - frame.left + 12, frame.width - 120)}px`;
+      tip.style.top = `${Math.max(0, y - frame.top - 30)}px`;
+      tip.hidden = false;
+    },
+  });
+  const changeTable = new TiletuneChangeTable.ChangeTable($('changes'));
+  changeTable.circleColour = colourOf;
+
   $('file').addEventListener('change', (event) => {
-    if (event.target.files.length) openFile(event.target.files[0]);
+    const file = event.target.files[0];
+    if (file) openLevel(file, file.name);
   });
   const drop = $('drop');
   drop.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
@@ -156,13 +558,41 @@
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
+    const file = event.dataTransfer.files[0];
+    if (file) openLevel(file, file.name);
   });
-  for (const radio of document.querySelectorAll('input[name="pass"]')) {
-    radio.addEventListener('change', () => { clearResult(); refresh(); });
+  for (const radio of document.querySelectorAll('input[name="pass"]')) radio.addEventListener('change', passChanged);
+  $('add-circle').addEventListener('click', () => addCircle().querySelector('.start').focus());
+  $('preview').addEventListener('click', () => runTool(true));
+  $('run').addEventListener('click', () => runTool(false));
+  $('cancel').addEventListener('click', () => {
+    if (!client.busy) return;
+    if (task === 'open') {
+      ++openGeneration;
+      client.restart();
+      task = null;
+      level = null;
+      hideProgress();
+      announce(words.cancelled);
+      refresh();
+    } else {
+      client.restart();
+    }
+  });
+  $('save-csv').addEventListener('click', saveCsv);
+  $('chain').addEventListener('click', chainSpeedPass);
+  $('zoom-in').addEventListener('click', () => pathView.zoomBy(1.6));
+  $('zoom-out').addEventListener('click', () => pathView.zoomBy(1 / 1.6));
+  $('zoom-fit').addEventListener('click', () => pathView.fit());
+  for (const button of document.querySelectorAll('[data-language]')) {
+    button.addEventListener('click', () => applyLanguage(button.dataset.language));
   }
-  $('add-circle').addEventListener('click', () => addCircle().querySelector('input').focus());
-  $('run').addEventListener('click', run);
-  ready.then(refresh);
-  refresh();
+  new ResizeObserver(() => drawChart()).observe($('chart'));
+
+  // For tests, and for anyone scripting the page.
+  window.tiletune = {tilePoint: (floor) => pathView.tilePoint(floor)};
+
+  let saved = null;
+  try { saved = localStorage.getItem('tiletune-language'); } catch { /* no storage */ }
+  applyLanguage(saved === 'en' ? 'en' : 'ko');
 })();

@@ -1,32 +1,46 @@
 // The page's entry into the core, as main.cpp is the console's: the page
 // hands over a level's bytes and the answers it collected, and gets back
-// what a run of the console tool would have shown and written. The console
-// and the files live in memory; the run itself is RunTool, the very run of
-// the command-line tool.
+// what a run of the console tool would have shown and written, with every
+// change the pass made as data. The console and the files live in memory;
+// the run itself is RunTool, the very run of the command-line tool. The
+// page calls this from a Web Worker, so nothing here has to be quick to
+// keep the page responsive, only compact: a level may hold millions of
+// tiles and a run millions of changes.
 //
-// Exported to JavaScript (embind) as the class Level:
-//   new Level(name, bytes)            bytes: a Uint8Array of the level file
-//   level.facts()                     {tiles, midspins, lastCircleFloor, warnings, error}
-//   level.checkAnswer(question, text) the tool's message refusing the answer, or ""
-//   level.run(answers)                {status, out, err, outputName, output}
+// Exported to JavaScript (embind); `language` is the page's, "ko" or "en",
+// for the tool's words:
+//   new Level(name)                   an empty level of that file name
+//   level.append(bytes)               the next piece of the file (Uint8Array)
+//   level.facts(language)             {bytes, tiles, midspins, lastCircleFloor, told, error}
+//   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
+//                                     floors 0 to tiles
+//   level.run(answers, dryRun, progress, language)
+//       {status, out, err, outputName, output: [Uint8Array] or null, changes}
+//   level.changesCsv()                the last run's changes as CSV (Uint8Array)
+//   checkAnswer(question, text, lastCircleFloor, language)
+//                                     the tool's message refusing the answer, or ""
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/answers.h"
 #include "app/messages.h"
 #include "app/tool_run.h"
 #include "base/run_error.h"
 #include "io/byte_stream.h"
-#include "io/line_writer.h"
-#include "level/level_copy.h"
 #include "level/level_error.h"
-#include "level/level_pass.h"
+#include "level/path_reading.h"
+#include "passes/level_change.h"
+#include "passes/speed/step_headings.h"
 #include "passes/speed/tile_path.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -37,20 +51,39 @@ namespace {
 
 using emscripten::val;
 
-// Reads the level's bytes from memory, a large piece at a time.
+// A copy the page owns: a view into the module's memory dies with the next
+// allocation that grows it.
+template <typename T>
+val TypedArray(const char* type, const T* data, size_t size) {
+  return val::global(type).new_(emscripten::typed_memory_view(size, data));
+}
+
+val Bytes(std::string_view bytes) {
+  return TypedArray("Uint8Array", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Reads the level's bytes from memory, telling the page how far it got.
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+  MemorySource(const std::string& bytes, val progress) : bytes_(bytes), progress_(std::move(progress)) {}
   size_t Read(char* buffer, size_t size) override {
     size_t n = std::min(size, bytes_.size() - pos_);
     std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
+    if (!progress_.isUndefined() && pos_ - told_ >= kProgressStep) {
+      told_ = pos_;
+      progress_(static_cast<double>(pos_));
+    }
     return n;
   }
 
  private:
+  static constexpr size_t kProgressStep = size_t{4} << 20;
+
   const std::string& bytes_;
+  val progress_;
   size_t pos_ = 0;
+  size_t told_ = 0;
 };
 
 // Standard output and standard error, kept as text.
@@ -69,16 +102,44 @@ class MemoryConsole : public Console {
   std::string err;
 };
 
+// The output of a run, handed to the page in pieces of a few megabytes as
+// it is written, so that the module never holds a second copy of a large
+// level. The pieces become the download only once the run has committed.
+class OutputPieces {
+ public:
+  void Append(const char* data, size_t size) {
+    buffer_.append(data, size);
+    if (buffer_.size() >= kPieceSize) Pass();
+  }
+  void Pass() {
+    if (buffer_.empty()) return;
+    pieces_.call<void>("push", Bytes(buffer_));
+    buffer_.clear();
+  }
+  val Take() {
+    Pass();
+    val pieces = pieces_;
+    pieces_ = val::array();
+    return pieces;
+  }
+
+ private:
+  static constexpr size_t kPieceSize = size_t{4} << 20;
+
+  std::string buffer_;
+  val pieces_ = val::array();
+};
+
 // The level the page was given, and the one output a run may write. The
 // output becomes a download: it can never be the level's own file.
 class MemoryFileSystem : public FileSystem {
  public:
-  MemoryFileSystem(const std::string& level_name, const std::string& level)
-      : level_name_(level_name), level_(level) {}
+  MemoryFileSystem(const std::string& level_name, const std::string& level, val progress, bool keep_output)
+      : level_name_(level_name), level_(level), progress_(std::move(progress)), keep_output_(keep_output) {}
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     if (name != level_name_) throw FileError(FileError::Action::kOpen, name, "No such file or directory");
-    return std::make_unique<MemorySource>(level_);
+    return std::make_unique<MemorySource>(level_, progress_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
   bool IsDirectory(const std::string&) override { return false; }
@@ -86,132 +147,280 @@ class MemoryFileSystem : public FileSystem {
   // The output has no place but the download under its own name.
   std::string FullPath(const std::string& name) override { return name; }
 
+  bool keep_output() const { return keep_output_; }
+
   std::string output_name;
-  std::string output;
-  bool has_output = false;
+  OutputPieces output;
+  bool committed = false;
 
  private:
   const std::string& level_name_;
   const std::string& level_;
+  val progress_;
+  bool keep_output_;
 };
 
 class MemoryPendingFile : public PendingFile {
  public:
-  MemoryPendingFile(MemoryFileSystem& files, std::string name)
-      : files_(files), name_(std::move(name)) {}
-  void Write(const char* data, size_t size) override { text_.append(data, size); }
+  MemoryPendingFile(MemoryFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+  void Write(const char* data, size_t size) override {
+    if (files_.keep_output()) files_.output.Append(data, size);
+  }
   void Commit() override {
     files_.output_name = name_;
-    files_.output = std::move(text_);
-    files_.has_output = true;
+    files_.committed = true;
   }
 
  private:
   MemoryFileSystem& files_;
   std::string name_;
-  std::string text_;
 };
 
 std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
   return std::make_unique<MemoryPendingFile>(*this, name);
 }
 
-class NullSink : public ByteSink {
+// The path as the tool reads it before any question: its summary, and
+// every tile for drawing it.
+class PathTiles final : public PathListener {
  public:
-  void Write(const char*, size_t) override {}
-};
-
-// Reads the level as the passes do and keeps only its path.
-class PathReader final : public LevelPass {
- public:
-  void OnLetterTiles(std::string_view letters) override { path.AddLetters(letters); }
-  void OnAngleTiles(std::span<const double> headings) override { path.AddHeadings(headings); }
-  std::optional<int32_t> OnActionMember(const ActionMember&) override { return std::nullopt; }
-  void OnActionsEnd(EventLineSink&) override {}
+  void OnLetterTiles(std::string_view letters) override {
+    summary.OnLetterTiles(letters);
+    path.AddLetters(letters);
+  }
+  void OnAngleTiles(std::span<const double> headings) override {
+    summary.OnAngleTiles(headings);
+    path.AddHeadings(headings);
+  }
+  PathSummary summary;
   TilePath path;
 };
 
-val Bytes(const std::string& bytes) {
-  // A copy the page owns: the view into the module's memory dies with it.
-  return val::global("Uint8Array")
-      .new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
-}
+// Every change of a run, a column per field: a million changes are a few
+// typed arrays for the page, not a million objects. Texts (event types and
+// values) are kept once each: the types in a table, the values end to end.
+class ChangeColumns final : public ChangeListener {
+ public:
+  void OnChange(const LevelChange& change) override {
+    kind_.push_back(change.kind == LevelChange::Kind::kMoved ? 0 : 1);
+    floor_.push_back(change.floor);
+    new_floor_.push_back(change.new_floor);
+    circle_.push_back(change.circle);
+    type_.push_back(TypeIndex(change.type));
+    values_.append(change.value);
+    value_end_.push_back(static_cast<uint32_t>(values_.size()));
+    // The chart's number; the CSV and the table show the text as written.
+    number_.push_back(change.value.empty() ? NAN : std::strtod(std::string(change.value).c_str(), nullptr));
+  }
+
+  size_t size() const { return kind_.size(); }
+
+  val ToJs() const {
+    val types = val::array();
+    for (const std::string& name : type_names_) types.call<void>("push", name);
+    val changes = val::object();
+    changes.set("count", static_cast<double>(size()));
+    changes.set("kind", TypedArray("Uint8Array", kind_.data(), kind_.size()));
+    changes.set("floor", TypedArray("Int32Array", floor_.data(), floor_.size()));
+    changes.set("newFloor", TypedArray("Int32Array", new_floor_.data(), new_floor_.size()));
+    changes.set("circle", TypedArray("Int32Array", circle_.data(), circle_.size()));
+    changes.set("type", TypedArray("Uint32Array", type_.data(), type_.size()));
+    changes.set("types", types);
+    changes.set("values", Bytes(values_));
+    changes.set("valueEnd", TypedArray("Uint32Array", value_end_.data(), value_end_.size()));
+    changes.set("number", TypedArray("Float64Array", number_.data(), number_.size()));
+    return changes;
+  }
+
+  // One row a change under a header, fields quoted where they must be.
+  std::string ToCsv() const {
+    std::string csv = "change,floor,new_floor,type,value,circle\r\n";
+    size_t value_start = 0;
+    for (size_t i = 0; i < size(); ++i) {
+      bool moved = kind_[i] == 0;
+      csv += moved ? "moved," : "inserted,";
+      csv += std::to_string(floor_[i]);
+      csv += ',';
+      if (moved) csv += std::to_string(new_floor_[i]);
+      csv += ',';
+      AppendField(csv, type_names_[type_[i]]);
+      csv += ',';
+      AppendField(csv, std::string_view(values_).substr(value_start, value_end_[i] - value_start));
+      csv += ',';
+      if (circle_[i] != 0) csv += std::to_string(circle_[i]);
+      csv += "\r\n";
+      value_start = value_end_[i];
+    }
+    return csv;
+  }
+
+ private:
+  uint32_t TypeIndex(std::string_view type) {
+    auto [it, added] = type_index_.try_emplace(std::string(type), static_cast<uint32_t>(type_names_.size()));
+    if (added) type_names_.emplace_back(type);
+    return it->second;
+  }
+
+  static void AppendField(std::string& csv, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+      csv += field;
+      return;
+    }
+    csv += '"';
+    for (char c : field) {
+      if (c == '"') csv += '"';
+      csv += c;
+    }
+    csv += '"';
+  }
+
+  std::vector<uint8_t> kind_;
+  std::vector<int32_t> floor_, new_floor_, circle_;
+  std::vector<uint32_t> type_;
+  std::vector<std::string> type_names_;
+  std::unordered_map<std::string, uint32_t> type_index_;
+  std::string values_;
+  std::vector<uint32_t> value_end_;
+  std::vector<double> number_;
+};
+
+// The page's language, "ko" or "en", for the tool's own words. The tool
+// speaks Korean alone for now, so every language gets its Korean.
+void ToolLanguage(const std::string&) {}
 
 }  // namespace
 
 class WebLevel {
  public:
-  WebLevel(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {
-    MemorySource source(bytes_);
-    NullSink sink;
-    LineWriter writer(sink);
-    PathReader reader;
-    try {
-      LevelCopy copy(reader, writer);
-      warnings_ = messages::LevelRefusal(copy.Run(source));
-    } catch (const LevelError& error) {
-      error_ = messages::LevelProblem(error);
-    }
-    path_ = std::move(reader.path);
-  }
+  explicit WebLevel(std::string name) : name_(std::move(name)) {}
 
-  val Facts() const {
-    size_t midspins = 0;
-    for (size_t k = 0; k < path_.size(); ++k) midspins += path_.tile(k) == '!';
+  // The file arrives in pieces, so the page can tell how far it got.
+  void Reserve(double size) { bytes_.reserve(static_cast<size_t>(size)); }
+  void Append(const std::string& piece) { bytes_.append(piece); }
+
+  // What the tool tells before its first question: the path's tiles, or
+  // why the file is not a level it can work on. Reads only up to the end
+  // of the path.
+  val Facts(const std::string& language) {
+    ToolLanguage(language);
+    MemorySource source(bytes_, val::undefined());
+    PathTiles tiles;
+    std::string error;
+    try {
+      ReadLevelPath(source, tiles);
+    } catch (const LevelError& problem) {
+      error = messages::LevelProblem(problem);
+    }
+    path_ = std::move(tiles.path);
+    const PathSummary& summary = tiles.summary;
     val facts = val::object();
-    facts.set("tiles", static_cast<double>(path_.size()));
-    facts.set("midspins", static_cast<double>(midspins));
-    facts.set("lastCircleFloor", path_.LastCircleFloor());
-    facts.set("warnings", warnings_);
-    facts.set("error", error_);
+    facts.set("bytes", static_cast<double>(bytes_.size()));
+    facts.set("tiles", static_cast<double>(summary.tiles()));
+    facts.set("midspins", static_cast<double>(summary.midspins()));
+    facts.set("lastCircleFloor", summary.last_circle_floor());
+    facts.set("told", error.empty() ? messages::PathFacts(summary.tiles(), summary.midspins(),
+                                                          summary.last_circle_floor()) : "");
+    facts.set("error", error);
     return facts;
   }
 
-  // The tool's refusal of one answer, or "" when it takes it. `question`
-  // is "count", "start", "end" or "bpm".
-  std::string CheckAnswer(const std::string& question, const std::string& text) const {
-    int32_t last = path_.LastCircleFloor();
-    if (question == "bpm") {
-      auto bpm = ParseBpm(text);
-      return bpm ? RefuseBpm(*bpm) : messages::kNotANumber;
+  // Where each floor lies, a tile's length apart, from floor 0 at the
+  // origin along the headings the speed pass sees; y grows upwards. A
+  // midspin tile lies where the tile before it does.
+  val Layout() const {
+    std::vector<double> headings = LaidHeadings(path_);
+    size_t n = headings.size();
+    std::vector<float> x(n + 1), y(n + 1);
+    std::vector<uint8_t> midspin(n + 1);
+    double px = 0, py = 0;
+    float low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (headings[k] == kMidspinHeading) {
+        midspin[k + 1] = 1;
+      } else {
+        double radians = headings[k] * (M_PI / 180);
+        px += std::cos(radians);
+        py += std::sin(radians);
+      }
+      x[k + 1] = static_cast<float>(px);
+      y[k + 1] = static_cast<float>(py);
+      low_x = std::min(low_x, x[k + 1]);
+      high_x = std::max(high_x, x[k + 1]);
+      low_y = std::min(low_y, y[k + 1]);
+      high_y = std::max(high_y, y[k + 1]);
     }
-    auto number = ParseNumber(text);
-    if (!number) return messages::kNotANumber;
-    if (question == "start") return RefuseStartTile(*number, last);
-    if (question == "end") return RefuseEndTile(*number, last);
-    return RefuseCircleCount(*number, last);
+    val layout = val::object();
+    layout.set("x", TypedArray("Float32Array", x.data(), x.size()));
+    layout.set("y", TypedArray("Float32Array", y.data(), y.size()));
+    layout.set("midspin", TypedArray("Uint8Array", midspin.data(), midspin.size()));
+    val bounds = val::object();
+    bounds.set("minX", low_x);
+    bounds.set("maxX", high_x);
+    bounds.set("minY", low_y);
+    bounds.set("maxY", high_y);
+    layout.set("bounds", bounds);
+    return layout;
   }
 
-  val Run(const std::string& answers) const {
+  // Runs the tool on the level with `answers`, one a line, as a script
+  // would pipe them. A dry run keeps no output.
+  val Run(const std::string& answers, bool dry_run, val progress, const std::string& language) {
+    ToolLanguage(language);
     MemoryConsole console;
-    MemoryFileSystem files(name_, bytes_);
+    MemoryFileSystem files(name_, bytes_, std::move(progress), !dry_run);
     std::istringstream answer_stream(answers);
+    changes_ = ChangeColumns();
     RunOptions options;
     options.level_name = name_;
+    options.dry_run = dry_run;
+    options.changes = &changes_;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
     result.set("out", console.out);
     result.set("err", console.err);
     result.set("outputName", files.output_name);
-    result.set("output", files.has_output ? Bytes(files.output) : val::null());
+    bool written = status == 0 && files.committed && !dry_run;
+    result.set("output", written ? files.output.Take() : val::null());
+    result.set("changes", changes_.ToJs());
     return result;
   }
+
+  val ChangesCsv() const { return Bytes(changes_.ToCsv()); }
 
  private:
   std::string name_;
   std::string bytes_;
   TilePath path_;
-  std::string warnings_;  // what the copy did not find, in the tool's words
-  std::string error_;     // why the path cannot be read, in the tool's words
+  ChangeColumns changes_;
 };
+
+// The tool's refusal of one answer, or "" when it takes it. `question` is
+// "count", "start", "end" or "bpm".
+std::string CheckAnswer(const std::string& question, const std::string& text, int32_t last_circle_floor,
+                        const std::string& language) {
+  ToolLanguage(language);
+  if (question == "bpm") {
+    auto bpm = ParseBpm(text);
+    return bpm ? RefuseBpm(*bpm) : messages::kNotANumber;
+  }
+  auto number = ParseNumber(text);
+  if (!number) return messages::kNotANumber;
+  if (question == "start") return RefuseStartTile(*number, last_circle_floor);
+  if (question == "end") return RefuseEndTile(*number, last_circle_floor);
+  return RefuseCircleCount(*number, last_circle_floor);
+}
 
 EMSCRIPTEN_BINDINGS(tiletune) {
   emscripten::class_<WebLevel>("Level")
-      .constructor<std::string, std::string>()
+      .constructor<std::string>()
+      .function("reserve", &WebLevel::Reserve)
+      .function("append", &WebLevel::Append)
       .function("facts", &WebLevel::Facts)
-      .function("checkAnswer", &WebLevel::CheckAnswer)
-      .function("run", &WebLevel::Run);
+      .function("layout", &WebLevel::Layout)
+      .function("run", &WebLevel::Run)
+      .function("changesCsv", &WebLevel::ChangesCsv);
+  emscripten::function("checkAnswer", &CheckAnswer);
 }
 
 }  // namespace tiletune

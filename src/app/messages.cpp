@@ -36,6 +36,8 @@ std::string FileProblem(const FileError& error) {
       return CannotOpen(error.name(), error.reason());
     case FileError::Action::kRead:
       return CannotRead(error.name(), error.reason());
+    case FileError::Action::kNotRegularFile:
+      return OutputNotRegularFile(error.name());
     case FileError::Action::kWrite:
       break;
   }
@@ -54,6 +56,11 @@ std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor
 
 std::string EarlierBpm(int64_t floors) {
   return "마법진 안의 타일 " + std::to_string(floors) + "개에는 이미 BPM 이벤트가 있었습니다.";
+}
+
+std::string OutputNotRegularFile(std::string_view name) {
+  return "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: \"" +
+         std::string(name) + "\". 아무것도 바꾸지 않았습니다.";
 }
 
 std::string Written(std::string_view full_path) { return "만든 파일: " + std::string(full_path); }

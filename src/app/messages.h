@@ -35,6 +35,9 @@ std::string CannotOpen(std::string_view name, std::string_view reason);
 std::string CannotRead(std::string_view name, std::string_view reason);
 std::string CannotWrite(std::string_view name, std::string_view reason);
 std::string InputIsOutput(std::string_view name);
+// The output's name is taken by a device, a FIFO, a socket or a directory,
+// which is left as it is.
+std::string OutputNotRegularFile(std::string_view name);
 std::string FileProblem(const FileError& error);
 inline constexpr char kBpmAboveZero[] = "BPM은 0보다 큰 수여야 합니다.";
 inline constexpr char kPressAnyKey[] = "아무 키나 누르면 종료합니다.";

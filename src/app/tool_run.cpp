@@ -105,6 +105,8 @@ class ToolRun {
     std::string refusal = messages::LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (output) {
+      // The platform holds signals from the move until `output` is
+      // destroyed (see PendingFile::Commit): the success is told first.
       output->Commit();
       dialogue_.Tell(messages::Written(files_.FullPath(output_name)));
     } else {

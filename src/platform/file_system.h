@@ -1,6 +1,9 @@
 // Files as the tool sees them. The output is written beside its final name
 // and only moved there once the whole run has succeeded, so a failed or
 // interrupted run never leaves a half-written level or harms an older one.
+// An existing output that is not a regular file (a device, a FIFO, a socket,
+// a directory) is never replaced; a symbolic link is (its target is left
+// alone); a replaced regular file keeps its permissions.
 #ifndef TILETUNE_PLATFORM_FILE_SYSTEM_H_
 #define TILETUNE_PLATFORM_FILE_SYSTEM_H_
 
@@ -14,10 +17,12 @@
 namespace tiletune {
 
 // A file that cannot be opened, read or written; the app puts it into
-// words. `reason` is the system's own.
+// words. `reason` is the system's own (empty for kNotRegularFile).
 class FileError : public std::runtime_error {
  public:
-  enum class Action { kOpen, kRead, kWrite };
+  // kNotRegularFile: the output's name is taken by something that is not a
+  // regular file (a device, a FIFO, a socket, a directory), left untouched.
+  enum class Action { kOpen, kRead, kWrite, kNotRegularFile };
   FileError(Action action, std::string name, std::string reason)
       : std::runtime_error("file error"), action_(action), name_(std::move(name)), reason_(std::move(reason)) {}
 
@@ -34,7 +39,17 @@ class FileError : public std::runtime_error {
 // An output file under construction.
 class PendingFile : public ByteSink {
  public:
-  // Moves the finished file over its final name. Throws FileError.
+  // Moves the finished file over its final name. Throws FileError, and
+  // then the final name is as it was.
+  //
+  // Where the platform has signals (Ctrl+C, termination), they are held
+  // from just before the move until this object is destroyed: tell the
+  // success before destroying it. A signal that comes once the file is in
+  // place no longer ends the run as a failure (POSIX: the run goes on to its
+  // end, exit status 0, a wait for a key cut short; Windows: the process
+  // ends with status 0 once the object is destroyed). When the move
+  // fails, the held signals are let through before the FileError is thrown,
+  // and end the run as they would have.
   virtual void Commit() = 0;
   // Destroying an uncommitted file removes it and leaves the final name as
   // it was.
@@ -50,7 +65,9 @@ class FileSystem {
   // True when `name` is an existing directory.
   virtual bool IsDirectory(const std::string& name) = 0;
   // Starts the output file `name` (a path, or a name in the current
-  // directory), written beside it until committed. Throws FileError.
+  // directory), written beside it until committed. Throws FileError, of
+  // kNotRegularFile when `name` exists and is not a regular file or a
+  // symbolic link.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
   // The full path of the existing file `name`, for telling where it is.
   virtual std::string FullPath(const std::string& name) = 0;

@@ -26,8 +26,22 @@ std::unique_ptr<Console> MakeSystemConsole();
 std::unique_ptr<FileSystem> MakeSystemFileSystem();
 
 // Makes Ctrl+C and termination remove a pending output file (and give the
-// terminal back its normal mode) before the process ends.
+// terminal back its normal mode) before the process ends. On POSIX: every
+// signal whose default action ends the process, unless it is ignored when
+// the tool starts (as under nohup).
 void InstallInterruptCleanup();
+
+// Test seam of the output file, for tests/output_file_test.cpp only: the
+// tool never sets it, and nothing a user can give reaches it.
+struct OutputFileSeam {
+  // Runs in PendingFile::Commit once the signals are held, just before the
+  // output's name is checked again and the new file is moved there.
+  void (*before_rename)() = nullptr;
+  // New outputs start under a temporary name, as where the system has no
+  // unnamed files (Linux's O_TMPFILE).
+  bool named_temp_only = false;
+};
+OutputFileSeam& OutputFileSeamForTests();
 
 }  // namespace tiletune
 

@@ -1,16 +1,39 @@
 // Console and files on POSIX systems: UTF-8 prompts, a key read from the
 // controlling terminal in non-canonical mode, and output files written
 // beside their final name and renamed into place.
+//
+// Output files. The new file gets no name while it is written: on Linux it
+// is an unnamed file in the output's directory (O_TMPFILE), linked under a
+// short temporary name and renamed over the output only at the commit. Where
+// that is not available (another system, a file system without it, no
+// /proc), it is written under a short temporary name in the output's
+// directory ("tiletune-XXXXXXXX.tmp", never longer than any legal output
+// name needs, as names are taken relative to the directory), removed on
+// every ending a program can catch. An existing output that is not a
+// regular file or a symbolic link is refused, at the start and again at the
+// commit; a replaced regular file passes its permission bits on (and, for
+// root, its owner and group).
+//
+// Signals. Every signal whose default action ends the process, and that is
+// not ignored when the tool starts, is caught: the handler removes a named
+// pending file, gives the terminal back its mode, and ends the process by
+// the same signal. The asynchronous ones are held from just before the
+// rename until the PendingFile is destroyed (after the success message);
+// once the output is in place, a signal no longer fails the run: the run
+// goes on to its end and exits 0, and a wait for a key is cut short.
+// Faults (SIGSEGV and kin) cannot be held; they end the process as ever.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -22,22 +45,90 @@ namespace tiletune {
 
 namespace {
 
-// What a signal handler must undo. Handlers can only reach plain static
-// storage, so this is the one piece of process-wide state.
+// What a signal handler must undo or know. Handlers can only reach plain
+// static storage, so this is the one piece of process-wide state.
 struct InterruptCleanup {
-  char pending_path[PATH_MAX + 32] = {0};
+  // A pending output's temporary name, relative to its directory.
   volatile sig_atomic_t has_pending = 0;
+  int pending_dir_fd = -1;
+  char pending_name[NAME_MAX + 1] = {0};
+  // The output is in place: the run has succeeded, whatever comes now.
+  volatile sig_atomic_t committed = 0;
+  // A signal came after the commit: nobody waits for a key any more.
+  volatile sig_atomic_t end_requested = 0;
   struct termios saved_terminal;
   volatile sig_atomic_t terminal_fd = -1;
 };
 InterruptCleanup g_cleanup;
 
-void OnInterrupt(int sig) {
-  if (g_cleanup.has_pending) unlink(g_cleanup.pending_path);
+OutputFileSeam g_seam;
+
+// Faults: raised by the instruction that failed, so they cannot wait.
+constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+// The asynchronous signals whose default action ends the process: those
+// held during a commit.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+                  SIGVTALRM, SIGPROF}) {
+    sigaddset(&set, sig);
+  }
+#ifdef __linux__
+  sigaddset(&set, SIGSTKFLT);
+  sigaddset(&set, SIGIO);
+  sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
+  return set;
+}
+
+bool IsFault(int sig) {
+  for (int fault : kFaultSignals) {
+    if (sig == fault) return true;
+  }
+  return false;
+}
+
+void OnEndingSignal(int sig) {
+  int saved_errno = errno;
+  if (g_cleanup.committed && !IsFault(sig)) {
+    // The output is in place and the success has been told (the signal was
+    // held until then): the run has succeeded. A wait for a key ends here,
+    // with the line feed the run would have ended its output with;
+    // otherwise the run goes on to its end by itself.
+    if (g_cleanup.terminal_fd >= 0) {
+      tcsetattr(g_cleanup.terminal_fd, TCSANOW, &g_cleanup.saved_terminal);
+      ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
+      (void)ignored;
+      _exit(0);
+    }
+    g_cleanup.end_requested = 1;
+    errno = saved_errno;
+    return;
+  }
+  if (g_cleanup.has_pending) unlinkat(g_cleanup.pending_dir_fd, g_cleanup.pending_name, 0);
   if (g_cleanup.terminal_fd >= 0) tcsetattr(g_cleanup.terminal_fd, TCSANOW, &g_cleanup.saved_terminal);
+  // End by the same signal, so the parent sees what ended the run. (A fault
+  // returns to its instruction, which fails again, now with the default.)
   signal(sig, SIG_DFL);
+  sigset_t self;
+  sigemptyset(&self);
+  sigaddset(&self, sig);
+  sigprocmask(SIG_UNBLOCK, &self, nullptr);
   raise(sig);
 }
+
+// Holds the ending signals; `previous` gets the mask to go back to.
+void HoldSignals(sigset_t* previous) {
+  sigset_t set = EndingSignals();
+  sigprocmask(SIG_BLOCK, &set, previous);
+}
+
+void ReleaseSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 std::string Reason(int error) { return strerror(error); }
 
@@ -81,7 +172,9 @@ class PosixConsole : public Console {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     g_cleanup.terminal_fd = fd;
-    if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+    // From here a signal ends the wait itself; one that came before, after
+    // the output was in place, has asked for the end already.
+    if (!g_cleanup.end_requested && tcsetattr(fd, TCSANOW, &raw) == 0) {
       char key;
       while (read(fd, &key, 1) < 0 && errno == EINTR) {
       }
@@ -110,14 +203,59 @@ class FdSource : public ByteSource {
   std::string name_;
 };
 
+// A short temporary name for an output in the making: the same length for
+// every output, and unlikely to be taken.
+std::string NewTempName() {
+  static uint64_t counter = 0;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t x = (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
+               (static_cast<uint64_t>(now.tv_sec) << 20) ^ (++counter * 0x9E3779B97F4A7C15u);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;  // splitmix64's finish
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  x ^= x >> 31;
+  std::string name = "tiletune-";
+  for (int i = 0; i < 8; ++i, x >>= 5) name.push_back("0123456789abcdefghijklmnopqrstuv"[x & 31]);
+  return name + ".tmp";
+}
+
+// Makes `name` (in the directory `dir_fd`) the one the signal handler
+// removes. Signals must be held.
+void RegisterPending(int dir_fd, const std::string& name) {
+  g_cleanup.pending_dir_fd = dir_fd;
+  memcpy(g_cleanup.pending_name, name.c_str(), name.size() + 1);
+  g_cleanup.has_pending = 1;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+FileError NotRegularFile(const std::string& name) {
+  return FileError(FileError::Action::kNotRegularFile, name, std::string());
+}
+
 class PosixPendingFile : public PendingFile {
  public:
-  PosixPendingFile(int fd, std::string temp_path, std::string name)
-      : fd_(fd), temp_path_(std::move(temp_path)), name_(std::move(name)) {}
+  // `fd` is open on the new file; `temp_name` is its name in `dir_fd`, or
+  // empty while it has none.
+  PosixPendingFile(int dir_fd, int fd, std::string temp_name, std::string base, std::string name)
+      : dir_fd_(dir_fd), fd_(fd), temp_name_(std::move(temp_name)), base_(std::move(base)), name_(std::move(name)) {}
   ~PosixPendingFile() override {
+    sigset_t previous;
+    if (holding_) {
+      previous = held_from_;
+    } else {
+      HoldSignals(&previous);
+    }
     if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_path_.c_str());
+    if (!committed_ && !temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
     g_cleanup.has_pending = 0;
+    close(dir_fd_);
+    // Held since the commit: let them through now, the success told.
+    ReleaseSignals(previous);
   }
   void Write(const char* data, size_t size) override {
     while (size > 0) {
@@ -131,19 +269,96 @@ class PosixPendingFile : public PendingFile {
     }
   }
   void Commit() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 || rename(temp_path_.c_str(), name_.c_str()) != 0) {
-      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    HoldSignals(&held_from_);
+    holding_ = true;
+    if (g_seam.before_rename != nullptr) g_seam.before_rename();
+    try {
+      MoveIntoPlace();
+    } catch (...) {
+      // The older output is as it was; the new file goes. Then the held
+      // signals come through and end the run as they would have.
+      if (fd_ >= 0) close(fd_);
+      fd_ = -1;
+      if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+      temp_name_.clear();
+      g_cleanup.has_pending = 0;
+      holding_ = false;
+      ReleaseSignals(held_from_);
+      throw;
     }
-    committed_ = true;
   }
 
  private:
+  // With the signals held: checks the output again, passes its permissions
+  // on, names the new file if it has no name yet and renames it over the
+  // output.
+  void MoveIntoPlace() {
+    struct stat old;
+    bool replacing = false;
+    if (fstatat(dir_fd_, base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) throw NotRegularFile(name_);
+      replacing = S_ISREG(old.st_mode);
+    } else if (errno != ENOENT) {
+      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    }
+    KeepPermissions(replacing ? &old : nullptr);
+    if (temp_name_.empty()) LinkUnnamed();
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 || renameat(dir_fd_, temp_name_.c_str(), dir_fd_, base_.c_str()) != 0) {
+      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    }
+    committed_ = true;
+    g_cleanup.has_pending = 0;
+    g_cleanup.committed = 1;
+  }
+
+  // The replaced file's permission bits (and owner, for root; its group,
+  // where the user may give it), or a new file's usual mode. Best effort: a
+  // file system without them keeps its own.
+  void KeepPermissions(const struct stat* old) {
+    if (old == nullptr) {
+      fchmod(fd_, 0666 & ~CurrentUmask());
+      return;
+    }
+    bool same_owner = old->st_uid == geteuid();
+    if (geteuid() == 0) {
+      same_owner = fchown(fd_, old->st_uid, old->st_gid) == 0;
+    } else if (old->st_gid != getegid()) {
+      if (fchown(fd_, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        // Not a group of this user: the file keeps the user's own.
+      }
+    }
+    // Set-user-ID and set-group-ID only go along with the owner.
+    fchmod(fd_, old->st_mode & (same_owner ? 07777 : 01777));
+  }
+
+  // Gives the unnamed file a temporary name beside the output.
+  void LinkUnnamed() {
+    char proc_path[64];
+    snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp_name = NewTempName();
+      RegisterPending(dir_fd_, temp_name);
+      if (linkat(AT_FDCWD, proc_path, dir_fd_, temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_name_ = std::move(temp_name);
+        return;
+      }
+      int error = errno;
+      g_cleanup.has_pending = 0;
+      if (error != EEXIST) throw FileError(FileError::Action::kWrite, name_, Reason(error));
+    }
+    throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
+  }
+
+  int dir_fd_;
   int fd_;
-  std::string temp_path_;
+  std::string temp_name_;
+  std::string base_;  // the output's name in dir_fd_
   std::string name_;
   bool committed_ = false;
+  bool holding_ = false;
+  sigset_t held_from_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -179,33 +394,64 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
-    std::string temp_path = name + ".tmp.XXXXXX";
-    if (temp_path.size() >= sizeof g_cleanup.pending_path) {
-      throw FileError(FileError::Action::kWrite, name, Reason(ENAMETOOLONG));
+    // Every name below is taken relative to the output's directory, so the
+    // temporary name's length never matters beside the output's path.
+    size_t slash = name.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.empty()) {
+      struct stat info;
+      throw FileError(FileError::Action::kWrite, name, Reason(stat(name.c_str(), &info) != 0 ? errno : EISDIR));
     }
-    // Block the cleanup signals until the handler knows the name, so no
-    // interrupt can fall between creating the file and registering it.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigaddset(&block, SIGTERM);
-    sigaddset(&block, SIGHUP);
-    sigaddset(&block, SIGQUIT);
-    sigaddset(&block, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &block, &old);
-    int fd = mkstemp(temp_path.data());
-    int error = errno;
-    if (fd >= 0) {
-      memcpy(g_cleanup.pending_path, temp_path.c_str(), temp_path.size() + 1);
-      g_cleanup.has_pending = 1;
+#ifdef O_PATH
+    int dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (dir_fd < 0) throw FileError(FileError::Action::kWrite, name, Reason(errno));
+    struct stat existing;
+    if (fstatat(dir_fd, base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        close(dir_fd);
+        throw NotRegularFile(name);
+      }
+    } else if (errno != ENOENT) {
+      int error = errno;
+      close(dir_fd);
+      throw FileError(FileError::Action::kWrite, name, Reason(error));
     }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (fd < 0) throw FileError(FileError::Action::kWrite, name, Reason(error));
-    // mkstemp makes the file private; give it the mode a new file gets.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    return std::make_unique<PosixPendingFile>(fd, std::move(temp_path), name);
+    // Hold the signals until the handler knows the name, so none can fall
+    // between creating the file and registering it.
+    sigset_t previous;
+    HoldSignals(&previous);
+    g_cleanup.committed = 0;
+    g_cleanup.end_requested = 0;
+    int fd = -1;
+    std::string temp_name;
+#ifdef O_TMPFILE
+    // Linking an unnamed file takes /proc (or a privilege).
+    if (!g_seam.named_temp_only && access("/proc/self/fd", X_OK) == 0) {
+      fd = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    }
+#endif
+    int error = 0;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+      temp_name = NewTempName();
+      RegisterPending(dir_fd, temp_name);
+      // Private until the commit gives it its mode.
+      fd = openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        error = errno;
+        g_cleanup.has_pending = 0;
+        if (error != EEXIST) break;
+      }
+    }
+    ReleaseSignals(previous);
+    if (fd < 0) {
+      close(dir_fd);
+      throw FileError(FileError::Action::kWrite, name, Reason(error));
+    }
+    return std::make_unique<PosixPendingFile>(dir_fd, fd, std::move(temp_name), std::move(base), name);
   }
 };
 
@@ -224,9 +470,26 @@ std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<Pos
 void InstallInterruptCleanup() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &action, nullptr);
+  action.sa_handler = OnEndingSignal;
+  // Nothing interrupts the cleanup; and once the output is in place the
+  // handler returns, and what it interrupted goes on.
+  action.sa_mask = EndingSignals();
+  action.sa_flags = SA_RESTART;
+  auto install = [&action](int sig) {
+    struct sigaction current;
+    // A signal ignored from the start (nohup) stays ignored; one handled
+    // already (a sanitizer's fault handler) stays so.
+    if (sigaction(sig, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+    sigaction(sig, &action, nullptr);
+  };
+  sigset_t ending = EndingSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&ending, sig) == 1) install(sig);
+  }
+  for (int sig : kFaultSignals) install(sig);
 }
+
+OutputFileSeam& OutputFileSeamForTests() { return g_seam; }
 
 }  // namespace tiletune

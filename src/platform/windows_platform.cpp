@@ -3,6 +3,19 @@
 // the wide file APIs, and output files written beside their final name and
 // moved into place.
 //
+// Output files. The new file is written under a short temporary name beside
+// the output ("tiletune-PID-N.tmp"), removed when the run fails and on
+// Ctrl+C, Ctrl+Break, closing the console window, logoff and shutdown. At
+// the commit it replaces an existing output with ReplaceFileW, which keeps
+// the output's attributes and security descriptor (ACLs, owner); a new
+// output, or one that is a symbolic link (the link is replaced, its target
+// left alone, as on POSIX), is moved with MoveFileExW. An output that is a
+// device (NUL, CON, COM1, ... with any extension, or a \\.\ name), a pipe,
+// or a directory is refused, at the start and again at the commit. From
+// just before the move until the PendingFile is destroyed the control
+// handler waits; once the output is in place it ends the process with
+// status 0.
+//
 // Text encodings. Inside the program every text and every file name is
 // UTF-8. They are converted only at the edges:
 // - Prompts (standard output) and messages (standard error) go to a console
@@ -52,15 +65,20 @@ namespace {
 constexpr UINT kRedirectedCodePage = 949;
 
 // What the console control handler must undo. The handler runs on a thread
-// of its own, so the record is guarded by a lock: creating, committing and
-// removing the pending file hold it too, and the handler keeps it until the
+// of its own, so the record is guarded by a lock: creating and removing the
+// pending file hold it too, a commit holds it from just before the move
+// until the PendingFile is destroyed, and the handler keeps it until the
 // process has ended.
 struct InterruptCleanup {
   SRWLOCK lock = SRWLOCK_INIT;
   wchar_t pending_path[32768] = {0};
   bool has_pending = false;
+  // The output is in place: the run has succeeded, whatever comes now.
+  bool committed = false;
 };
 InterruptCleanup g_cleanup;
+
+OutputFileSeam g_seam;
 
 class CleanupLock {
  public:
@@ -73,6 +91,7 @@ class CleanupLock {
 BOOL WINAPI OnConsoleControl(DWORD) {
   // Ctrl+C, Ctrl+Break, closing the console window, logoff, shutdown.
   AcquireSRWLockExclusive(&g_cleanup.lock);
+  if (g_cleanup.committed) ExitProcess(0);  // the output is in place and told
   if (g_cleanup.has_pending) DeleteFileW(g_cleanup.pending_path);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -271,15 +290,76 @@ class HandleSource : public ByteSource {
   std::string name_;
 };
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// True when `name` leads to a device rather than a file: a name in the
+// device namespace (\\.\COM1, \\.\pipe\x) or a reserved DOS device
+// name in any directory, with any extension (NUL, nul.adofai, CON, AUX,
+// PRN, COM1-9, LPT1-9, CONIN$, CONOUT$).
+bool IsDeviceName(const std::wstring& name) {
+  if (name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) && name[2] == L'.' &&
+      IsSeparator(name[3])) {
+    return true;
+  }
+  size_t start = name.find_last_of(L"\\/:");
+  std::wstring base = name.substr(start == std::wstring::npos ? 0 : start + 1);
+  base = base.substr(0, base.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+      base == L"CONOUT$") {
+    return true;
+  }
+  if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0)) {
+    wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' || digit == L'\u00b3';
+  }
+  // What the system itself takes for a device.
+  DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  return full.compare(0, 4, L"\\\\.\\") == 0;
+}
+
+// What stands at the output's name now.
+enum class OutputPlace { kFree, kFile, kLink, kRefused };
+
+OutputPlace LookAtOutput(const std::wstring& name) {
+  if (IsDeviceName(name)) return OutputPlace::kRefused;
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OutputPlace::kFree;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OutputPlace::kRefused;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return OutputPlace::kLink;
+  // No access asked for: only what kind of object it is.
+  HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return OutputPlace::kFile;  // the move will tell
+  DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_DISK ? OutputPlace::kFile : OutputPlace::kRefused;
+}
+
+FileError NotRegularFile(const std::string& name) {
+  return FileError(FileError::Action::kNotRegularFile, name, std::string());
+}
+
 class WindowsPendingFile : public PendingFile {
  public:
   WindowsPendingFile(HANDLE handle, std::wstring temp_path, std::string name)
       : handle_(handle), temp_path_(std::move(temp_path)), name_(std::move(name)) {}
   ~WindowsPendingFile() override {
-    CleanupLock lock;
+    // Held since the commit, the lock is let go here, the success told.
+    if (!holding_) AcquireSRWLockExclusive(&g_cleanup.lock);
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     if (!committed_) DeleteFileW(temp_path_.c_str());
     g_cleanup.has_pending = false;
+    ReleaseSRWLockExclusive(&g_cleanup.lock);
   }
   void Write(const char* data, size_t size) override {
     while (size > 0) {
@@ -293,25 +373,59 @@ class WindowsPendingFile : public PendingFile {
     }
   }
   void Commit() override {
-    CleanupLock lock;
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle) ||
-        !MoveFileExW(temp_path_.c_str(), WideName(name_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
+    AcquireSRWLockExclusive(&g_cleanup.lock);
+    holding_ = true;
+    if (g_seam.before_rename != nullptr) g_seam.before_rename();
+    try {
+      MoveIntoPlace();
+    } catch (...) {
+      // The older output is as it was; the new file goes, then a waiting
+      // Ctrl+C ends the run as it would have.
+      if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+      handle_ = INVALID_HANDLE_VALUE;
+      DeleteFileW(temp_path_.c_str());
+      g_cleanup.has_pending = false;
+      holding_ = false;
+      ReleaseSRWLockExclusive(&g_cleanup.lock);
+      throw;
     }
-    committed_ = true;
-    g_cleanup.has_pending = false;
   }
 
  private:
+  void MoveIntoPlace() {
+    std::wstring wide_name = WideName(name_);
+    OutputPlace place = LookAtOutput(wide_name);
+    if (place == OutputPlace::kRefused) throw NotRegularFile(name_);
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
+    bool moved = false;
+    DWORD error = ERROR_SUCCESS;
+    if (place == OutputPlace::kFile) {
+      // Keeps the replaced file's attributes, ACLs and owner.
+      moved = ReplaceFileW(wide_name.c_str(), temp_path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr) != 0;
+      if (!moved) error = GetLastError();
+    }
+    // A new output, a link, or a file system that cannot replace: the plain
+    // move of before. (After ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 the output
+    // is gone under another name; nothing to retry then.)
+    if (!moved && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      moved = MoveFileExW(temp_path_.c_str(), wide_name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+      if (!moved && error == ERROR_SUCCESS) error = GetLastError();
+    }
+    if (!moved) throw FileError(FileError::Action::kWrite, name_, Reason(error));
+    committed_ = true;
+    g_cleanup.has_pending = false;
+    g_cleanup.committed = true;
+  }
+
   HANDLE handle_;
   std::wstring temp_path_;
   std::string name_;
   bool committed_ = false;
+  bool holding_ = false;  // the cleanup lock, since the commit
 };
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class WindowsFileSystem : public FileSystem {
  public:
@@ -341,13 +455,20 @@ class WindowsFileSystem : public FileSystem {
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     std::wstring wide_name = WideName(name);
+    if (LookAtOutput(wide_name) == OutputPlace::kRefused) throw NotRegularFile(name);
+    // A short name beside the output, whatever the output's own length.
+    size_t separator = wide_name.find_last_of(L"\\/:");
+    std::wstring dir = separator == std::wstring::npos ? std::wstring() : wide_name.substr(0, separator + 1);
     // Hold the cleanup lock until the handler knows the name, so no Ctrl+C
     // can fall between creating the file and registering it.
     CleanupLock lock;
+    g_cleanup.committed = false;
     DWORD error = ERROR_FILE_EXISTS;
     for (unsigned attempt = 0; attempt < 1000 && error == ERROR_FILE_EXISTS; ++attempt) {
-      std::wstring temp_path = wide_name + L".tmp." + std::to_wstring(GetCurrentProcessId()) + L"." +
-                               std::to_wstring(attempt);
+      wchar_t temp_name[64];
+      swprintf(temp_name, sizeof temp_name / sizeof temp_name[0], L"tiletune-%lx-%u.tmp",
+               static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+      std::wstring temp_path = dir + temp_name;
       if (temp_path.size() >= sizeof g_cleanup.pending_path / sizeof(wchar_t)) {
         throw FileError(FileError::Action::kWrite, name, Reason(ERROR_FILENAME_EXCED_RANGE));
       }
@@ -417,5 +538,7 @@ std::unique_ptr<Console> MakeSystemConsole() { return std::make_unique<WindowsCo
 std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<WindowsFileSystem>(); }
 
 void InstallInterruptCleanup() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+OutputFileSeam& OutputFileSeamForTests() { return g_seam; }
 
 }  // namespace tiletune

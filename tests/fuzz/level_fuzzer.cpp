@@ -4,7 +4,8 @@
 //
 // Layout of a fuzz input:
 //   byte 0      the pass: odd runs the midspin pass (answer 1), even the
-//               speed pass (answer 2); '1' and '2' read as what they pick
+//               speed pass (answer 2); '1' and '2' read as what they pick.
+//               Bit 2 set: a dry run, which must write nothing
 //   bytes 1..   the level, up to the last NUL byte of the input
 //   the rest    the answers to the questions after the pass (circle count,
 //               start, end, BPM, ...), exactly as typed
@@ -15,9 +16,11 @@
 // second implementation of the passes, and aborts when it fails:
 //   - the exit status is 0 or 1, a failed run leaves no output file, and no
 //     pending output outlives the run;
-//   - a level the pass has nothing to change (no "!" in the path for the
-//     midspin pass, no closing line for the speed pass) comes out as the
-//     input with every line end turned into CR LF.
+//   - a level that is not whole (no readable path before its actions, no
+//     closed actions array, no closed top-level object) is refused;
+//   - a whole level the pass has nothing to change (no "!" in the path for
+//     the midspin pass, no closing line for the speed pass) comes out as
+//     the input with every line end turned into CR LF.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +76,7 @@ class Survey : public tiletune::LevelPass {
   void OnActionsEnd(tiletune::EventLineSink&) override { actions_end = true; }
 
   bool readable = true;
+  bool whole = false;
   bool midspin_in_path = false;
   bool actions_end = false;
 };
@@ -84,7 +88,8 @@ Survey SurveyLevel(const std::string& level) {
   Survey survey;
   tiletune::LevelCopy copy(survey, out);
   try {
-    copy.Run(source);
+    tiletune::LevelFacts facts = copy.Run(source);
+    survey.whole = facts.path_found && facts.actions_closed && facts.object_closed;
   } catch (const tiletune::LevelError&) {
     survey.readable = false;
   }
@@ -108,6 +113,7 @@ std::string WithCrlfLineEnds(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool midspin = data[0] % 2 == 1;
+  const bool dry_run = (data[0] & 4) != 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   size_t split = rest.rfind('\0');
   std::string level(split == std::string_view::npos ? rest : rest.substr(0, split));
@@ -119,17 +125,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.fail_write_after = kMaxOutputBytes;
   FakeConsole console;
   std::istringstream in((midspin ? "1\n" : "2\n") + answers);
-  int status = tiletune::RunTool(console, in, fs, {std::string(kLevelName), std::nullopt});
+  tiletune::RunOptions options;
+  options.level_name = kLevelName;
+  options.dry_run = dry_run;
+  int status = tiletune::RunTool(console, in, fs, options);
 
   const char* output_name = midspin ? tiletune::kMidspinOutputName : tiletune::kSpeedOutputName;
   auto output = fs.files.find(output_name);
   Require(status == 0 || status == 1, "exit status is neither 0 nor 1");
   Require(fs.pending_count == 0, "a pending output outlived the run");
+  if (dry_run) {
+    Require(output == fs.files.end(), "a dry run wrote a file");
+    return 0;
+  }
   Require((status == 0) == (output != fs.files.end()), "an output file exists exactly when the run succeeds");
 
   Survey survey = SurveyLevel(level);
-  Require(survey.readable || status == 1, "a level whose path cannot be read was processed");
-  bool nothing_to_change = survey.readable && (midspin ? !survey.midspin_in_path : !survey.actions_end);
+  Require((survey.readable && survey.whole) || status == 1, "a level that is not whole was processed");
+  bool nothing_to_change = survey.readable && survey.whole && (midspin ? !survey.midspin_in_path : !survey.actions_end);
   if (nothing_to_change) {
     Require(status == 0, "a level the pass leaves alone failed");
     Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");

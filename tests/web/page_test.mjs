@@ -1,13 +1,15 @@
 // The page in a real browser: headless Chromium, driven through
-// playwright-core, loads the built site from a local static server, runs
-// both passes on levels chosen or dropped onto it, downloads each output and
-// requires it byte for byte equal to what the native tool writes for the
-// same level and answers (given through a pipe).
+// playwright-core, loads the built site from a local static server (and
+// from its folder, as file://), runs both passes on levels chosen or
+// dropped onto it with circles typed or picked on the path, downloads each
+// output and requires it byte for byte equal to what the native tool writes
+// for the same level and answers (given through a pipe).
 //
 //   node tests/web/page_test.mjs [SITE_DIR [NATIVE_TOOL [OUTPUT_DIR]]]
 //
 // Defaults: build-web/site, build/tiletune, build-web/test-output (for the
-// screenshot). Levels in ../shared/levels are tried when that folder exists.
+// screenshots and generated levels). Levels in ../shared/levels are tried
+// when that folder exists.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -15,7 +17,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import {chromium} from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -34,27 +36,32 @@ function answersFor(pass, circles) {
   return `2\n${circles.length}\n` + circles.map((c) => `${c.start}\n${c.end}\n${c.bpm}\n`).join('');
 }
 
-function runNative(levelName, levelBytes, pass, circles) {
+function runNative(levelName, levelBytes, pass, circles, extraArgs = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tiletune-web-native-'));
   try {
     fs.writeFileSync(path.join(dir, levelName), levelBytes);
-    const run = spawnSync(nativeTool, [levelName], {cwd: dir, input: answersFor(pass, circles)});
+    const run = spawnSync(nativeTool, [...extraArgs, levelName], {cwd: dir, input: answersFor(pass, circles),
+                                                                 maxBuffer: 1 << 28});
     const outputPath = path.join(dir, OUTPUT_NAMES[pass]);
+    const csvPath = path.join(dir, 'changes.csv');
     return {
       status: run.status,
       // The page names the output as its download, without a folder.
       err: run.stderr.toString('utf8').split(fs.realpathSync(dir) + path.sep).join(''),
       output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : null,
+      csv: fs.existsSync(csvPath) ? fs.readFileSync(csvPath) : null,
     };
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
 }
 
+const nativeHasChangeList = () =>
+  spawnSync(nativeTool, ['--help']).stdout.toString().includes('--changes');
+
 // ---- a static server for the built site, on a loopback port ----
 
-const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-               '.wasm': 'application/wasm'};
+const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css'};
 
 function startServer() {
   const server = http.createServer((request, response) => {
@@ -76,7 +83,7 @@ let server, context, profileDir, baseUrl;
 const pageErrors = [];
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(siteDir, 'tiletune.wasm')), `no built site in ${siteDir}`);
+  assert.ok(fs.existsSync(path.join(siteDir, 'tiletune.js')), `no built site in ${siteDir}`);
   assert.ok(fs.existsSync(nativeTool), `no native tool at ${nativeTool}`);
   fs.mkdirSync(outputDir, {recursive: true});
   server = await startServer();
@@ -86,6 +93,7 @@ before(async () => {
     executablePath: '/usr/bin/chromium',
     headless: true,
     acceptDownloads: true,
+    viewport: {width: 1280, height: 900},
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
@@ -98,23 +106,46 @@ after(async () => {
   await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
 });
 
-async function openPage() {
+async function openPage(url = baseUrl) {
   const page = await context.newPage();
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   // Nothing but the page's own files may be asked for.
   page.on('request', (request) => {
-    if (!request.url().startsWith(baseUrl) && !request.url().startsWith('blob:')) {
-      pageErrors.push(`request outside the page: ${request.url()}`);
+    const asked = request.url();
+    if (!asked.startsWith(url.startsWith('file:') ? 'file:' : baseUrl) && !asked.startsWith('blob:') &&
+        !asked.startsWith('data:')) {
+      pageErrors.push(`request outside the page: ${asked}`);
     }
   });
-  page.setDefaultTimeout(15000);
-  await page.goto(baseUrl);
+  page.setDefaultTimeout(60000);
+  await page.goto(url);
   return page;
 }
 
-async function chooseLevel(page, name, bytes, how = 'choose') {
+async function withPage(run, url) {
+  const page = await openPage(url);
+  try {
+    return await run(page);
+  } finally {
+    await page.close();
+  }
+}
+
+const levelFacts = (page) => page.evaluate(() => {
+  const match = /(\d+)\s*$/.exec(document.getElementById('fact-range').textContent);
+  return {
+    tiles: Number(document.getElementById('fact-tiles').textContent),
+    lastCircleFloor: match ? Number(match[1]) : 0,
+    error: document.getElementById('level-error').textContent,
+  };
+});
+
+// Chooses (or drops) a level and waits until the page has read it.
+async function chooseLevel(page, name, bytesOrPath, how = 'choose') {
+  const before = await page.evaluate(() => document.getElementById('level-name').textContent);
   if (how === 'choose') {
-    await page.setInputFiles('#file', {name, mimeType: 'application/octet-stream', buffer: bytes});
+    await page.setInputFiles('#file', typeof bytesOrPath === 'string' ? bytesOrPath
+      : {name, mimeType: 'application/octet-stream', buffer: bytesOrPath});
   } else {
     await page.evaluate(({name, base64}) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -122,20 +153,20 @@ async function chooseLevel(page, name, bytes, how = 'choose') {
       data.items.add(new File([bytes], name));
       document.getElementById('drop').dispatchEvent(
         new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
-    }, {name, base64: Buffer.from(bytes).toString('base64')});
+    }, {name, base64: Buffer.from(bytesOrPath).toString('base64')});
   }
-  await page.waitForFunction((n) => document.getElementById('level-name').textContent === n, name);
-  return {
-    tiles: Number(await page.textContent('#fact-tiles')),
-    lastCircleFloor: await page.evaluate(() => {
-      const range = document.getElementById('fact-range').textContent;
-      const match = /–\s*(\d+)/.exec(range);
-      return match ? Number(match[1]) : 0;
-    }),
-  };
+  await page.waitForFunction(([n, old]) => {
+    const shown = document.getElementById('level-name').textContent;
+    return shown.startsWith(n + ' ') && shown !== old && document.getElementById('progress').hidden;
+  }, [name, before]);
+  return levelFacts(page);
 }
 
-async function fillCircles(page, circles) {
+async function choosePass(page, pass) {
+  await page.check(`input[name="pass"][value="${pass}"]`);
+}
+
+async function typeCircles(page, circles) {
   for (const circle of circles) {
     await page.click('#add-circle');
     const row = page.locator('#circles tbody tr').last();
@@ -145,16 +176,73 @@ async function fillCircles(page, circles) {
   }
 }
 
+const tilePoint = (page, floor) => page.evaluate((f) => window.tiletune.tilePoint(f), floor);
+
+// Clicks the tile of `floor`, zooming in on it first, as a person would,
+// until it stands clear of its neighbours.
+async function clickTile(page, floor) {
+  await page.click('#zoom-fit');
+  await page.locator('#path').scrollIntoViewIfNeeded();
+  for (let tries = 0; tries < 40; ++tries) {
+    const p = await tilePoint(page, floor);
+    const near = await tilePoint(page, floor > 0 ? floor - 1 : floor + 1);
+    if (Math.hypot(p.x - near.x, p.y - near.y) >= 16) {
+      await page.mouse.click(p.x, p.y);
+      return;
+    }
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.wheel(0, -400);
+    await page.waitForTimeout(30);
+  }
+  assert.fail(`could not zoom in on floor ${floor}`);
+}
+
+// The first floor from `from` towards `to` whose tile no other tile covers,
+// so that a click on it means that floor alone; -1 when none of the first
+// few hundred is.
+async function clearFloor(page, from, to) {
+  return page.evaluate(([from, to]) => {
+    const points = [];
+    const floors = Number(document.getElementById('fact-tiles').textContent);
+    for (let f = 0; f <= floors; ++f) points.push(window.tiletune.tilePoint(f));
+    const gaps = [];
+    for (let f = 1; f < points.length; ++f) gaps.push(Math.hypot(points[f].x - points[f - 1].x, points[f].y - points[f - 1].y));
+    const tile = gaps.sort((a, b) => a - b)[Math.floor(gaps.length / 2)];
+    const alone = (f) => points.every((q, g) => g === f || Math.hypot(q.x - points[f].x, q.y - points[f].y) > 0.3 * tile);
+    const step = from <= to ? 1 : -1;
+    for (let f = from, tried = 0; f !== to + step && tried < 300; f += step, ++tried) if (alone(f)) return f;
+    return -1;
+  }, [from, to]);
+}
+
+// Picks each circle's floors on the path (a click on its start, then one on
+// its end) and types only its BPM.
+async function pickCircles(page, circles) {
+  for (const circle of circles) {
+    await page.click('#add-circle');
+    await clickTile(page, circle.start);
+    await clickTile(page, circle.end);
+    const row = page.locator('#circles tbody tr').last();
+    assert.equal(await row.locator('.start').inputValue(), String(circle.start), 'start picked on the path');
+    assert.equal(await row.locator('.end').inputValue(), String(circle.end), 'end picked on the path');
+    await row.locator('.bpm').fill(String(circle.bpm));
+  }
+}
+
 // Runs the pass on the page; returns what it showed and the downloaded file.
-async function runOnPage(page, pass, circles) {
-  await page.check(`input[name="pass"][value="${pass}"]`);
-  if (pass === 2) await fillCircles(page, circles);
+async function runOnPage(page, pass, circles, how = 'type') {
+  await choosePass(page, pass);
+  if (pass === 2) await (how === 'click' ? pickCircles : typeCircles)(page, circles);
   if (await page.locator('#run').isDisabled()) {
-    const refusals = await page.locator('#circles .message').allTextContents();
-    assert.fail(`the page refused the answers: ${refusals.filter(Boolean).join(' / ') || '(no level?)'}`);
+    const refusals = await page.locator('#circles .message, #level-error').allTextContents();
+    return {refusedBeforeRun: refusals.filter(Boolean).join(' / '), downloadOffered: false};
   }
   await page.click('#run');
   await page.waitForSelector('#result-section', {state: 'visible'});
+  return readResult(page);
+}
+
+async function readResult(page) {
   const shown = {
     error: await page.locator('#error').isVisible() ? await page.textContent('#error') : null,
     summary: await page.textContent('#summary'),
@@ -174,10 +262,11 @@ async function runOnPage(page, pass, circles) {
 // succeeds offers the very bytes the native tool wrote.
 function assertSameAsNative(shown, native, pass) {
   if (native.status !== 0) {
-    assert.equal(shown.error, native.err);
-    assert.equal(shown.downloadOffered, false, 'a failed run offered a download');
+    assert.equal(shown.downloadOffered, false, 'a refused run offered a download');
+    if (!shown.refusedBeforeRun) assert.equal(shown.error, native.err);
     return;
   }
+  assert.equal(shown.refusedBeforeRun, undefined, `the page refused: ${shown.refusedBeforeRun}`);
   assert.equal(shown.error, null);
   assert.ok(shown.downloadOffered, 'no download offered');
   assert.equal(shown.outputName, OUTPUT_NAMES[pass]);
@@ -189,56 +278,246 @@ function assertSameAsNative(shown, native, pass) {
 
 const fixture = (name) => fs.readFileSync(path.join(here, 'levels', name));
 
+// A level of `tiles` angle tiles alternating 0 and 90 (every tile turns, so
+// a circle over it writes an event on every tile) and `events` Twirl-free
+// event lines; written to the output folder, its path returned.
+function writeLevel(name, tiles, events) {
+  const file = path.join(outputDir, name);
+  const out = fs.openSync(file, 'w');
+  try {
+    const angles = [];
+    for (let k = 0; k < tiles; ++k) angles.push(k % 2 ? '90' : '0');
+    fs.writeSync(out, `{\n\t"angleData": [${angles.join(', ')}],\n\t"settings":\n\t{\n\t\t"bpm": 120\n\t},\n\t"actions":\n\t[\n`);
+    const lines = [];
+    for (let e = 0; e < events; ++e) {
+      lines.push(`\t\t{ "floor": ${1 + e % Math.max(1, tiles)}, "eventType": "Flash", "duration": 1 }${e + 1 < events ? ',' : ''}\n`);
+      if (lines.length === 10000) fs.writeSync(out, lines.splice(0).join(''));
+    }
+    fs.writeSync(out, lines.join('') + '\t]\n}\n');
+  } finally {
+    fs.closeSync(out);
+  }
+  return file;
+}
+
 describe('the page runs the tool', () => {
   const cases = [
     {level: 'letters.adofai', pass: 1, how: 'drop'},
     {level: 'letters.adofai', pass: 2, circles: [{start: 1, end: 9, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}],
-     screenshot: 'speed-pass.png'},
+     screenshot: 'speed-pass'},
+    {level: 'letters.adofai', pass: 2, circles: [{start: 1, end: 3, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}],
+     how: 'click'},
     {level: 'angles.adofai', pass: 1},
     {level: 'angles.adofai', pass: 2, circles: [{start: 1, end: 6, bpm: 200}, {start: 8, end: 14, bpm: '97.25'}]},
+    {level: 'angles.adofai', pass: 2, circles: [{start: 2, end: 6, bpm: 200}, {start: 8, end: 14, bpm: '97.25'}],
+     how: 'click'},
   ];
   for (const c of cases) {
-    test(`${c.level}, pass ${c.pass}`, async () => {
+    test(`${c.level}, pass ${c.pass}, circles ${c.how === 'click' ? 'picked on the path' : 'typed'}`, async () => {
       const bytes = fixture(c.level);
-      const page = await openPage();
-      try {
-        await chooseLevel(page, c.level, bytes, c.how);
-        const shown = await runOnPage(page, c.pass, c.circles || []);
+      await withPage(async (page) => {
+        await chooseLevel(page, c.level, bytes, c.how === 'drop' ? 'drop' : 'choose');
+        const shown = await runOnPage(page, c.pass, c.circles || [], c.how);
         const native = runNative(c.level, bytes, c.pass, c.circles || []);
         assert.equal(native.status, 0, `the native run failed: ${native.err}`);
         assertSameAsNative(shown, native, c.pass);
-        if (c.pass === 2) assert.ok(await page.locator('#chart svg').isVisible(), 'no BPM chart');
-        if (c.screenshot) await page.screenshot({path: path.join(outputDir, c.screenshot), fullPage: true});
-      } finally {
-        await page.close();
-      }
+        if (c.pass === 2) assert.ok(await page.locator('#chart-canvas').isVisible(), 'no BPM chart');
+        if (c.screenshot) {
+          await page.screenshot({path: path.join(outputDir, `${c.screenshot}-desktop.png`), fullPage: true});
+          await page.setViewportSize({width: 390, height: 844});
+          await page.waitForTimeout(200);
+          await page.screenshot({path: path.join(outputDir, `${c.screenshot}-390px.png`), fullPage: true});
+        }
+      });
     });
   }
 
-  test('a level the tool refuses shows its error and offers no download', async () => {
-    const name = 'bad-angle-list.adofai';
-    const bytes = fixture(name);
-    const page = await openPage();
-    try {
-      await chooseLevel(page, name, bytes);
-      for (const pass of [1, 2]) {
-        const native = runNative(name, bytes, pass, []);
-        assert.notEqual(native.status, 0, 'the native tool accepted the bad level');
-        const shown = await runOnPage(page, pass, []);
-        assert.equal(shown.error, native.err);
-        assert.equal(shown.downloadOffered, false);
-      }
-    } finally {
-      await page.close();
+  test('dragging from tile to tile picks a circle', async () => {
+    await withPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await page.locator('#path').scrollIntoViewIfNeeded();
+      const from = await tilePoint(page, 1), to = await tilePoint(page, 3);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, {steps: 4});
+      await page.mouse.move(to.x, to.y, {steps: 4});
+      await page.mouse.up();
+      const row = page.locator('#circles tbody tr').last();
+      assert.equal(await row.locator('.start').inputValue(), '1');
+      assert.equal(await row.locator('.end').inputValue(), '3');
+      assert.equal(await page.isChecked('input[name="pass"][value="2"]'), true, 'picking a tile chooses the speed pass');
+    });
+  });
+
+  test('after a midspin pass, the speed pass runs on its result', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 2, end: 12, bpm: 140}];
+    await withPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', bytes);
+      const midspin = await runOnPage(page, 1, []);
+      await page.click('#chain');
+      await page.waitForFunction(() => document.getElementById('level-name').textContent.startsWith('less_midspin_bug.adofai ') &&
+                                       document.getElementById('progress').hidden);
+      const shown = await runOnPage(page, 2, circles);
+      const native = runNative('less_midspin_bug.adofai', midspin.output, 2, circles);
+      assertSameAsNative(shown, native, 2);
+    });
+  });
+
+  test('the preview lists the changes of a dry run, as the console lists them', async () => {
+    const bytes = fixture('letters.adofai');
+    const cases = [{pass: 1, circles: []}, {pass: 2, circles: [{start: 1, end: 9, bpm: 150}, {start: 5, end: 20, bpm: 99}]}];
+    const listed = nativeHasChangeList();
+    for (const c of cases) {
+      await withPage(async (page) => {
+        await chooseLevel(page, 'letters.adofai', bytes);
+        await choosePass(page, c.pass);
+        await typeCircles(page, c.circles);
+        await page.click('#preview');
+        await page.waitForSelector('#preview-section', {state: 'visible'});
+        assert.equal(await page.locator('#download').isVisible(), false, 'a preview offers no download');
+        const rows = await page.locator('#changes .rows .row').count();
+        const native = runNative('letters.adofai', bytes, c.pass, c.circles, listed ? ['--dry-run', '--changes', 'changes.csv'] : []);
+        if (!listed) return;
+        const csvLines = native.csv.toString('utf8').split(/\r?\n/).filter(Boolean);
+        assert.equal(rows, Math.min(csvLines.length - 1, rows), 'rows shown');
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-csv')]);
+        assert.equal(fs.readFileSync(await download.path()).toString('utf8'), native.csv.toString('utf8'));
+      });
     }
   });
 
-  test('answers are checked as they are typed', async () => {
-    const page = await openPage();
-    try {
+  test('a million BPM events: the download is offered and the chart drawn', async () => {
+    const tiles = 1000001;
+    const file = writeLevel('million.adofai', tiles, 10);
+    const circles = [{start: 1, end: tiles - 1, bpm: 150}];
+    await withPage(async (page) => {
+      const facts = await chooseLevel(page, 'million.adofai', file);
+      assert.equal(facts.lastCircleFloor, tiles - 1);
+      const shown = await runOnPage(page, 2, circles);
+      const native = runNative('million.adofai', fs.readFileSync(file), 2, circles);
+      assertSameAsNative(shown, native, 2);
+      // The circle's colour fills columns of the chart.
+      const coloured = await page.evaluate(() => {
+        const canvas = document.getElementById('chart-canvas');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let count = 0;
+        for (let i = 0; i < data.length; i += 4) count += data[i] === 0x2a && data[i + 1] === 0x6f && data[i + 2] === 0xdb;
+        return count;
+      });
+      assert.ok(coloured > 1000, `the chart shows ${coloured} pixels of the circle`);
+    });
+    fs.rmSync(file);
+  });
+
+  test('a 50 MB level loads and runs with no long task on the page', async () => {
+    const file = writeLevel('fifty.adofai', 300000, 1000000);
+    assert.ok(fs.statSync(file).size > 50e6, 'the level is 50 MB');
+    await withPage(async (page) => {
+      await page.evaluate(() => {
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+          .observe({type: 'longtask'});
+      });
+      const facts = await chooseLevel(page, 'fifty.adofai', file);
+      const shown = await runOnPage(page, 2, [{start: 1, end: facts.lastCircleFloor, bpm: 150}]);
+      assert.ok(shown.downloadOffered, 'no download offered');
+      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
+      assert.ok(longest < 200, `a task of ${longest} ms on the page`);
+    });
+    fs.rmSync(file);
+  });
+
+  test('a newer file chosen while one loads wins, and a run can be cancelled', async () => {
+    const big = writeLevel('big.adofai', 200000, 400000);
+    await withPage(async (page) => {
+      await page.setInputFiles('#file', big);
+      await page.waitForSelector('#progress', {state: 'visible'});
+      const facts = await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      assert.equal(facts.tiles, 23);
+      await page.waitForTimeout(500);
+      assert.match(await page.textContent('#level-name'), /^letters\.adofai /);
+
+      await chooseLevel(page, 'big.adofai', big);
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: 199999, bpm: 150}]);
+      await page.click('#run');
+      await page.waitForSelector('#progress', {state: 'visible'});
+      await page.click('#cancel');
+      await page.waitForFunction(() => document.getElementById('progress').hidden &&
+                                       !document.getElementById('run').disabled);
+      assert.equal(await page.locator('#download').isVisible(), false);
+    });
+    fs.rmSync(big);
+  });
+
+  test('from a folder (file://) the page runs as from a server', async () => {
+    const bytes = fixture('angles.adofai');
+    const circles = [{start: 1, end: 6, bpm: 200}];
+    await withPage(async (page) => {
+      await chooseLevel(page, 'angles.adofai', bytes);
+      assertSameAsNative(await runOnPage(page, 2, circles), runNative('angles.adofai', bytes, 2, circles), 2);
+    }, pathToFileURL(path.join(siteDir, 'index.html')).href);
+  });
+
+  test('at 390 px the page does not scroll sideways', async () => {
+    await withPage(async (page) => {
+      await page.setViewportSize({width: 390, height: 844});
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: 9, bpm: '128.5'}, {start: 0, end: 99, bpm: 'x'}]);
+      await page.click('#circles tbody tr:first-child .remove');
+      await page.locator('#circles tbody tr .start').fill('3');
+      await page.locator('#circles tbody tr .end').fill('9');
+      await page.locator('#circles tbody tr .bpm').fill('150');
+      await page.click('#preview');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      await page.click('#run');
+      await page.waitForSelector('#result-section', {state: 'visible'});
+      for (const language of ['ko', 'en']) {
+        await page.click(`[data-language="${language}"]`);
+        const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+        assert.ok(widths[0] <= widths[1], `${language}: the page is ${widths[0]} px wide in ${widths[1]}`);
+        await page.screenshot({path: path.join(outputDir, `phone-${language}.png`), fullPage: true});
+      }
+      // The choice is kept for later visits; later tests expect Korean.
+      await page.click('[data-language="ko"]');
+    });
+  });
+
+  test('what is not a whole level is refused with the tool\'s words and no download', async () => {
+    const picture = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), Buffer.alloc(64, 7)]);
+    const letters = fixture('letters.adofai').toString('latin1');
+    const cutOff = Buffer.from(letters.slice(0, letters.indexOf('"floor": 13')), 'latin1');
+    const cases = [
+      {name: 'picture.png', bytes: picture},
+      {name: 'empty.adofai', bytes: Buffer.alloc(0)},
+      {name: 'cut-off.adofai', bytes: cutOff},
+      {name: 'bad-angle-list.adofai', bytes: fixture('bad-angle-list.adofai')},
+    ];
+    for (const c of cases) {
+      for (const pass of [1, 2]) {
+        const native = runNative(c.name, c.bytes, pass, []);
+        assert.notEqual(native.status, 0, `${c.name}: the native tool accepted it`);
+        await withPage(async (page) => {
+          await chooseLevel(page, c.name, c.bytes);
+          const shown = await runOnPage(page, pass, []);
+          assert.equal(shown.downloadOffered, false, `${c.name}, pass ${pass}: a download offered`);
+          const words = shown.refusedBeforeRun || shown.error;
+          assert.ok(words && native.err.includes(words.trim().split('\n')[0]),
+                    `${c.name}, pass ${pass}: the page said "${words}", the tool "${native.err}"`);
+          if (shown.refusedBeforeRun) assert.equal(await page.getAttribute('#file', 'aria-invalid'), 'true');
+        });
+      }
+    }
+  });
+
+  test('answers are checked as they are typed, and refusals tied to their fields', async () => {
+    await withPage(async (page) => {
+      await page.click('[data-language="ko"]');
       const {lastCircleFloor: last} = await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
-      await page.check('input[name="pass"][value="2"]');
-      await fillCircles(page, [{start: 1, end: last, bpm: 150}]);
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: last, bpm: 150}]);
       const row = page.locator('#circles tbody tr').last();
       const cases = [
         ['start', '1', true], ['start', String(last), true], ['start', '0', false],
@@ -249,48 +528,52 @@ describe('the page runs the tool', () => {
         ['bpm', '1 2', false],
       ];
       for (const [field, text, accepted] of cases) {
-        await row.locator('.' + field).fill(text);
-        const refusal = await row.locator(`.${field} + .message`).textContent();
+        const input = row.locator('.' + field);
+        await input.fill(text);
+        const message = row.locator(`.${field} + .message`);
+        const refusal = await message.textContent();
         assert.equal(refusal === '', accepted, `${field} "${text}": "${refusal}"`);
         assert.equal(await page.locator('#run').isEnabled(), accepted, `${field} "${text}": run button`);
-        await row.locator('.' + field).fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
+        assert.equal(await input.getAttribute('aria-invalid'), String(!accepted));
+        assert.equal(await input.getAttribute('aria-describedby'), await message.getAttribute('id'));
+        assert.ok(await page.getByLabel(/마법진의/).count() >= 3, 'fields labelled with the tool\'s prompts');
+        await input.fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
       }
-    } finally {
-      await page.close();
-    }
+    });
   });
 
   test('a level without floors for a circle refuses any circle', async () => {
-    const page = await openPage();
-    try {
+    await withPage(async (page) => {
       const level = Buffer.from('{\n\t"pathData": "R!",\n\t"actions":\n\t[\n\t]\n}\n');
       await chooseLevel(page, 'short.adofai', level);
-      await page.check('input[name="pass"][value="2"]');
+      await choosePass(page, 2);
       assert.ok(await page.locator('#run').isEnabled(), 'no circles: nothing to refuse');
       await page.click('#add-circle');
       assert.notEqual(await page.textContent('#count-message'), '');
       assert.ok(await page.locator('#run').isDisabled());
-    } finally {
-      await page.close();
-    }
+    });
   });
 
-  test('every real level comes out as the native tool writes it', {skip: !fs.existsSync(sharedLevels)}, async () => {
+  test('every real level comes out as the native tool writes it, circles typed or picked',
+       {skip: !fs.existsSync(sharedLevels)}, async () => {
     for (const name of fs.readdirSync(sharedLevels).filter((n) => n.endsWith('.adofai')).sort()) {
       const bytes = fs.readFileSync(path.join(sharedLevels, name));
-      for (const pass of [1, 2]) {
-        const page = await openPage();
+      for (const [pass, how] of [[1, 'type'], [2, 'type'], [2, 'click']]) {
         try {
-          const {lastCircleFloor} = await chooseLevel(page, name, bytes);
-          const circles = pass === 2 && lastCircleFloor >= 1 ? [{start: 1, end: lastCircleFloor, bpm: 150}] : [];
-          const shown = await runOnPage(page, pass, circles);
-          const native = runNative(name, bytes, pass, circles);
-          assertSameAsNative(shown, native, pass);
+          await withPage(async (page) => {
+            const {lastCircleFloor} = await chooseLevel(page, name, bytes);
+            let circles = [];
+            if (pass === 2 && lastCircleFloor >= 1) {
+              const start = how === 'click' ? await clearFloor(page, 1, lastCircleFloor) : 1;
+              const end = how === 'click' ? await clearFloor(page, lastCircleFloor, 1) : lastCircleFloor;
+              if (start >= 1 && end >= 1) circles = [{start, end, bpm: 150}];
+            }
+            const shown = await runOnPage(page, pass, circles, how);
+            assertSameAsNative(shown, runNative(name, bytes, pass, circles), pass);
+          });
         } catch (error) {
-          error.message = `${name}, pass ${pass}: ${error.message}`;
+          error.message = `${name}, pass ${pass}, ${how}: ${error.message}`;
           throw error;
-        } finally {
-          await page.close();
         }
       }
     }

@@ -169,7 +169,10 @@ run_interrupt_case() {
     mkfifo "$dir.in"
     exec {fd}<>"$dir.in"
     if [ "$side" = linux ]; then
-      (cd "$dir" && exec "$linux_bin" <&$fd >"$dir.out" 2>"$dir.err") &
+      # A job started with & here ignores SIGINT, and the tool keeps a
+      # signal ignored from the start (as under nohup): give it back its
+      # default, as a shell with job control would.
+      (cd "$dir" && exec env --default-signal=INT "$linux_bin" <&$fd >"$dir.out" 2>"$dir.err") &
     else
       (cd "$dir" && exec "$wine" "$windows_exe" <&$fd >"$dir.out" 2>"$dir.err") &
     fi
@@ -185,9 +188,12 @@ run_interrupt_case() {
       sleep 0.1
     done
     [ -n "$shown" ] || fail "$side: '$wait_for' did not appear"
-    # The output is under way: its temporary file must be there now and
-    # gone after the interrupt.
-    ls -A "$dir" | grep -q '\.tmp' || fail "$side: no temporary file while the output is written"
+    # The output is under way: on Windows its temporary file must be there
+    # now and gone after the interrupt (on Linux the new file has no name
+    # until it is complete).
+    if [ "$side" = windows ]; then
+      ls -A "$dir" | grep -q '\.tmp' || fail "$side: no temporary file while the output is written"
+    fi
     kill -INT "$pid"
     wait "$pid"
     echo $? >"$dir.status"
@@ -252,8 +258,9 @@ done_case
 setup_speed() { level 'R7777777RR' '' | crlf >level.adofai; }
 run_case speed_pass_circle setup_speed 'level.adofai\n2\n1\n1\n9\n100\n'
 expect_status 0
+# The array had no trailing comma, so the last event gets none either.
 expect_file_has get_speed.adofai "$(bpm_event 1 71.428571)" "$(bpm_event 5 71.428571)" \
-  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "$(bpm_event 9 100.000000)"
+  "$(bpm_event 7 71.428571)" "$(bpm_event 8 100.000000)" "$(bpm_event 9 100.000000 | sed 's/},/}/')"
 done_case
 
 twirl=$'\t\t{ "floor": 3, "eventType": "Twirl" },\n\t\t{ "floor": 6, "eventType": "Twirl" },\n'
@@ -263,11 +270,24 @@ expect_status 0
 expect_file_has get_speed.adofai '"speedType": "Bpm"' $'"eventType": "Twirl" },\r'
 done_case
 
-# Refused answers, each asked again on its own: a start beyond the path, an
-# end beyond it, a BPM of 0 and one below 0, then a decimal BPM.
-run_case refused_answers_asked_again setup_lf_speed 'level.adofai\n2\n1\n99\n2\n40\n9\n0\n-5\n.5\n'
+# From a script the first refused answer ends the run: nobody can correct
+# it, and every later answer would go to the wrong question.
+run_case a_refused_answer_ends_a_script setup_lf_speed 'level.adofai\n2\n1\n99\n2\n9\n.5\n'
+expect_status 1
+expect_no_file get_speed.adofai
+done_case
+
+# A byte-order mark before the first answer is dropped.
+run_case byte_order_mark_before_the_answers setup_lf_speed '\xef\xbb\xbflevel.adofai\n2\n1\n2\n9\n.5\n'
 expect_status 0
 expect_file_has get_speed.adofai '"beatsPerMinute": 0.'
+done_case
+
+# What is not a level is refused before the pass question.
+setup_notes() { printf 'just some notes\n' >notes.txt; }
+run_case not_a_level_is_refused setup_notes 'notes.txt\n1\n'
+expect_status 1
+expect_count "$ask_pass" 0
 done_case
 
 setup_angles() { printf '\xef\xbb\xbf{\r\n\t"angleData": [0, 90, 999, 180, -45.5, 3.201651E-06, 0], \r\n\t"actions":\r\n\t[\r\n\t\t{ "floor": 2, "eventType": "MoveCamera", "angleOffset": 0 }\r\n\t],\r\n\t"decorations": []\r\n}\r\n' >level.adofai; }
@@ -320,10 +340,10 @@ run_case directory_as_input setup_level '.\n2\n'
 expect_status 1
 done_case
 
-run_case not_a_number_is_asked_again setup_level 'level.adofai\nabc\n1\n'
-expect_status 0
-expect_count "$ask_pass" 2
-expect_out_has "$done_text"
+run_case not_a_number_ends_a_script setup_level 'level.adofai\nabc\n1\n'
+expect_status 1
+expect_count "$ask_pass" 1
+expect_no_file less_midspin_bug.adofai
 done_case
 
 run_case answers_end_before_the_pass setup_level 'level.adofai\n'
@@ -366,6 +386,42 @@ expect_file_has get_speed.adofai 'earlier output'
 [ "$(cat "$work/$current.windows.status")" = 58 ] ||
   fail "Windows exit status $(cat "$work/$current.windows.status"), expected 58 (STATUS_CONTROL_C_EXIT)"
 done_case
+
+# A long legal output name: the temporary name beside it is short.
+long_name=$(printf 'n%.0s' $(seq 245)).adofai
+run_case long_output_name setup_level '1\n' -o "$long_name" level.adofai
+expect_status 0
+expect_file_has "$long_name" '"pathData": "RRURR"'
+done_case
+
+setup_earlier_private_output() {
+  setup_earlier_output
+  chmod 0640 get_speed.adofai
+}
+run_case replaced_output_keeps_its_mode setup_earlier_private_output 'level.adofai\n2\n0\n'
+expect_status 0
+expect_file_has get_speed.adofai '"pathData": "RRURR"'
+[ "$(stat -c %a "$work/$current.linux/get_speed.adofai")" = 640 ] ||
+  fail "Linux: the replaced output's mode is $(stat -c %a "$work/$current.linux/get_speed.adofai"), not 640"
+done_case
+
+# Windows only: an output that is a device is refused (exit 1) and nothing
+# is written. (Linux refuses devices too; the C++ end-to-end tests check it
+# on a device node of their own.)
+for device in NUL CON nul.adofai COM1 'AUX.txt' '\\.\NUL'; do
+  current="device_output_${device//[^A-Za-z0-9.]/_}"
+  case_failed=0
+  dir="$work/$current.windows"
+  mkdir "$dir"
+  (cd "$dir" && setup_level && printf '1\n' | "$wine" "$windows_exe" -o "$device" level.adofai >"$dir.out" 2>"$dir.err")
+  status=$?
+  [ "$status" = 1 ] || fail "Windows -o $device: exit status $status, expected 1"
+  files=$(cd "$dir" && LC_ALL=C ls -A)
+  [ "$files" = level.adofai ] || fail "Windows -o $device left: $(echo $files)"
+  iconv -f CP949 -t UTF-8 "$dir.err" | grep -qF "일반 파일이 아닌 것" ||
+    fail "Windows -o $device: no refusal on standard error: $(iconv -f CP949 -t UTF-8 -c "$dir.err" | head -2)"
+  done_case
+done
 
 run_case help setup_level '' --help
 expect_status 0

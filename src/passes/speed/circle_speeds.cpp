@@ -4,14 +4,6 @@ namespace tiletune {
 
 namespace {
 
-// x minus whole turns, with the turn count truncated to a 32-bit integer and
-// multiplied out in integers: the exact steps the travel comparison was
-// tuned against.
-double ReduceToTurn(double x) {
-  auto turns = static_cast<int32_t>(x / 360);
-  return x - static_cast<double>(360 * turns);
-}
-
 double Magnitude(double x) { return x > 0 ? x : -x; }
 
 }  // namespace
@@ -30,16 +22,7 @@ double TravelAngle(double current_heading, double next_heading, bool odd_midspin
   return 360;
 }
 
-void CircleSpeeds::ResetStepCounters() { fives_ = sixes_ = sevens_ = eights_ = 0; }
-
-double CircleSpeeds::HeadingOffset() const {
-  // Kept in this order, each step rounded on its own: a different order or
-  // a fused multiply-add changes the last bits, and those decide which
-  // events are written.
-  double steps = static_cast<double>(72 * fives_ + 288 * sixes_) + sevens_ * kSevenStep;
-  double offset = eights_ * kEightStep + steps;
-  return offset + base_angle_;
-}
+void CircleSpeeds::ResetStepCounters() { steps_.ResetSteps(); }
 
 const TileAngle* CircleSpeeds::AngleOf(const TilePath& path, size_t k) {
   if (!path.is_angle_tile(k)) return tile_angles_.Find(path.tile(k));
@@ -54,7 +37,7 @@ int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const Ti
     return 0;
   }
   int64_t written = 0;
-  base_angle_ = 0;
+  steps_.ResetBase();
   double previous_travel = -1;
   size_t k = static_cast<size_t>(circle.start_tile) - 1;
   while (k < static_cast<size_t>(circle.end_tile)) {
@@ -82,24 +65,8 @@ double CircleSpeeds::Travel(const TilePath& path, size_t k, bool clockwise, size
       ++midspin_run;
       ++next;
     }
-    if (const TileAngle* pair = AngleOf(path, k)) {
-      current_heading_ = pair->angle;
-      double offset = HeadingOffset();
-      switch (pair->tile) {
-        case '5': current_heading_ += ReduceToTurn(offset); fives_ = (fives_ + 1) % 5; break;
-        case '6': current_heading_ += ReduceToTurn(offset); sixes_ = (sixes_ + 1) % 5; break;
-        case '7': current_heading_ += ReduceToTurn(offset); sevens_ = (sevens_ + 1) % 7; break;
-        case '8': current_heading_ += ReduceToTurn(offset); eights_ = (eights_ + 1) % 7; break;
-        default:
-          base_angle_ = pair->angle;
-          fives_ = sixes_ = sevens_ = eights_ = 0;
-          break;
-      }
-    }
-    if (const TileAngle* pair = AngleOf(path, next)) {
-      next_heading_ = pair->angle;
-      if (IsStepTile(pair->tile)) next_heading_ += ReduceToTurn(HeadingOffset());
-    }
+    if (const TileAngle* pair = AngleOf(path, k)) current_heading_ = steps_.Enter(*pair);
+    if (const TileAngle* pair = AngleOf(path, next)) next_heading_ = steps_.Peek(*pair);
   }
   // A midspin of its own (a circle that starts on one) keeps the headings
   // the tile before it left.

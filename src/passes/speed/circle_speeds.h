@@ -15,6 +15,7 @@
 #include "passes/level_change.h"
 #include "passes/speed/bpm_texts.h"
 #include "passes/speed/circle_source.h"
+#include "passes/speed/step_headings.h"
 #include "passes/speed/tile_angles.h"
 #include "passes/speed/tile_path.h"
 
@@ -39,9 +40,6 @@ class CircleSpeeds {
                       const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes);
 
  private:
-  // The heading a step tile adds to its own angle, from the step tiles seen
-  // since the last letter and that letter's heading.
-  double HeadingOffset() const;
   // The table's pair for tile k, or nullptr.
   const TileAngle* AngleOf(const TilePath& path, size_t k);
   // The travel angle of tile k; sets *next_k to the next tile to process.
@@ -51,8 +49,7 @@ class CircleSpeeds {
   TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
   BpmTexts bpm_texts_;
   SetSpeedLine event_line_;
-  int32_t fives_ = 0, sixes_ = 0, sevens_ = 0, eights_ = 0;
-  double base_angle_ = 0;
+  StepHeadings steps_;
   // Headings of the current tile and the one after it. They keep their
   // values across tiles and circles: a circle that starts on a midspin
   // reuses the headings the previous tile left.

@@ -1,0 +1,458 @@
+// The platform's output file on a real file system: what may stand at the
+// output's name, the new file's temporary name (or none), permissions and
+// owner passed on, and every ending by a signal, at the rename included.
+// Endings run in a forked child, so the test process keeps its own signals.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tool_run.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace tiletune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeConsole;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool IsTempName(const std::string& name) {
+  return name.size() == 21 && name.rfind("tiletune-", 0) == 0 && name.substr(17) == ".tmp";
+}
+
+// Every signal whose default action ends the process that a run can meet
+// from outside, and abort().
+std::vector<int> EndingSignals() {
+  return {SIGHUP, SIGINT,    SIGQUIT,   SIGUSR1,  SIGUSR2, SIGPIPE, SIGALRM,  SIGTERM,  SIGXCPU,
+          SIGXFSZ, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX, SIGABRT};
+}
+
+// The outcome of a child: its exit status, or 128 + the signal that ended
+// it.
+struct Ending {
+  int status = -1;
+  std::string said;  // what the child passed back
+};
+
+// Runs `body` in a child with every signal at its default and no core
+// files; its return value is the exit status, and `say` is passed back.
+Ending InChild(const std::function<int(std::string* say)>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(channel[0]);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::string said;
+    int status = body(&said);
+    ssize_t written = write(channel[1], said.data(), said.size());
+    _exit(written == static_cast<ssize_t>(said.size()) ? status : 125);
+  }
+  close(channel[1]);
+  Ending ending;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(channel[0], buffer, sizeof buffer)) > 0) ending.said.append(buffer, static_cast<size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ending;
+}
+
+// Each test runs twice: new outputs unnamed where the system allows it
+// (Linux's O_TMPFILE), and under a temporary name, as elsewhere.
+class OutputFileTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tiletune-output-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    OutputFileSeamForTests() = OutputFileSeam();
+    OutputFileSeamForTests().named_temp_only = GetParam();
+    files_ = MakeSystemFileSystem();
+  }
+  void TearDown() override {
+    OutputFileSeamForTests() = OutputFileSeam();
+    fs::remove_all(dir_);
+  }
+
+  bool named() const { return GetParam(); }
+
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The directory while a new output is pending beside `expected`: either
+  // no new name at all, or one short temporary name.
+  void ExpectPending(const std::vector<std::string>& expected) {
+    std::vector<std::string> names = Files();
+    std::vector<std::string> temps;
+    std::vector<std::string> others;
+    for (const auto& name : names) (IsTempName(name) ? temps : others).push_back(name);
+    EXPECT_EQ(others, expected);
+    EXPECT_EQ(temps.size(), named() || !UnnamedFilesWork() ? 1u : 0u) << ::testing::PrintToString(names);
+  }
+
+  bool UnnamedFilesWork() {
+    int fd = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }
+
+  std::string Out() { return (dir_ / "out.adofai").string(); }
+
+  fs::path dir_;
+  std::unique_ptr<FileSystem> files_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Unnamed, OutputFileTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(NamedTemp, OutputFileTest, ::testing::Values(true));
+
+TEST_P(OutputFileTest, TheNewFileTakesItsNameOnlyAtTheCommit) {
+  WriteFile(Out(), "earlier\n");
+  auto output = files_->CreatePending(Out());
+  output->Write("new ", 4);
+  output->Write("level\n", 6);
+  ExpectPending({"out.adofai"});
+  EXPECT_EQ(ReadFile(Out()), "earlier\n");
+  output->Commit();
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+  output.reset();
+  EXPECT_EQ(ReadFile(Out()), "new level\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+}
+
+TEST_P(OutputFileTest, AnUncommittedFileLeavesNothing) {
+  WriteFile(Out(), "earlier\n");
+  auto output = files_->CreatePending(Out());
+  output->Write("half", 4);
+  output.reset();
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+  EXPECT_EQ(ReadFile(Out()), "earlier\n");
+
+  // Without an earlier output, nothing at all.
+  fs::remove(Out());
+  files_->CreatePending(Out())->Write("half", 4);
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_P(OutputFileTest, EveryLegalNameWorks) {
+  // The temporary name is short and taken in the output's directory, so a
+  // name of up to 255 bytes (NAME_MAX) works, under a long path too.
+  fs::create_directories(dir_ / std::string(200, 'd') / std::string(200, 'e'));
+  for (size_t length : {252u, 255u}) {
+    std::string base = std::string(length - 7, 'n') + ".adofai";
+    for (const fs::path& where : {dir_, dir_ / std::string(200, 'd') / std::string(200, 'e')}) {
+      std::string name = (where / base).string();
+      auto output = files_->CreatePending(name);
+      output->Write("level", 5);
+      output->Commit();
+      output.reset();
+      EXPECT_EQ(ReadFile(name), "level") << length;
+      fs::remove(name);
+    }
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{std::string(200, 'd')});
+}
+
+TEST_P(OutputFileTest, ANameInTheCurrentDirectoryWorks) {
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  auto output = files_->CreatePending("here.adofai");
+  output->Write("x", 1);
+  output->Commit();
+  output.reset();
+  fs::current_path(before);
+  EXPECT_EQ(ReadFile(dir_ / "here.adofai"), "x");
+}
+
+// What is not a regular file is refused when the output is started, and
+// nothing is touched (a FIFO is not even opened: that would wait here).
+void ExpectRefused(FileSystem& files, const std::string& name) {
+  try {
+    files.CreatePending(name);
+    ADD_FAILURE() << name << " was not refused";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.action(), FileError::Action::kNotRegularFile) << error.reason();
+    EXPECT_EQ(error.name(), name);
+  }
+}
+
+TEST_P(OutputFileTest, AFifoASocketAndADirectoryAreRefused) {
+  ASSERT_EQ(mkfifo(Out().c_str(), 0644), 0);
+  ExpectRefused(*files_, Out());
+  EXPECT_TRUE(fs::is_fifo(Out()));
+
+  std::string socket_name = (dir_ / "socket.adofai").string();
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+  memcpy(address.sun_path, socket_name.c_str(), socket_name.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ExpectRefused(*files_, socket_name);
+  EXPECT_TRUE(fs::is_socket(socket_name));
+  close(sock);
+
+  fs::create_directory(dir_ / "folder.adofai");
+  ExpectRefused(*files_, (dir_ / "folder.adofai").string());
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder.adofai"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"folder.adofai", "out.adofai", "socket.adofai"}));
+}
+
+TEST_P(OutputFileTest, ADeviceIsRefused) {
+  // The device of /dev/null, made here; mknod needs root (and a system that
+  // allows it).
+  if (mknod(Out().c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "mknod not permitted: " << strerror(errno);
+  }
+  ExpectRefused(*files_, Out());
+  struct stat info;
+  ASSERT_EQ(lstat(Out().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+}
+
+TEST_P(OutputFileTest, WhatTakesTheNameDuringTheRunIsRefusedAtTheCommit) {
+  WriteFile(Out(), "earlier\n");
+  auto output = files_->CreatePending(Out());
+  output->Write("new", 3);
+  fs::remove(Out());
+  ASSERT_EQ(mkfifo(Out().c_str(), 0644), 0);
+  try {
+    output->Commit();
+    ADD_FAILURE() << "a FIFO was replaced";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.action(), FileError::Action::kNotRegularFile);
+  }
+  // The new file is gone at once, not only when the object goes.
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+  output.reset();
+  EXPECT_TRUE(fs::is_fifo(Out()));
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+}
+
+TEST_P(OutputFileTest, ALinkIsReplacedAndItsTargetKept) {
+  WriteFile(dir_ / "target.adofai", "target\n");
+  fs::create_symlink("target.adofai", Out());
+  auto output = files_->CreatePending(Out());
+  output->Write("new", 3);
+  output->Commit();
+  output.reset();
+  EXPECT_FALSE(fs::is_symlink(Out()));
+  EXPECT_EQ(ReadFile(Out()), "new");
+  EXPECT_EQ(ReadFile(dir_ / "target.adofai"), "target\n");
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_P(OutputFileTest, AReplacedOutputKeepsItsPermissionBits) {
+  for (mode_t mode : {0640, 0604, 0600, 0755, 0444}) {
+    WriteFile(Out(), "earlier\n");
+    ASSERT_EQ(chmod(Out().c_str(), mode), 0);
+    auto output = files_->CreatePending(Out());
+    // A new file is private while it is written.
+    output->Write("new", 3);
+    output->Commit();
+    output.reset();
+    EXPECT_EQ(ModeOf(Out()), mode) << std::oct << mode;
+    EXPECT_EQ(ReadFile(Out()), "new");
+    fs::remove(Out());
+  }
+}
+
+TEST_P(OutputFileTest, ANewOutputGetsTheUsualMode) {
+  for (mode_t mask : {022, 077, 002}) {
+    mode_t before = umask(mask);
+    auto output = files_->CreatePending(Out());
+    output->Commit();
+    output.reset();
+    umask(before);
+    EXPECT_EQ(ModeOf(Out()), 0666 & ~mask) << std::oct << mask;
+    fs::remove(Out());
+  }
+}
+
+TEST_P(OutputFileTest, AReplacedOutputKeepsItsOwnerForRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  WriteFile(Out(), "earlier\n");
+  ASSERT_EQ(chown(Out().c_str(), 4321, 8765), 0);
+  ASSERT_EQ(chmod(Out().c_str(), 02640), 0);
+  auto output = files_->CreatePending(Out());
+  output->Commit();
+  output.reset();
+  struct stat info;
+  ASSERT_EQ(stat(Out().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 02640u);
+}
+
+// A child that starts an output, writes 64 KiB into it and is ended by
+// `sig` before the commit.
+TEST_P(OutputFileTest, EverySignalBeforeTheCommitLeavesTheOlderOutput) {
+  WriteFile(Out(), "earlier\n");
+  for (int sig : EndingSignals()) {
+    Ending ending = InChild([&](std::string*) {
+      InstallInterruptCleanup();
+      auto output = files_->CreatePending(Out());
+      std::string block(65536, 'x');
+      output->Write(block.data(), block.size());
+      kill(getpid(), sig);
+      return 99;
+    });
+    EXPECT_EQ(ending.status, 128 + sig) << strsignal(sig);
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"}) << strsignal(sig);
+    EXPECT_EQ(ReadFile(Out()), "earlier\n") << strsignal(sig);
+  }
+}
+
+TEST_P(OutputFileTest, AWriteSizeLimitLeavesTheOlderOutput) {
+  WriteFile(Out(), "earlier\n");
+  Ending ending = InChild([&](std::string*) {
+    InstallInterruptCleanup();
+    auto output = files_->CreatePending(Out());
+    struct rlimit limit = {65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string block(1 << 20, 'x');
+    output->Write(block.data(), block.size());
+    return 99;
+  });
+  EXPECT_EQ(ending.status, 128 + SIGXFSZ);
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+  EXPECT_EQ(ReadFile(Out()), "earlier\n");
+
+  // Where SIGXFSZ is ignored the write fails instead, and says so.
+  ending = InChild([&](std::string* say) {
+    signal(SIGXFSZ, SIG_IGN);
+    InstallInterruptCleanup();
+    auto output = files_->CreatePending(Out());
+    struct rlimit limit = {65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string block(1 << 20, 'x');
+    try {
+      output->Write(block.data(), block.size());
+    } catch (const FileError& error) {
+      *say = error.reason();
+      return 1;
+    }
+    return 99;
+  });
+  EXPECT_EQ(ending.status, 1);
+  EXPECT_EQ(ending.said, strerror(EFBIG));
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
+  EXPECT_EQ(ReadFile(Out()), "earlier\n");
+}
+
+// The seam's actions at the rename, for the child. Plain functions, so the
+// seam stays a plain pointer.
+std::string g_output_name;
+void SignalAtTheRename() { kill(getpid(), SIGTERM); }
+void SignalAndAFifoAtTheRename() {
+  kill(getpid(), SIGTERM);
+  unlink(g_output_name.c_str());
+  mkfifo(g_output_name.c_str(), 0644);
+}
+void AFifoAtTheRename() {
+  unlink(g_output_name.c_str());
+  mkfifo(g_output_name.c_str(), 0644);
+}
+
+// A whole run of the tool with the real files, in a child: the midspin pass
+// on a small level into out.adofai. Passes back standard error.
+Ending RunTheTool(const fs::path& dir, void (*at_the_rename)()) {
+  return InChild([&](std::string* say) {
+    InstallInterruptCleanup();
+    OutputFileSeamForTests().before_rename = at_the_rename;
+    auto files = MakeSystemFileSystem();
+    FakeConsole console;
+    std::istringstream answers("1\n");
+    RunOptions options;
+    options.level_name = (dir / "level.adofai").string();
+    options.output_path = (dir / "out.adofai").string();
+    int status = RunTool(console, answers, *files, options);
+    *say = console.err + "\x01" + console.out;
+    return status;
+  });
+}
+
+constexpr char kLevel[] = "{\n\t\"pathData\": \"RRR\",\n\t\"actions\":\n\t[\n\t]\n}\n";
+constexpr char kLevelOut[] = "{\r\n\t\"pathData\": \"RRR\",\r\n\t\"actions\":\r\n\t[\r\n\t]\r\n}\r\n";
+
+TEST_P(OutputFileTest, ASignalAtTheRenameWaitsForTheSuccessAndDoesNotFailIt) {
+  WriteFile(dir_ / "level.adofai", kLevel);
+  WriteFile(Out(), "earlier\n");
+  Ending ending = RunTheTool(dir_, SignalAtTheRename);
+  EXPECT_EQ(ending.status, 0) << ending.said;
+  EXPECT_NE(ending.said.find("만든 파일: " + Out()), std::string::npos) << ending.said;
+  EXPECT_NE(ending.said.find("새파일이 생성되었습니다."), std::string::npos) << ending.said;
+  EXPECT_EQ(ReadFile(Out()), kLevelOut);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai", "out.adofai"}));
+}
+
+TEST_P(OutputFileTest, ASignalAtAFailedRenameEndsTheRunAndLeavesNothing) {
+  WriteFile(dir_ / "level.adofai", kLevel);
+  WriteFile(Out(), "earlier\n");
+  g_output_name = Out();
+  Ending ending = RunTheTool(dir_, SignalAndAFifoAtTheRename);
+  EXPECT_EQ(ending.status, 128 + SIGTERM) << ending.said;
+  EXPECT_EQ(ending.said, "");
+  EXPECT_TRUE(fs::is_fifo(Out()));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai", "out.adofai"}));
+}
+
+TEST_P(OutputFileTest, AFailedRenameWithoutASignalIsReported) {
+  WriteFile(dir_ / "level.adofai", kLevel);
+  WriteFile(Out(), "earlier\n");
+  g_output_name = Out();
+  Ending ending = RunTheTool(dir_, AFifoAtTheRename);
+  EXPECT_EQ(ending.status, 1) << ending.said;
+  EXPECT_NE(ending.said.find("\"" + Out() + "\""), std::string::npos) << ending.said;
+  EXPECT_EQ(ending.said.find("만든 파일"), std::string::npos) << ending.said;
+  EXPECT_TRUE(fs::is_fifo(Out()));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai", "out.adofai"}));
+}
+
+}  // namespace
+}  // namespace tiletune

@@ -1,0 +1,3 @@
+// Closes tiletune.js: the function returns the module factory.
+return createTiletune;
+}
