@@ -142,11 +142,9 @@ void LevelCopy::OnActionsEnd(size_t bracket) {
   pass_.OnActionsEnd(*this);
   // A strict reader refuses a comma before the closing bracket, so the last
   // inserted line keeps its comma only where the array already had one.
-  if (!last_inserted_.empty()) {
-    std::string_view line = last_inserted_;
-    if (!trailing_comma_ && line.back() == ',') line.remove_suffix(1);
-    out_.WriteLine(line);
-    last_inserted_.clear();
+  if (inserted_line_open_) {
+    out_.Write(comma_owed_ && trailing_comma_ ? "," : "", true);
+    inserted_line_open_ = false;
   }
 }
 
@@ -159,10 +157,14 @@ void LevelCopy::WriteEventLine(std::string_view line) {
     if (break_before_insert_) out_.Write("", true);
     insertion_started_ = true;
   }
-  // Held back until the next one: only the last line's comma depends on the
-  // array.
-  if (!last_inserted_.empty()) out_.WriteLine(last_inserted_);
-  last_inserted_.assign(line);
+  // A line's final comma and line end wait for the next line: only the
+  // last line's comma depends on the array. The rest goes out at once, as
+  // a copy of each line cost the speed pass a memory copy per event.
+  if (inserted_line_open_) out_.Write(comma_owed_ ? "," : "", true);
+  comma_owed_ = !line.empty() && line.back() == ',';
+  if (comma_owed_) line.remove_suffix(1);
+  out_.Write(line, false);
+  inserted_line_open_ = true;
 }
 
 }  // namespace tiletune

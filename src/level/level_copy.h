@@ -93,7 +93,10 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
   bool trailing_comma_ = false;
-  std::string last_inserted_;  // an inserted line not yet written
+  // The last inserted line is written but for its final comma, if it has
+  // one (`comma_owed_`), and its line end.
+  bool inserted_line_open_ = false;
+  bool comma_owed_ = false;
 };
 
 }  // namespace tiletune
