@@ -18,8 +18,8 @@ passes have real work on every kind of line.
            angles, negatives, exponents, angles past 360 and runs of 999.
 
 Beside the level goes LEVEL.json with what the benchmark needs to know
-about it without reading it again: the last floor a circle may use and the
-length of the longest line.
+about it without reading it again: the last floor a circle may use, the
+length of the longest line and that of the longest event.
 
 The same kind, tile count, action count and seed always give the same bytes.
 """
@@ -256,13 +256,16 @@ def write_level(out, kind, tiles, actions, seed):
     """Writes the level to the text stream `out` (opened with newline="")
     and returns the facts for its sidecar."""
     rng = random.Random(f"{kind}-{seed}")
-    longest = 0
+    longest = longest_event = 0
     path = None
     chunk = []
     for line in lines(rng, kind, tiles, actions):
         if path is None and line.startswith(('\t"pathData"', '\t"angleData"')):
             path = line
-        longest = max(longest, len(line.encode("utf-8")))
+        size = len(line.encode("utf-8"))
+        longest = max(longest, size)
+        if line.startswith('\t\t{ "floor"'):
+            longest_event = max(longest_event, size)
         chunk.append(line)
         if len(chunk) == 4096:
             out.write("\r\n".join(chunk) + "\r\n")
@@ -270,7 +273,7 @@ def write_level(out, kind, tiles, actions, seed):
     out.write("\r\n".join(chunk) + "\r\n")
     return {"kind": kind, "tiles": tiles, "actions": actions, "seed": seed,
             "last_circle_floor": last_circle_floor(kind, path),
-            "longest_line": longest}
+            "longest_line": longest, "longest_event": longest_event}
 
 
 def write_files(path, kind, tiles, actions, seed):

@@ -17,19 +17,25 @@ last tile that is not a midspin, taken from the level's sidecar LEVEL.json.
 Each case runs once first to produce its output. Then every round times,
 for each case in turn, `cat OUTPUT > COPY` of that output and the case
 itself, so a slow spell of the machine hits both alike. A case's figure is
-its median wall time over the median of its copy; beside it goes its
-highest peak resident memory.
+the median over the rounds of its time divided by its copy's time in the
+same round; beside it go the median times and its highest peak resident
+memory.
 
 With --yardstick, each level is also copied by bench/classify_copy.cpp,
 which reads it, classifies every byte once as the level reader does and
 writes it, with no lines, keys or passes: its figure, timed the same way
-in rounds after the cases', is the lowest a case that reads the whole
-level can reach on the machine.
+in the same rounds, is the lowest a case that reads the whole level can
+reach on the machine.
+
+The machine's load (from `uptime`) is printed before and after the
+rounds; above 1, the figures are marked as not to be trusted.
 
 Aims: at most 1.5 times the copy for the cases without a circle, 2 times
-for those with one, and peak memory at most 16 MiB plus the level's longest
-line. A missed aim, or a case the tool does not finish, makes the exit
-status 1 (--report-only keeps missed aims out of it).
+for those with one, and peak memory at most 16 MiB plus the path's tiles
+(a byte a tile for letters, nine for an angle list: the tile and the
+heading the speed pass keeps) plus the level's longest event. A missed
+aim, or a case the tool does not finish, makes the exit status 1
+(--report-only keeps missed aims out of it).
 """
 
 import argparse
@@ -45,6 +51,8 @@ import time
 TIME_BINARY = "/usr/bin/time"
 MIB = 1024 * 1024
 MEMORY_BASE = 16 * MIB
+TILE_BYTES = {"letters": 1, "turns": 1, "angles": 9}
+TRUSTED_LOAD = 1.0
 NO_CIRCLE_AIM = 1.5
 CIRCLE_AIM = 2.0
 MIDSPIN_OUTPUT = "less_midspin_bug.adofai"
@@ -63,6 +71,7 @@ class Case:
         self.ratio_aim = CIRCLE_AIM if circle else NO_CIRCLE_AIM
         self.times = []
         self.copy_times = []
+        self.ratios = []
         self.peak_kib = None
         self.output_size = 0
         self.failure = None
@@ -95,9 +104,11 @@ class Level:
         if facts["kind"] != kind:
             raise SystemExit(f"{path}: a {facts['kind']} level, not {kind}")
         self.last = facts["last_circle_floor"]
+        self.tiles = facts["tiles"]
         self.longest_line = facts["longest_line"]
+        self.longest_event = facts["longest_event"]
         self.size = os.path.getsize(path)
-        self.memory_aim = MEMORY_BASE + self.longest_line
+        self.memory_aim = MEMORY_BASE + self.tiles * TILE_BYTES[kind] + self.longest_event
 
 
 class Failure(Exception):
@@ -168,6 +179,7 @@ class Yardstick:
         self.level = level
         self.times = []
         self.copy_times = []
+        self.ratios = []
         self.failure = None
 
     def seconds(self, workdir):
@@ -178,6 +190,19 @@ class Yardstick:
             raise Failure(str(error)) from error
         os.remove(output)
         return elapsed
+
+
+def load_average():
+    """The one-minute load from `uptime`, with its whole line; None when
+    uptime is missing."""
+    try:
+        line = subprocess.run(["uptime"], capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return None, "uptime: not available"
+    try:
+        return float(line.rsplit("load average:", 1)[1].split(",")[0]), line
+    except (IndexError, ValueError):
+        return None, line
 
 
 def measure(cases, levels, binary, runs, workdir, yardsticks=()):
@@ -194,41 +219,51 @@ def measure(cases, levels, binary, runs, workdir, yardsticks=()):
         os.rename(output, case.reference)
         case.output_size = os.path.getsize(case.reference)
         live.append(case)
+    # Every round times each yardstick and each case right after its own
+    # copy, so a slow spell of the machine hits both of a pair alike.
     for _ in range(runs):
+        for yardstick in yardsticks:
+            if yardstick.failure is not None:
+                continue
+            try:
+                copy = copy_seconds(yardstick.level.path, workdir)
+                elapsed = yardstick.seconds(workdir)
+            except Failure as failure:
+                yardstick.failure = str(failure)
+                continue
+            yardstick.copy_times.append(copy)
+            yardstick.times.append(elapsed)
+            yardstick.ratios.append(elapsed / copy)
         for case in list(live):
             try:
-                case.copy_times.append(copy_seconds(case.reference, workdir))
+                copy = copy_seconds(case.reference, workdir)
                 elapsed, peak_kib, output = run_case(case, binary, levels[case.kind], workdir)
             except Failure as failure:
                 case.failure = str(failure)
                 live.remove(case)
                 continue
             os.remove(output)
+            case.copy_times.append(copy)
             case.times.append(elapsed)
+            case.ratios.append(elapsed / copy)
             if peak_kib is not None:
                 case.peak_kib = max(case.peak_kib or 0, peak_kib)
-    # Rounds of their own: a program that reads the level into its memory
-    # right after a round's last case measured up to five times as long
-    # here, while the copy just before it did not.
-    for _ in range(runs):
-        for yardstick in yardsticks:
-            if yardstick.failure is not None:
-                continue
-            try:
-                yardstick.copy_times.append(copy_seconds(yardstick.level.path, workdir))
-                yardstick.times.append(yardstick.seconds(workdir))
-            except Failure as failure:
-                yardstick.failure = str(failure)
 
 
-def report(cases, levels, runs, enforce, yardsticks=()):
+def report(cases, levels, runs, enforce, yardsticks=(), loads=()):
     """Prints the table; returns whether the exit status must be 1."""
+    for when, (load, line) in zip(("before", "after"), loads):
+        print(f"load {when} the rounds: {line}")
+    if any(load is None or load > TRUSTED_LOAD for load, _ in loads):
+        print(f"WARNING: load above {TRUSTED_LOAD:g} (or unknown): these figures are not to be trusted; "
+              "measure again on a quiet machine")
     memory_source = ("/usr/bin/time -f %M" if os.access(TIME_BINARY, os.X_OK)
                      else "nowhere: install GNU time for it")
     print(f"median of {runs} rounds; peak RSS from {memory_source}")
     for level in levels.values():
-        print(f"  {level.kind:<8} {level.size / 1e6:7.1f} MB, longest line {level.longest_line} B, "
-              f"last circle floor {level.last}: {level.path}")
+        print(f"  {level.kind:<8} {level.size / 1e6:7.1f} MB, {level.tiles} tiles, longest line "
+              f"{level.longest_line} B, longest event {level.longest_event} B, last circle floor {level.last}: "
+              f"{level.path}")
     print(f"{'case':<34} {'output MB':>9} {'median s':>8} {'copy s':>7} {'x copy':>6} {'aim':<13} "
           f"{'peak MiB':>8} aim")
     failed = missed = False
@@ -240,7 +275,7 @@ def report(cases, levels, runs, enforce, yardsticks=()):
             print(f"{label:<34} FAILED: {case.failure}")
             continue
         median = statistics.median(case.times)
-        ratio = median / statistics.median(case.copy_times)
+        ratio = statistics.median(case.ratios)
         ratio_ok = ratio <= case.ratio_aim
         memory_ok = case.peak_kib is None or case.peak_kib * 1024 <= level.memory_aim
         missed |= not (ratio_ok and memory_ok)
@@ -261,9 +296,10 @@ def report(cases, levels, runs, enforce, yardsticks=()):
             continue
         median = statistics.median(yardstick.times)
         copy = statistics.median(yardstick.copy_times)
-        print(f"{label:<34} {yardstick.level.size / 1e6:9.1f} {median:8.3f} {copy:7.3f} {median / copy:6.2f}")
+        print(f"{label:<34} {yardstick.level.size / 1e6:9.1f} {median:8.3f} {copy:7.3f} "
+              f"{statistics.median(yardstick.ratios):6.2f}")
     print(f"aims: at most {NO_CIRCLE_AIM}x the copy of the case's output without a circle, "
-          f"{CIRCLE_AIM:g}x with one; peak RSS at most 16 MiB plus the level's longest line"
+          f"{CIRCLE_AIM:g}x with one; peak RSS at most 16 MiB plus the path's tiles and the longest event"
           + ("" if enforce else " (reported only)"))
     return failed or (enforce and missed)
 
@@ -276,7 +312,7 @@ def main():
     for kind in KINDS:
         parser.add_argument(f"--{kind}", required=True, metavar="LEVEL",
                             help=f"a {kind} level from make_level.py, with its LEVEL.json")
-    parser.add_argument("--runs", type=int, default=5, help="rounds (default 5)")
+    parser.add_argument("--runs", type=int, default=9, help="rounds (default 9)")
     parser.add_argument("--keep-outputs", metavar="DIR",
                         help="keep each case's output in DIR, e.g. to compare two builds byte for byte")
     parser.add_argument("--yardstick", metavar="BINARY",
@@ -294,8 +330,10 @@ def main():
     yardsticks = ([Yardstick(os.path.abspath(args.yardstick), level) for level in levels.values()]
                   if args.yardstick else [])
     workdir = tempfile.mkdtemp(prefix="tiletune-bench-")
+    loads = [load_average()]
     try:
         measure(cases, levels, binary, args.runs, workdir, yardsticks)
+        loads.append(load_average())
         if args.keep_outputs:
             os.makedirs(args.keep_outputs, exist_ok=True)
             for case in cases:
@@ -304,7 +342,8 @@ def main():
                         args.keep_outputs, f"{case.name}-{case.kind}-{case.output}"))
     finally:
         shutil.rmtree(workdir)
-    return 1 if report(cases, levels, args.runs, enforce=not args.report_only, yardsticks=yardsticks) else 0
+    return 1 if report(cases, levels, args.runs, enforce=not args.report_only, yardsticks=yardsticks,
+                       loads=loads) else 0
 
 
 if __name__ == "__main__":

@@ -5,14 +5,14 @@
 # bench/measure.py for the cases, what it prints and the aims. Extra
 # arguments go to measure.py, e.g. --keep-outputs DIR.
 #
-#   TILES=1000000 ACTIONS=1000000 SEED=1 RUNS=5 bench/run.sh
+#   TILES=1000000 ACTIONS=1000000 SEED=1 RUNS=9 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tiles=${TILES:-1000000}
 actions=${ACTIONS:-1000000}
 seed=${SEED:-1}
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 build=build-bench
 
 echo "== release build in $build/" >&2

@@ -162,7 +162,9 @@ class GeneratedLevelTest(unittest.TestCase):
                 last = max(i for i, t in enumerate(tiles) if t != midspin)
                 self.assertEqual(facts, {"kind": kind, "tiles": TILES, "actions": ACTIONS, "seed": 1,
                                          "last_circle_floor": last,
-                                         "longest_line": max(len(line) for line in lines)})
+                                         "longest_line": max(len(line) for line in lines),
+                                         "longest_event": max(len(line) for line in lines
+                                                              if line.startswith(b'\t\t{ "floor"'))})
 
     def test_last_circle_floor_skips_trailing_midspins(self):
         cases = [

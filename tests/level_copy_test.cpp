@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_error.h"
 #include "level_text.h"
 #include "string_streams.h"
 
@@ -41,14 +42,29 @@ class MarkingPass : public LevelPass {
   std::string line_;
 };
 
-std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = SIZE_MAX) {
+std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = SIZE_MAX,
+                 const LevelCopy::Limits& limits = {}) {
   testing::StringSource in(level, max_read);
   testing::StringSink sink;
   LineWriter out(sink);
-  LevelCopy copy(pass, out);
+  LevelCopy copy(pass, out, limits);
   copy.Run(in);
   out.Flush();
   return sink.text();
+}
+
+// Block boundaries are where a streaming copy goes wrong: every level of
+// these tests is copied in blocks of each of these sizes too.
+constexpr size_t kBlockSizes[] = {1, 2, 3, 7, 64, BlockReader::kDefaultBlockSize};
+
+// Copies `level` in blocks of every size with a fresh MarkingPass(inserted,
+// line) and expects `expected` each time.
+void ExpectCopyAtEveryBlockSize(const std::string& level, const std::string& expected, const std::string& name,
+                                int inserted = 1, const std::string& line = "\t\tINSERTED") {
+  for (size_t block : kBlockSizes) {
+    MarkingPass pass(inserted, line);
+    EXPECT_EQ(Copy(level, pass, SIZE_MAX, {.block_size = block}), expected) << name << ", blocks of " << block;
+  }
 }
 
 TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
@@ -82,6 +98,7 @@ TEST(LevelCopyTest, InsertsAtTheEndOfTheActionsWithTheCommaItNeeds) {
     MarkingPass pass;
     EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
     EXPECT_EQ(pass.ends, 1) << c.name;
+    ExpectCopyAtEveryBlockSize(c.level, Crlf(c.expected), c.name);
   }
 }
 
@@ -109,10 +126,7 @@ TEST(LevelCopyTest, TheLastInsertedLineKeepsItsCommaOnlyAfterATrailingOne) {
       {"one line with a trailing comma", "{\"actions\": [{\"floor\": 1},]}",
        "{\"actions\": [{\"floor\": 1},\n" + two + ",\n]}"},
   };
-  for (const auto& c : cases) {
-    MarkingPass pass(2, "\t\tI,");
-    EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
-  }
+  for (const auto& c : cases) ExpectCopyAtEveryBlockSize(c.level, Crlf(c.expected), c.name, 2, "\t\tI,");
 }
 
 TEST(LevelCopyTest, NothingInsertedChangesNothing) {
@@ -121,8 +135,7 @@ TEST(LevelCopyTest, NothingInsertedChangesNothing) {
            "{\"actions\": [{\"floor\": 1} ]}",
            "{\n  \"actions\": [],\n}",
        }) {
-    MarkingPass pass(0);
-    EXPECT_EQ(Copy(level, pass), Crlf(level)) << level;
+    ExpectCopyAtEveryBlockSize(level, Crlf(level), level, 0);
   }
 }
 
@@ -150,10 +163,7 @@ TEST(LevelCopyTest, RaisesFloorsKeepingTheirWidth) {
        "{\"actions\": [\n{\"floor\": 1, \"RAISE\": 1},\n{\"floor\": 2, \"RAISE\": 1",
        "{\"actions\": [\n{\"floor\": 2, \"RAISE\": 1},\n{\"floor\": 2, \"RAISE\": 1"},
   };
-  for (const auto& c : cases) {
-    MarkingPass pass;
-    EXPECT_EQ(Copy(c.level, pass), Crlf(c.expected)) << c.name;
-  }
+  for (const auto& c : cases) ExpectCopyAtEveryBlockSize(c.level, Crlf(c.expected), c.name);
 }
 
 // A member's floor key read where it stands: first or later, with any
@@ -183,8 +193,7 @@ TEST(LevelCopyTest, FloorKeysInEverySpacing) {
   for (const auto& c : cases) {
     std::string level = std::string("{\"actions\": [\n") + c.member + "\n]}";
     std::string expected = std::string("{\"actions\": [\n") + (c.raised ? c.raised : c.member) + ",\n\t\tINSERTED\n]}";
-    MarkingPass pass;
-    EXPECT_EQ(Copy(level, pass), Crlf(expected)) << c.member;
+    ExpectCopyAtEveryBlockSize(level, Crlf(expected), c.member);
   }
 }
 
@@ -214,6 +223,7 @@ TEST(LevelCopyTest, OutputDoesNotDependOnHowTheInputArrives) {
     MarkingPass pass;
     EXPECT_EQ(Copy(level, pass, max_read), expected) << "reads of " << max_read;
   }
+  ExpectCopyAtEveryBlockSize(level, expected, "mixed line ends");
 }
 
 TEST(LevelCopyTest, LongLinesAndLineEnds) {
@@ -223,8 +233,80 @@ TEST(LevelCopyTest, LongLinesAndLineEnds) {
   std::string out = Copy("{\"actions\": [\n" + long_member + "\n]}", pass);
   EXPECT_EQ(out, "{\"actions\": [\r\n" + long_member + ",\r\n\t\tINSERTED\r\n]}");
   ASSERT_EQ(pass.members.size(), 1u);
-  MarkingPass lf;
-  EXPECT_EQ(Copy("{\n\"actions\": [\n{\"floor\": 1}\n]\n}", lf), "{\r\n\"actions\": [\r\n{\"floor\": 1},\r\n\t\tINSERTED\r\n]\r\n}");
+  EXPECT_EQ(pass.members[0], long_member);
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"bare LFs", "{\n\"actions\": [\n{\"floor\": 1}\n]\n}\n",
+       "{\r\n\"actions\": [\r\n{\"floor\": 1},\r\n\t\tINSERTED\r\n]\r\n}\r\n"},
+      {"a CR alone stays alone", "{\"a\": \"x\ry\",\r\r\n\"actions\": []}\r",
+       "{\"a\": \"x\ry\",\r\r\n\"actions\": [\r\n\t\tINSERTED\r\n]}\r"},
+      {"a raised floor before a bare LF", "{\"actions\": [{\"floor\":\r9\n, \"RAISE\": 1}]}",
+       "{\"actions\": [{\"floor\":\r10\r\n, \"RAISE\": 1},\r\n\t\tINSERTED\r\n]}"},
+      {"blank lines before the bracket", "{\"actions\": [\n  {\"floor\": 1}\n\n\n  ]}",
+       "{\"actions\": [\r\n  {\"floor\": 1},\r\n\r\n\r\n\t\tINSERTED\r\n  ]}"},
+      {"a path over lines", "{\"pathData\": \"RU\r\nL\nD\", \"actions\": [\n]}",
+       "{\"pathData\": \"RU\r\nL\r\nD\", \"actions\": [\r\n\t\tINSERTED\r\n]}"},
+  };
+  for (const auto& c : cases) ExpectCopyAtEveryBlockSize(c.level, c.expected, c.name);
+  for (size_t block : kBlockSizes) {
+    MarkingPass path;
+    Copy("{\"pathData\": \"RU\r\nL\nD\\\r\nE\", \"actions\": []}", path, SIZE_MAX, {.block_size = block});
+    EXPECT_EQ(path.tiles, "RU\nL\nD\\\nE") << "blocks of " << block;
+  }
+}
+
+// Memory must not grow with the file: a member is held only up to the
+// limit, and nothing after the level is held at all.
+TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
+  const LevelCopy::Limits small{.block_size = 64, .longest_held = 4096};
+  std::string member = "{\"floor\": 1, \"x\": \"" + std::string(4000, 'a') + "\"}";
+  MarkingPass fits;
+  EXPECT_EQ(Copy("{\"actions\": [" + member + "]}", fits, SIZE_MAX, small),
+            "{\"actions\": [" + member + ",\r\n\t\tINSERTED\r\n]}");
+
+  struct Case {
+    const char* name;
+    std::string level;
+  };
+  const std::vector<Case> refused = {
+      {"a member past the limit", "{\"actions\": [{\"floor\": 1, \"x\": \"" + std::string(5000, 'a') + "\"}]}"},
+      {"a member that never closes", "{\"actions\": [{\"floor\": 1, \"x\": [" + std::string(100000, '1') + "\n"},
+      {"blanks past the limit after the last member", "{\"actions\": [{\"floor\": 1}" + std::string(5000, ' ') + "]}"},
+  };
+  for (const auto& c : refused) {
+    MarkingPass pass;
+    try {
+      Copy(c.level, pass, SIZE_MAX, small);
+      ADD_FAILURE() << c.name << ": copied";
+    } catch (const LevelError& error) {
+      EXPECT_EQ(error.problem(), LevelProblem::kHeldTooLong) << c.name;
+    }
+  }
+
+  // Far more than the limit, on one line and after the level, in every
+  // place but a member: copied through.
+  std::string megabyte(1 << 20, 'x');
+  const std::vector<Case> streamed = {
+      {"after the closing brace", "{\"pathData\": \"RR\", \"actions\": []}" + megabyte + "{[\"\n" + megabyte},
+      {"a long string in the settings", "{\"pathData\": \"RR\", \"settings\": {\"a\": \"" + megabyte +
+                                            "\"}, \"actions\": [{\"floor\": 1}], \"d\": \"" + megabyte + "\"}"},
+      {"a long path", "{\"pathData\": \"" + std::string(1 << 20, 'R') + "\", \"actions\": []}"},
+      {"many members on one line", "{\"actions\": [" + [] {
+         std::string members;
+         for (int i = 0; i < 20000; ++i) members += "{\"floor\": " + std::to_string(i) + ", \"RAISE\": 1}, ";
+         return members;
+       }() + "]}"},
+  };
+  for (const auto& c : streamed) {
+    MarkingPass pass;
+    std::string out = Copy(c.level, pass, SIZE_MAX, small);
+    EXPECT_EQ(pass.ends, 1) << c.name;
+    EXPECT_GT(out.size(), c.level.size()) << c.name;
+  }
 }
 
 }  // namespace

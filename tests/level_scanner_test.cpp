@@ -31,31 +31,51 @@ class Recorder : public LevelScanner::Listener {
     }
     log.push_back(entry);
   }
-  void OnActionsEnd(size_t bracket) override { log.push_back("end: " + std::string(text.substr(bracket))); }
+  // The bracket and the rest of its line, from the whole level: the rest
+  // may not have been read yet.
+  void OnActionsEnd(size_t bracket) override {
+    std::string_view rest = std::string_view(level).substr(base + bracket);
+    log.push_back("end: " + std::string(rest.substr(0, rest.find('\n'))));
+  }
 
-  std::string_view text;  // the line being scanned
+  std::string level;
+  std::string_view text;  // the bytes being scanned
+  size_t base = 0;        // offset of text[0] in the level
   std::string tiles;
   std::vector<double> angles;
   std::vector<std::string> log;
 };
 
-// Scans `level` line by line, each line on its own (members on one line).
-Recorder Scan(const std::string& level, LevelScanner* scanner_out = nullptr) {
+// Scans `level` handed over `piece` bytes at a time, keeping what the
+// scanner asks to keep, as the copy does.
+Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr) {
   LevelScanner scanner;
   Recorder recorder;
-  size_t start = 0;
-  while (start <= level.size()) {
-    size_t lf = level.find('\n', start);
-    size_t end = lf == std::string::npos ? level.size() : lf;
-    recorder.text = std::string_view(level).substr(start, end - start);
-    scanner.ScanLine(recorder.text, 0, recorder);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
+  recorder.level = level;
+  std::string text;
+  size_t fed = 0, scanned = 0;
+  for (;;) {
+    size_t keep = std::min(scanned, scanner.held_from());
+    text.erase(0, keep);
+    recorder.base += keep;
+    scanned -= keep;
+    scanner.Drop(keep);
+    size_t n = std::min(piece, level.size() - fed);
+    text.append(level, fed, n);
+    fed += n;
+    bool last = fed == level.size();
+    recorder.text = text;
+    scanned = scanner.Scan(text, scanned, last, recorder);
+    if (last) break;
   }
   scanner.Finish();
   if (scanner_out != nullptr) *scanner_out = scanner;
   return recorder;
 }
+
+// Block boundaries are where a streaming reader goes wrong: every test
+// reads its levels in pieces of these sizes too.
+constexpr size_t kPieces[] = {1, 2, 3, 7, 64, SIZE_MAX};
 
 TEST(LevelScannerTest, FindsThePathAndTheMembersInEveryLayout) {
   struct Case {
@@ -95,9 +115,11 @@ TEST(LevelScannerTest, FindsThePathAndTheMembersInEveryLayout) {
       {"text before the object", "junk \"pathData\": \"LL\" {\"pathData\": \"U\"}", "U", {}},
   };
   for (const auto& c : cases) {
-    Recorder r = Scan(c.level);
-    EXPECT_EQ(r.tiles, c.tiles) << c.name;
-    EXPECT_EQ(r.log, c.log) << c.name;
+    for (size_t piece : kPieces) {
+      Recorder r = Scan(c.level, piece);
+      EXPECT_EQ(r.tiles, c.tiles) << c.name << ", pieces of " << piece;
+      EXPECT_EQ(r.log, c.log) << c.name << ", pieces of " << piece;
+    }
   }
 }
 
@@ -115,11 +137,13 @@ TEST(LevelScannerTest, FloorValues) {
       {"null", std::nullopt},                  {"3x", std::nullopt},
   };
   for (const auto& c : cases) {
-    Recorder r = Scan(std::string("{\"pathData\": \"R\", \"actions\": [{\"floor\": ") + c.value + "}]}");
-    ASSERT_EQ(r.log.size(), 2u) << c.value;
-    std::string expected = std::string("{\"floor\": ") + c.value + "}";
-    if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + c.value + "]";
-    EXPECT_EQ(r.log[0], expected) << c.value;
+    for (size_t piece : kPieces) {
+      Recorder r = Scan(std::string("{\"pathData\": \"R\", \"actions\": [{\"floor\": ") + c.value + "}]}", piece);
+      ASSERT_EQ(r.log.size(), 2u) << c.value;
+      std::string expected = std::string("{\"floor\": ") + c.value + "}";
+      if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + c.value + "]";
+      EXPECT_EQ(r.log[0], expected) << c.value << ", pieces of " << piece;
+    }
   }
 }
 
@@ -138,9 +162,11 @@ TEST(LevelScannerTest, AngleLists) {
       {"[ ]", {}},
   };
   for (const auto& c : cases) {
-    Recorder r = Scan(std::string("{\"angleData\": ") + c.list + ", \"actions\": []}");
-    EXPECT_EQ(r.angles, c.headings) << c.list;
-    EXPECT_EQ(r.log.size(), 1u) << c.list;
+    for (size_t piece : kPieces) {
+      Recorder r = Scan(std::string("{\"angleData\": ") + c.list + ", \"actions\": []}", piece);
+      EXPECT_EQ(r.angles, c.headings) << c.list << ", pieces of " << piece;
+      EXPECT_EQ(r.log.size(), 1u) << c.list;
+    }
   }
 }
 
@@ -170,10 +196,12 @@ TEST(LevelScannerTest, PlainDecimalsReadAsAnyNumber) {
   for (double value : {kMidspinHeading, kMidspinHeading, -0.0, -0.0, 0.1, 359.99999999999994}) {
     expected.push_back(value);
   }
-  Recorder r = Scan("{\"angleData\": " + list + ", \"actions\": []}");
-  ASSERT_EQ(r.angles.size(), expected.size());
-  for (size_t k = 0; k < expected.size(); ++k) {
-    ASSERT_EQ(std::memcmp(&r.angles[k], &expected[k], sizeof(double)), 0) << k << ": " << r.angles[k];
+  for (size_t piece : {size_t{7}, SIZE_MAX}) {
+    Recorder r = Scan("{\"angleData\": " + list + ", \"actions\": []}", piece);
+    ASSERT_EQ(r.angles.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(std::memcmp(&r.angles[k], &expected[k], sizeof(double)), 0) << k << ": " << r.angles[k];
+    }
   }
 }
 
@@ -204,13 +232,15 @@ TEST(LevelScannerTest, PathsItCannotRead) {
       {"{\"pathData\":", LevelProblem::kPathUnterminated, "", 1},
   };
   for (const auto& c : cases) {
-    try {
-      Scan(c.level);
-      ADD_FAILURE() << c.level << " was read";
-    } catch (const LevelError& error) {
-      EXPECT_EQ(error.problem(), c.problem) << c.level;
-      EXPECT_EQ(error.token(), c.token) << c.level;
-      EXPECT_EQ(error.line(), c.line) << c.level;
+    for (size_t piece : kPieces) {
+      try {
+        Scan(c.level, piece);
+        ADD_FAILURE() << c.level << " was read";
+      } catch (const LevelError& error) {
+        EXPECT_EQ(error.problem(), c.problem) << c.level << ", pieces of " << piece;
+        EXPECT_EQ(error.token(), c.token) << c.level << ", pieces of " << piece;
+        EXPECT_EQ(error.line(), c.line) << c.level << ", pieces of " << piece;
+      }
     }
   }
 }
@@ -230,7 +260,7 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
   };
   for (const auto& c : cases) {
     LevelScanner scanner;
-    Scan(c.level, &scanner);
+    Scan(c.level, 3, &scanner);
     const LevelFacts& facts = scanner.facts();
     EXPECT_EQ(facts.path_found, c.path_found) << c.level;
     EXPECT_EQ(facts.path_after_actions, c.path_after_actions) << c.level;
@@ -259,9 +289,8 @@ TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
       line += member + (m + 1 < count ? ", " : "");
     }
     line += "]}";
-    Recorder r = Scan(line);
     members.push_back("end: ]}");
-    EXPECT_EQ(r.log, members) << line;
+    for (size_t piece : kPieces) EXPECT_EQ(Scan(line, piece).log, members) << line << ", pieces of " << piece;
   }
 }
 

@@ -86,5 +86,30 @@ TEST(LineWriterTest, ReleasedBytesMayChangeAfterwards) {
   }
 }
 
+// Input bytes keep every CR LF and bare CR as they are and get a CR before
+// each LF that lacks one, wherever the calls split them.
+TEST(LineWriterTest, InputGetsACrBeforeEachBareLf) {
+  const std::string input = "a\r\nb\nc\r\rd\n\ne\r";
+  const std::string expected = "a\r\nb\r\nc\r\rd\r\n\r\ne\r";
+  for (size_t piece = 1; piece <= input.size(); ++piece) {
+    for (size_t buffer : {2u, 5u, 1u << 16}) {
+      StringSink sink;
+      LineWriter out(sink, buffer);
+      for (size_t at = 0; at < input.size(); at += piece) out.CopyInput(std::string_view(input).substr(at, piece));
+      out.Flush();
+      EXPECT_EQ(sink.text(), expected) << "pieces of " << piece << ", buffer " << buffer;
+    }
+  }
+  // A skipped byte stands between: a LF after a skipped CR keeps its own.
+  StringSink sink;
+  LineWriter out(sink);
+  out.CopyInput("x\r");
+  out.SkipInput("9");
+  out.Write("10", false);
+  out.CopyInput("\n");
+  out.Flush();
+  EXPECT_EQ(sink.text(), "x\r10\r\n");
+}
+
 }  // namespace
 }  // namespace tiletune

@@ -1,5 +1,7 @@
 #include "app/messages.h"
 
+#include <optional>
+
 namespace tiletune {
 
 namespace {
@@ -50,7 +52,7 @@ std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_ci
 }
 
 std::string Messages::LevelProblem(const LevelError& error) const {
-  Text what = Text::kPathNotString;
+  std::optional<Text> what;
   switch (error.problem()) {
     case tiletune::LevelProblem::kPathNotString:
       what = Text::kPathNotString;
@@ -80,8 +82,12 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kTooManyTiles]);
     case tiletune::LevelProblem::kNoPath:
       return std::string(texts_[Text::kNoPath]);
+    case tiletune::LevelProblem::kHeldTooLong:
+      return std::string(texts_[Text::kHeldTooLong]);
+    case tiletune::LevelProblem::kNone:
+      break;
   }
-  std::string described(texts_[what]);
+  std::string described(what ? texts_[*what] : std::string_view());
   if (!error.token().empty()) described += " (" + Quoted(error.token()) + ")";
   return Format(Text::kLevelProblemAt, {Number(error.line()), described});
 }

@@ -144,6 +144,11 @@ constexpr TextEntry kTable[] = {
      "파일을 만들지 않았습니다.",
      "Not a level file: no path (\"pathData\" or \"angleData\") before the \"actions\" array. "
      "No file was written."},
+    {Text::kHeldTooLong,
+     "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 하나가 64 MiB가 넘도록 닫히지 않습니다. "
+     "파일을 만들지 않았습니다.",
+     "Cannot read the level: an event of the \"actions\" array does not close within 64 MiB. "
+     "No file was written."},
     {Text::kLevelNotWhole, "레벨을 읽을 수 없습니다: {1}. 파일을 만들지 않았습니다.",
      "Cannot read the level: {1}. No file was written."},
     {Text::kNoActions, "\"actions\" 배열이 없습니다", "there is no \"actions\" array"},

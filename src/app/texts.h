@@ -78,6 +78,7 @@ enum class Text : uint16_t {
   kAnglesUnterminated,
   kTooManyTiles,
   kNoPath,
+  kHeldTooLong,
   kLevelNotWhole,  // {1} what is missing
   kNoActions,
   kActionsUnclosed,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_blocks.h"
+
 namespace tiletune {
 
 namespace {
@@ -23,6 +25,21 @@ void LineWriter::Write(std::string_view text, bool line_end) {
   ReleaseBorrowed();
   Append(text.data(), text.size());
   if (line_end) Append("\r\n", 2);
+}
+
+void LineWriter::CopyInput(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const char* data = bytes.data();
+  size_t run = 0;  // start of the bytes not yet handed on
+  size_t lf = FindBareLf(data, bytes.size(), input_after_cr_);
+  while (lf < bytes.size()) {
+    WriteBorrowed(bytes.substr(run, lf - run));
+    Write("\r", false);
+    run = lf;  // the LF itself starts the next run
+    lf = lf + 1 + FindBareLf(data + lf + 1, bytes.size() - lf - 1, false);
+  }
+  WriteBorrowed(bytes.substr(run));
+  input_after_cr_ = bytes.back() == '\r';
 }
 
 void LineWriter::StartBorrowed(std::string_view bytes) {

@@ -1,7 +1,8 @@
-// Buffers output lines and ends each one with CR LF, the line end of the
-// levels this tool writes on every platform. Lines that are already in
-// memory exactly as they are to be written can be borrowed instead of
-// copied: a level that is mostly copied through then goes to the sink in
+// Buffers the output and ends each line with CR LF, the line end of the
+// levels this tool writes on every platform. Bytes of the input pass
+// through with every LF that lacks its CR given one; runs of them that are
+// already in memory as they are to be written are borrowed instead of
+// copied, so a level that is mostly copied through goes to the sink in
 // large writes straight from the reader's buffer.
 #ifndef TILETUNE_IO_LINE_WRITER_H_
 #define TILETUNE_IO_LINE_WRITER_H_
@@ -16,7 +17,7 @@ namespace tiletune {
 
 class LineWriter {
  public:
-  // As large as the reader's blocks (see LineReader::kDefaultBlockSize).
+  // As large as the reader's blocks (see BlockReader::kDefaultBlockSize).
   static constexpr size_t kDefaultBufferSize = size_t{256} << 10;
 
   explicit LineWriter(ByteSink& sink, size_t buffer_size = kDefaultBufferSize);
@@ -35,6 +36,15 @@ class LineWriter {
       StartBorrowed(bytes);
     }
   }
+  // Writes bytes of the input, borrowed as WriteBorrowed does, with a CR
+  // put before every LF that has none before it in the input (the byte
+  // before `bytes` is the last one given to CopyInput or SkipInput).
+  void CopyInput(std::string_view bytes);
+  // Bytes of the input that are not written (a replaced floor number): the
+  // next input byte follows them, not what was written before them.
+  void SkipInput(std::string_view bytes) {
+    if (!bytes.empty()) input_after_cr_ = bytes.back() == '\r';
+  }
   // Copies or writes out the borrowed bytes, so their memory may change.
   void ReleaseBorrowed();
   // Hands everything written so far to the sink.
@@ -52,6 +62,7 @@ class LineWriter {
   // Borrowed bytes, which come after the buffered ones.
   const char* borrowed_ = nullptr;
   size_t borrowed_size_ = 0;
+  bool input_after_cr_ = false;  // the last input byte was a CR
 };
 
 }  // namespace tiletune

@@ -91,7 +91,8 @@ double NormalizeHeading(double degrees) {
   return r;
 }
 
-size_t AngleList::Read(std::string_view text, size_t pos, int64_t line, AngleTileListener& listener) {
+size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter& lines,
+                       AngleTileListener& listener) {
   while (pos < text.size()) {
     char c = text[pos];
     if (IsBlank(c)) {
@@ -101,7 +102,7 @@ size_t AngleList::Read(std::string_view text, size_t pos, int64_t line, AngleTil
       ended_ = true;
       return pos + 1;
     } else if (c == ',') {
-      if (expect_ != Expect::kAfterNumber) Fail(LevelProblem::kAngleStrayComma, ",", line);
+      if (expect_ != Expect::kAfterNumber) Fail(LevelProblem::kAngleStrayComma, ",", lines.LineAt(text, pos));
       expect_ = Expect::kAfterComma;
       ++pos;
     } else {
@@ -112,9 +113,14 @@ size_t AngleList::Read(std::string_view text, size_t pos, int64_t line, AngleTil
         end = pos + 1;
         while (end < text.size() && !EndsNumber(text[end])) ++end;
       }
+      // The number may go on in the next block.
+      if (end == text.size() && !last) return pos;
       std::string_view token = text.substr(pos, end - pos);
-      if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, line);
-      if (!plain) value = Parse(token, line);
+      if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, lines.LineAt(text, pos));
+      if (!plain) {
+        LevelProblem problem = Parse(token, &value);
+        if (problem != LevelProblem::kNone) Fail(problem, token, lines.LineAt(text, pos));
+      }
       Add(value, listener);
       expect_ = Expect::kAfterNumber;
       pos = end;
@@ -123,11 +129,12 @@ size_t AngleList::Read(std::string_view text, size_t pos, int64_t line, AngleTil
   return pos;
 }
 
-double AngleList::Parse(std::string_view token, int64_t line) {
-  if (!IsJsonNumber(token)) Fail(LevelProblem::kAngleNotNumber, token, line);
-  std::optional<double> value = ParseDouble(token);
-  if (!value) Fail(LevelProblem::kAngleOutOfRange, token, line);
-  return *value;
+LevelProblem AngleList::Parse(std::string_view token, double* value) {
+  if (!IsJsonNumber(token)) return LevelProblem::kAngleNotNumber;
+  std::optional<double> parsed = ParseDouble(token);
+  if (!parsed) return LevelProblem::kAngleOutOfRange;
+  *value = *parsed;
+  return LevelProblem::kNone;
 }
 
 void AngleList::Add(double value, AngleTileListener& listener) {

@@ -1,6 +1,6 @@
 // The tiles of an "angleData" list: numbers as JSON writes them, with
 // commas between them (one trailing comma allowed) and blanks anywhere,
-// over as many lines as it takes. 999 is a midspin tile; every other number
+// over as many lines and blocks of the file as it takes. 999 is a midspin tile; every other number
 // is a heading, normalised into [0, 360).
 #ifndef TILETUNE_LEVEL_ANGLE_LIST_H_
 #define TILETUNE_LEVEL_ANGLE_LIST_H_
@@ -10,6 +10,9 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "level/level_error.h"
+#include "level/line_counter.h"
 
 namespace tiletune {
 
@@ -26,18 +29,20 @@ double NormalizeHeading(double degrees);
 
 class AngleList {
  public:
-  // Reads the list on from text[pos], a part of line `line`. Returns the
-  // position just past its closing bracket, or text.size() when it goes on
-  // at the next line. Throws LevelError for anything that is not a number.
-  size_t Read(std::string_view text, size_t pos, int64_t line, AngleTileListener& listener);
+  // Reads the list on from text[pos]; `last` when no input follows the
+  // text. Returns the position just past its closing bracket; text.size()
+  // when the list goes on in the input to come; or, before that, the start
+  // of a number that may go on there, to be read again with the bytes that
+  // follow it. Throws LevelError for anything that is not a number, with
+  // its line from `lines`.
+  size_t Read(std::string_view text, size_t pos, bool last, LineCounter& lines, AngleTileListener& listener);
   bool ended() const { return ended_; }
 
  private:
   enum class Expect { kFirst, kAfterNumber, kAfterComma };
 
-  // The value of any number token; throws LevelError for one that is not
-  // a JSON number or is out of a double's range.
-  double Parse(std::string_view token, int64_t line);
+  // Reads any number token into `value`; kNone, or what is wrong with it.
+  static LevelProblem Parse(std::string_view token, double* value);
   void Add(double value, AngleTileListener& listener);
   void Flush(AngleTileListener& listener);
 

@@ -1,21 +1,13 @@
 #include "level/level_copy.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "level/level_error.h"
 
 namespace tiletune {
 
 namespace {
-
-// Unchanged lines are written straight from the reader's buffer; the writer
-// must take them in before the reader refills that buffer.
-class ReleaseBeforeRefill : public LineReader::ReuseListener {
- public:
-  explicit ReleaseBeforeRefill(LineWriter& out) : out_(out) {}
-  void BeforeReuse() override { out_.ReleaseBorrowed(); }
-
- private:
-  LineWriter& out_;
-};
 
 // `floor` in decimal, padded with zeros to `width` digits, so a raised
 // floor keeps the width of the number it replaces (05 becomes 06).
@@ -29,105 +21,96 @@ std::string PaddedFloor(int64_t floor, size_t width) {
   return text;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool OnlyBlanks(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-// Where a comma must go before lines inserted at `end`: just past the last
-// non-blank character before it, unless that is a comma or the array's
-// opening bracket (nothing else in an array can end in "["). kNone also
-// when only blanks stand before `end` in `text`: then the last non-blank
-// character is on a line already written, which ended with a comma or the
-// opening bracket, or it would have been held.
-size_t CommaPoint(std::string_view text, size_t end) {
-  size_t last = text.find_last_not_of(" \t\r\n", end == 0 ? std::string_view::npos : end - 1);
-  if (end == 0 || last == std::string_view::npos) return LevelScanner::kNone;
-  return text[last] == ',' || text[last] == '[' ? LevelScanner::kNone : last + 1;
+// The last LF of text[from, end), or npos.
+size_t LastLineFeed(std::string_view text, size_t from, size_t end) {
+  size_t lf = text.substr(from, end - from).rfind('\n');
+  return lf == std::string_view::npos ? lf : from + lf;
+}
+
+// The last non-blank byte of text[from, end), or npos.
+size_t LastNonBlank(std::string_view text, size_t from, size_t end) {
+  while (end > from) {
+    if (!IsBlank(text[--end])) return end;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
 
 LevelFacts LevelCopy::Run(ByteSource& in) {
-  ReleaseBeforeRefill release(out_);
-  LineReader reader(in, LineReader::kDefaultBlockSize, &release);
-  Line line;
-  while (reader.Next(&line)) {
-    if (scanner_.done() && !holding_) {
-      CopyUnchanged(line);
-    } else {
-      CopyLine(line);
-    }
+  BlockReader reader(in, limits_.block_size);
+  size_t scanned = 0;  // where the scanner goes on
+  for (;;) {
+    // Whatever is written, scanned and not held is dropped; the writer
+    // takes in the bytes it borrowed before the buffer changes.
+    size_t keep = std::min({written_, scanned, scanner_.held_from()});
+    if (text_.size() - keep > limits_.longest_held) throw LevelError(LevelProblem::kHeldTooLong, "", 0);
+    out_.ReleaseBorrowed();
+    bool more = reader.Refill(keep) > 0;
+    Drop(keep);
+    scanned -= keep;
+    text_ = reader.text();
+    scanned = scanner_.done() ? text_.size() : scanner_.Scan(text_, scanned, !more, *this);
+    if (!more) break;
+    WriteUpTo(HoldPoint(scanned));
   }
-  // A member or blank lines held at the end of the input go out as they are.
-  if (holding_) WriteUpTo(held_.size());
+  // Whatever is still held at the end of the input goes out as it is.
+  WriteUpTo(text_.size());
   out_.ReleaseBorrowed();
   scanner_.Finish();
   return scanner_.facts();
 }
 
-void LevelCopy::CopyLine(const Line& line) {
-  if (holding_) {
-    line_start_ = held_.size();
-    held_.append(line.text);
-    text_ = held_;
-  } else {
-    line_start_ = 0;
-    written_ = 0;
-    text_ = line.text;
-  }
-  scanner_.ScanLine(text_, line_start_, *this);
-  size_t last = text_.find_last_not_of(" \t\r\n");
-  if (last != std::string_view::npos && last >= line_start_) last_nonblank_ = text_[last];
-
-  bool hold = scanner_.member_open() ||
-              (scanner_.in_actions() && CommaPoint(text_, text_.size()) != LevelScanner::kNone);
-  if (hold) {
-    if (!holding_) {
-      held_.assign(line.text);  // at offset 0, so every offset stays valid
-      holding_ = true;
-    }
-    if (line.has_line_end) held_.append("\r\n");
-    text_ = held_;
-    return;
-  }
-  if (holding_) {
-    if (line.has_line_end) held_.append("\r\n");
-    text_ = held_;
-    WriteUpTo(held_.size());
-    held_.clear();
-    holding_ = false;
-    return;
-  }
-  if (written_ == 0 && edits_.empty()) {
-    CopyUnchanged(line);
-  } else {
-    WriteUpTo(text_.size());
-    if (line.has_line_end) out_.Write("", true);
-  }
+size_t LevelCopy::HoldPoint(size_t scanned) {
+  if (scanner_.member_open()) return scanner_.held_from();
+  if (scanner_.at_array_level()) return ArrayHoldPoint(scanned);
+  return scanned;
 }
 
-void LevelCopy::CopyUnchanged(const Line& line) {
-  if (line.EndsAsWritten()) {
-    out_.WriteBorrowed(line.raw);
-  } else {
-    out_.Write(line.text, line.has_line_end);
-  }
+size_t LevelCopy::ArrayHoldPoint(size_t end) {
+  size_t last = LastNonBlank(text_, written_, end);
+  // Only blanks since the last write, which stopped where it had to.
+  if (last == std::string_view::npos) return written_;
+  array_last_nonblank_ = text_[last];
+  // A comma may have to go right after it: it stays, for the look-back at
+  // the closing bracket to find.
+  if (text_[last] != ',' && text_[last] != '[') return last;
+  // The closing bracket may come on a line of its own, with lines inserted
+  // in front of that line.
+  size_t lf = LastLineFeed(text_, last + 1, end);
+  return lf == std::string_view::npos ? end : lf + 1;
 }
 
 void LevelCopy::WriteUpTo(size_t end) {
+  if (end <= written_) return;
   size_t done = 0;
   // An insertion right at `end` belongs before it: the comma before lines
   // inserted in front of the bracket it follows.
   auto before_end = [end](const Edit& edit) { return edit.at < end || (edit.at == end && edit.length == 0); };
   for (; done < edits_.size() && before_end(edits_[done]); ++done) {
     const Edit& edit = edits_[done];
-    out_.Write(text_.substr(written_, edit.at - written_), false);
+    out_.CopyInput(text_.substr(written_, edit.at - written_));
     out_.Write(edit.with, false);
+    out_.SkipInput(text_.substr(edit.at, edit.length));
     written_ = edit.at + edit.length;
   }
   edits_.erase(edits_.begin(), edits_.begin() + static_cast<ptrdiff_t>(done));
-  if (end > written_) out_.Write(text_.substr(written_, end - written_), false);
+  if (end > written_) out_.CopyInput(text_.substr(written_, end - written_));
   written_ = std::max(written_, end);
+  written_to_line_end_ = text_[written_ - 1] == '\n';
+}
+
+void LevelCopy::Drop(size_t count) {
+  if (count == 0) return;
+  written_ -= count;
+  for (Edit& edit : edits_) edit.at -= count;
+  scanner_.Drop(count);
 }
 
 void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
@@ -139,23 +122,29 @@ void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor
 }
 
 void LevelCopy::OnActionsEnd(size_t bracket) {
+  // Every byte from the array's last non-blank one is still here, unless
+  // that byte is a comma or the opening bracket, which need no comma after
+  // them (see ArrayHoldPoint, which noted which of them it was).
+  size_t last = LastNonBlank(text_, written_, bracket);
+  comma_at_ = last != std::string_view::npos && text_[last] != ',' && text_[last] != '[' ? last + 1
+                                                                                          : LevelScanner::kNone;
   // Lines go in front of the closing line when only blanks stand before the
   // bracket on it, else on a line of their own in front of the bracket.
-  bool own_line = OnlyBlanks(text_.substr(line_start_, bracket - line_start_));
-  insert_at_ = own_line ? line_start_ : bracket;
+  size_t lf = LastLineFeed(text_, written_, bracket);
+  size_t line_start = lf != std::string_view::npos ? lf + 1
+                      : written_to_line_end_       ? written_
+                                                   : LevelScanner::kNone;
+  bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(text_.substr(line_start, bracket - line_start));
+  insert_at_ = own_line ? line_start : bracket;
   break_before_insert_ = !own_line;
-  comma_at_ = CommaPoint(text_, bracket);
-  size_t last = bracket == 0 ? std::string_view::npos : text_.find_last_not_of(" \t\r\n", bracket - 1);
-  trailing_comma_ = (last == std::string_view::npos ? last_nonblank_ : text_[last]) == ',';
+  trailing_comma_ = (last != std::string_view::npos ? text_[last] : array_last_nonblank_) == ',';
   insertion_started_ = false;
   pass_.OnActionsEnd(*this);
   // A strict reader refuses a comma before the closing bracket, so the last
   // inserted line keeps its comma only where the array already had one.
-  if (!last_inserted_.empty()) {
-    std::string_view line = last_inserted_;
-    if (!trailing_comma_ && line.back() == ',') line.remove_suffix(1);
-    out_.WriteLine(line);
-    last_inserted_.clear();
+  if (inserted_line_open_) {
+    out_.Write(comma_owed_ && trailing_comma_ ? "," : "", true);
+    inserted_line_open_ = false;
   }
 }
 
@@ -168,10 +157,14 @@ void LevelCopy::WriteEventLine(std::string_view line) {
     if (break_before_insert_) out_.Write("", true);
     insertion_started_ = true;
   }
-  // Held back until the next one: only the last line's comma depends on the
-  // array.
-  if (!last_inserted_.empty()) out_.WriteLine(last_inserted_);
-  last_inserted_.assign(line);
+  // A line's final comma and line end wait for the next line: only the
+  // last line's comma depends on the array. The rest goes out at once, as
+  // a copy of each line cost the speed pass a memory copy per event.
+  if (inserted_line_open_) out_.Write(comma_owed_ ? "," : "", true);
+  comma_owed_ = !line.empty() && line.back() == ',';
+  if (comma_owed_) line.remove_suffix(1);
+  out_.Write(line, false);
+  inserted_line_open_ = true;
 }
 
 }  // namespace tiletune

@@ -11,6 +11,7 @@
 namespace tiletune {
 
 enum class LevelProblem {
+  kNone,
   kPathNotString,       // "pathData" holds something other than a string
   kAnglesNotList,       // "angleData" holds something other than an array
   kAngleNotNumber,      // a token of the angle list is not a number
@@ -21,6 +22,7 @@ enum class LevelProblem {
   kAnglesUnterminated,  // the file ends inside the angle list
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
   kNoPath,              // no path before the actions array: not a level
+  kHeldTooLong,         // a member of the actions array (or a value) that never ends
 };
 
 class LevelError : public std::runtime_error {
@@ -38,9 +40,9 @@ class LevelError : public std::runtime_error {
   // 1-based line of the level where the problem was found.
   int64_t line() const { return line_; }
 
- private:
   static constexpr size_t kLongestShownToken = 40;
 
+ private:
   LevelProblem problem_;
   std::string token_;
   int64_t line_;

@@ -27,28 +27,24 @@ size_t SkipBlanks(std::string_view text, size_t pos) {
   return pos;
 }
 
-// A value that is not what a path key needs, as far as a message shows it.
+// A value that is not what a path key needs, as far as a message shows it:
+// up to its line's end, a CR right before the LF being part of that.
 std::string_view ShownValue(std::string_view text, size_t pos) {
   size_t end = text.find_first_of(",}\n", pos);
-  return text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+  std::string_view value = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+  if (end != std::string_view::npos && text[end] == '\n' && !value.empty() && value.back() == '\r') {
+    value.remove_suffix(1);
+  }
+  return value;
+}
+
+// Enough of a value is at hand to show it: its end, or more than a message
+// shows of it.
+bool ValueShowable(std::string_view text, size_t pos) {
+  return text.find_first_of(",}\n", pos) != std::string_view::npos || text.size() - pos > LevelError::kLongestShownToken;
 }
 
 bool IsStructural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; }
-
-// The quote that ends the string whose text runs from `pos`, or npos when
-// the line ends first. A backslash escapes the byte after it; one at the
-// very end of a line escapes the line break, so the next line starts
-// unescaped either way. Strings are short: a byte loop beats a library call.
-size_t ClosingQuote(std::string_view text, size_t pos) {
-  const char* data = text.data();
-  const size_t size = text.size();
-  for (;;) {
-    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
-    if (pos >= size) return std::string_view::npos;
-    if (data[pos] == '"') return pos;
-    pos += 2;
-  }
-}
 
 size_t TokenEnd(std::string_view text, size_t pos) {
   while (pos < text.size() && !EndsToken(text[pos])) ++pos;
@@ -57,18 +53,19 @@ size_t TokenEnd(std::string_view text, size_t pos) {
 
 }  // namespace
 
-void LevelScanner::ScanLine(std::string_view text, size_t pos, Listener& listener) {
-  ++line_number_;
-  if (in_string_) {
-    // A string that runs across a line end holds that line end.
-    if (string_role_ == StringRole::kPath) listener.OnLetterTiles("\n");
-    pos = ScanString(text, pos, listener);
-  }
-  while (pos < text.size()) {
+size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener& listener) {
+  last_ = last;
+  suspended_ = false;
+  classified_at_ = kNone;  // a new text
+  if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
+  while (pos < text.size() && !suspended_) {
     switch (state_) {
       case State::kBeforeObject: {
         const void* brace = std::memchr(text.data() + pos, '{', text.size() - pos);
-        if (brace == nullptr) return;
+        if (brace == nullptr) {
+          pos = text.size();
+          break;
+        }
         pos = static_cast<const char*>(brace) - text.data() + 1;
         depth_ = 1;
         state_ = State::kStructure;
@@ -87,16 +84,58 @@ void LevelScanner::ScanLine(std::string_view text, size_t pos, Listener& listene
         pos = ScanAngles(text, pos, listener);
         break;
       case State::kDone:
-        return;
+        pos = text.size();
+        break;
     }
+  }
+  if (CountingLines()) lines_.CountUpTo(text, pos);
+  if (!text.empty()) open_line_ = text.back() != '\n';
+  return pos;
+}
+
+void LevelScanner::Drop(size_t count) {
+  lines_.Drop(count);
+  if (member_open_ != kNone) {
+    member_open_ -= count;
+    floor_start_ -= std::min(floor_start_, count);
+    floor_end_ -= std::min(floor_end_, count);
   }
 }
 
 void LevelScanner::Finish() {
-  if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "");
-  if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "");
-  if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "");
-  if (state_ == State::kValue && pending_key_ == Key::kAngleData) Fail(LevelProblem::kAnglesUnterminated, "");
+  // The file's last line, as a message counts lines.
+  int64_t line = lines_.line_feeds() + (open_line_ ? 1 : 0);
+  if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "", line);
+  if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "", line);
+  if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "", line);
+  if (state_ == State::kValue && pending_key_ == Key::kAngleData) Fail(LevelProblem::kAnglesUnterminated, "", line);
+}
+
+size_t LevelScanner::Suspend(size_t pos, Key key) {
+  state_ = State::kValue;
+  pending_key_ = key;
+  suspended_ = true;
+  return pos;
+}
+
+size_t LevelScanner::ClosingQuote(std::string_view text, size_t pos) {
+  // A backslash escapes the byte after it, which may be the first of the
+  // next text. Strings are short: a byte loop beats a library call.
+  const char* data = text.data();
+  const size_t size = text.size();
+  if (escape_open_) {
+    escape_open_ = false;
+    ++pos;
+  }
+  for (;;) {
+    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
+    if (pos >= size) {
+      escape_open_ = pos > size;
+      return std::string_view::npos;
+    }
+    if (data[pos] == '"') return pos;
+    pos += 2;
+  }
 }
 
 size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& listener) {
@@ -114,8 +153,7 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
         if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1)) {
           // A string that may be a key that matters.
           string_role_ = StringRole::kKey;
-          string_start_ = pos + 1;
-          string_line_ = line_number_;
+          key_size_ = 0;
           in_string_ = true;
           pos = ScanString(text, pos + 1, listener);
           if (state_ != State::kStructure) return pos;
@@ -126,7 +164,10 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
       case '{':
       case '[':
         ++pos;
-        if (Open(text, pos - 1)) pos = ReadLeadingFloor(text, pos);
+        if (Open(text, pos - 1)) {
+          pos = ReadLeadingFloor(text, pos);
+          if (suspended_) return pos;
+        }
         break;
       default:  // '}' or ']'
         Close(pos, listener);
@@ -146,6 +187,10 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
   // took 0.27 s with this against 0.30 s with eight-byte words, its user
   // time 0.11 s against 0.15 s (paired medians of 15 runs); a byte loop
   // took 0.49 s where the words took 0.37 s.
+  //
+  // Blocks start at multiples of 64 in the text, and the block a member
+  // ends in is kept: the next member starts in it, so no byte is
+  // classified twice.
   const char* data = text.data();
   const size_t size = text.size();
   const int64_t member_depth = actions_depth_ + 1;
@@ -172,28 +217,32 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
     return false;
   };
   while (end < size) {
-    size_t block_start = end;
-    size_t length = std::min(kByteBlockSize, size - end);
-    BlockBits bits;
-    if (length == kByteBlockSize) {
-      bits = ClassifyBlock(data + end);
-    } else {
-      // The line's last bytes, padded with NULs, which flag nothing. (A
-      // load of the block that ends with them, shifted, measured the same.)
-      char tail[kByteBlockSize] = {};
-      std::memcpy(tail, data + end, length);
-      bits = ClassifyBlock(tail);
+    size_t block_start = end & ~(kByteBlockSize - 1);
+    size_t length = std::min(kByteBlockSize, size - block_start);
+    if (block_start != classified_at_) {
+      if (length == kByteBlockSize) {
+        classified_ = ClassifyBlock(data + block_start);
+      } else {
+        // The text's last bytes, padded with NULs, which flag nothing. (A
+        // load of the block that ends with them, shifted, measured the same.)
+        char tail[kByteBlockSize] = {};
+        std::memcpy(tail, data + block_start, length);
+        classified_ = ClassifyBlock(tail);
+      }
+      classified_at_ = block_start;
     }
-    if (bits.backslashes != 0) {
+    // Only the bytes from `end` on are still to be read.
+    const uint64_t ahead = ~uint64_t{0} << (end - block_start);
+    if ((classified_.backslashes & ahead) != 0) {
       if (byte_by_byte(block_start + length)) return end;
       continue;
     }
     // Whether each byte lies inside a string; a quote counts as inside
     // from its own byte on, which does not matter as it is no bracket.
-    uint64_t inside = QuoteParity(bits.quotes) ^ (in_string ? ~uint64_t{0} : 0);
+    uint64_t inside = QuoteParity(classified_.quotes & ahead) ^ (in_string ? ~uint64_t{0} : 0);
     in_string = (inside >> 63) != 0;
-    uint64_t opens = bits.opens & ~inside;
-    uint64_t brackets = (bits.opens | bits.closes) & ~inside;
+    uint64_t opens = classified_.opens & ahead & ~inside;
+    uint64_t brackets = (classified_.opens | classified_.closes) & ahead & ~inside;
     end = block_start + length;
     // Few brackets stand outside strings: take them in order.
     for (; brackets != 0; brackets &= brackets - 1) {
@@ -209,6 +258,7 @@ size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
   if (in_string) {
     in_string_ = true;
     string_role_ = StringRole::kPlain;
+    escape_open_ = end > size;  // a backslash was the text's last byte
   }
   return size;
 }
@@ -224,24 +274,65 @@ size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
 size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& listener) {
   size_t quote = ClosingQuote(text, pos);
   if (quote == std::string_view::npos) {
-    if (string_role_ == StringRole::kPath) listener.OnLetterTiles(text.substr(pos));
+    switch (string_role_) {
+      case StringRole::kPath: {
+        // A CR at the end may be the first half of a line end: read it
+        // again with the byte after it.
+        size_t end = text.size();
+        if (!last_ && text.back() == '\r' && !escape_open_) {
+          --end;
+          suspended_ = true;
+        }
+        AddLetters(text.substr(pos, end - pos), listener);
+        return end;
+      }
+      case StringRole::kKey:
+        AddKeyText(text.substr(pos));
+        break;
+      case StringRole::kPlain:
+        break;
+    }
     return text.size();
   }
   in_string_ = false;
   switch (string_role_) {
     case StringRole::kPath:
-      listener.OnLetterTiles(text.substr(pos, quote - pos));
+      AddLetters(text.substr(pos, quote - pos), listener);
       facts_.path_found = true;
       break;
     case StringRole::kKey:
-      pending_key_ = string_line_ == line_number_ ? KeyOf(text.substr(string_start_, quote - string_start_))
-                                                  : Key::kOther;
+      AddKeyText(text.substr(pos, quote - pos));
+      pending_key_ = KeyOf(std::string_view(key_, key_size_));
       state_ = State::kColon;
       break;
     case StringRole::kPlain:
       break;
   }
   return quote + 1;
+}
+
+void LevelScanner::AddKeyText(std::string_view text) {
+  size_t room = sizeof key_ - key_size_;
+  size_t n = std::min(room, text.size());
+  std::memcpy(key_ + key_size_, text.data(), n);
+  key_size_ += n;
+}
+
+void LevelScanner::AddLetters(std::string_view letters, Listener& listener) {
+  // A line's reading saw each line end inside the string as one LF, so a
+  // path written over lines keeps the tiles it always had.
+  size_t start = 0;
+  for (;;) {
+    size_t lf = letters.find('\n', start);
+    if (lf == std::string_view::npos) {
+      if (start < letters.size()) listener.OnLetterTiles(letters.substr(start));
+      return;
+    }
+    size_t end = lf > start && letters[lf - 1] == '\r' ? lf - 1 : lf;
+    if (end > start) listener.OnLetterTiles(letters.substr(start, end - start));
+    listener.OnLetterTiles("\n");
+    start = lf + 1;
+  }
 }
 
 size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
@@ -286,16 +377,20 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
   state_ = State::kStructure;
   switch (pending_key_) {
     case Key::kPathData:
+      if (c != '"') {
+        if (!last_ && !ValueShowable(text, pos)) return Suspend(pos, pending_key_);
+        Fail(LevelProblem::kPathNotString, ShownValue(text, pos), lines_.LineAt(text, pos));
+      }
       path_key_seen_ = true;
-      if (c != '"') Fail(LevelProblem::kPathNotString, ShownValue(text, pos));
       string_role_ = StringRole::kPath;
-      string_start_ = pos + 1;
-      string_line_ = line_number_;
       in_string_ = true;
       return ScanString(text, pos + 1, listener);
     case Key::kAngleData:
+      if (c != '[') {
+        if (!last_ && !ValueShowable(text, pos)) return Suspend(pos, pending_key_);
+        Fail(LevelProblem::kAnglesNotList, ShownValue(text, pos), lines_.LineAt(text, pos));
+      }
       path_key_seen_ = true;
-      if (c != '[') Fail(LevelProblem::kAnglesNotList, ShownValue(text, pos));
       state_ = State::kAngles;
       return pos + 1;
     case Key::kActions:
@@ -324,9 +419,11 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
     ++end;
   }
   if (end > pos && (end == text.size() || EndsToken(text[end]))) {
+    if (end == text.size() && !last_) return Suspend(pos, Key::kFloor);  // more digits may follow
     member_floor_ = digits;
   } else {
     end = TokenEnd(text, pos);
+    if (end == text.size() && !last_) return Suspend(pos, Key::kFloor);
     if (end == pos) return pos;  // a string, an object...: no floor
     member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
   }
@@ -336,10 +433,12 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
 }
 
 size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& listener) {
-  pos = angles_.Read(text, pos, line_number_, listener);
+  pos = angles_.Read(text, pos, last_, lines_, listener);
   if (angles_.ended()) {
     facts_.path_found = true;
     state_ = State::kStructure;
+  } else if (pos < text.size()) {
+    suspended_ = true;  // inside a number that may go on
   }
   return pos;
 }
@@ -405,8 +504,8 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
   return name == "floor" ? Key::kFloor : Key::kOther;
 }
 
-void LevelScanner::Fail(LevelProblem problem, std::string_view token) const {
-  throw LevelError(problem, token, line_number_);
+void LevelScanner::Fail(LevelProblem problem, std::string_view token, int64_t line) const {
+  throw LevelError(problem, token, line);
 }
 
 }  // namespace tiletune

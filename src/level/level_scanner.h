@@ -1,13 +1,16 @@
-// Reads a level by its JSON structure, leniently and one line at a time.
-// It never builds a tree: it counts brackets and braces outside strings,
-// recognises the few top-level keys that matter ("pathData", "angleData",
-// "actions") and the first own "floor" key of each member of the actions
-// array, and reports what it finds to a listener by offset, so that the
-// copy around it can write every byte it does not change as it was.
+// Reads a level by its JSON structure, leniently and a block at a time,
+// wherever the blocks happen to split it. It never builds a tree: it counts
+// brackets and braces outside strings, recognises the few top-level keys
+// that matter ("pathData", "angleData", "actions") and the first own
+// "floor" key of each member of the actions array, and reports what it
+// finds to a listener by offset, so that the copy around it can write every
+// byte it does not change as it was.
 //
-// Offsets are into the text the caller passes to ScanLine: the line itself,
-// or a longer stretch of held lines that ends with it (see LevelCopy). The
-// scanner keeps offsets between lines only while the caller holds them.
+// Offsets are into the text the caller passes to Scan: the bytes read and
+// not yet dropped. The caller keeps every byte from held_from() on (an open
+// member of the actions array) and from where Scan stopped, and says how
+// many it drops from the front (Drop), so that offsets kept between calls
+// stay true.
 #ifndef TILETUNE_LEVEL_LEVEL_SCANNER_H_
 #define TILETUNE_LEVEL_LEVEL_SCANNER_H_
 
@@ -20,6 +23,8 @@
 
 #include "level/angle_list.h"
 #include "level/level_error.h"
+#include "level/line_counter.h"
+#include "platform/byte_blocks.h"
 
 namespace tiletune {
 
@@ -47,17 +52,29 @@ class LevelScanner {
     virtual void OnActionsEnd(size_t bracket) = 0;
   };
 
-  // Scans text[line_start, text.size()), one whole line without its line
-  // end. Throws LevelError on a path it cannot read.
-  void ScanLine(std::string_view text, size_t line_start, Listener& listener);
+  // Scans text[pos, text.size()), the bytes after those already scanned;
+  // `last` when no input follows them. Returns where the next call goes on:
+  // text.size(), or the start of a token that may go on in the bytes to
+  // come, to be passed again with them. Throws LevelError on a path it
+  // cannot read.
+  size_t Scan(std::string_view text, size_t pos, bool last, Listener& listener);
+  // The caller drops the first `count` bytes of its text.
+  void Drop(size_t count);
   // At the end of the input. Throws LevelError when it ends inside the path.
   void Finish();
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
   bool in_actions() const { return actions_depth_ != 0; }
-  // A member of the actions array is open at the end of the last line.
+  // A member of the actions array is open at the end of the last scan.
   bool member_open() const { return member_open_ != kNone; }
+  // The first byte the scanner needs kept: an open member's brace, or kNone.
+  size_t held_from() const { return member_open_; }
+  // Inside the actions array between its members, where the next
+  // non-blank byte may be its closing bracket.
+  bool at_array_level() const {
+    return actions_depth_ != 0 && depth_ == actions_depth_ && member_open_ == kNone && !in_string_;
+  }
   const LevelFacts& facts() const { return facts_; }
 
  private:
@@ -80,6 +97,16 @@ class LevelScanner {
   size_t SkipMemberRest(std::string_view text, size_t pos);
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
+  // Stops the scan at `pos` until more input comes, to read a value of
+  // `key` from there again.
+  size_t Suspend(size_t pos, Key key);
+  // The first quote from `pos` that ends the string being read, or npos
+  // (an escape left open at the text's end goes on into the next text).
+  size_t ClosingQuote(std::string_view text, size_t pos);
+  void AddKeyText(std::string_view text);
+  // A path string's letters, each line end in it as one "\n".
+  void AddLetters(std::string_view letters, Listener& listener);
+  bool CountingLines() const { return !facts_.path_found && !facts_.path_after_actions; }
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
   // Returns true when the bracket at `pos` opens a member of the actions array.
   bool Open(std::string_view text, size_t pos);
@@ -88,20 +115,27 @@ class LevelScanner {
   size_t ReadLeadingFloor(std::string_view text, size_t pos);
   void Close(size_t pos, Listener& listener);
   Key KeyOf(std::string_view name) const;
-  [[noreturn]] void Fail(LevelProblem problem, std::string_view token) const;
+  [[noreturn]] void Fail(LevelProblem problem, std::string_view token, int64_t line) const;
 
   State state_ = State::kBeforeObject;
-  int64_t line_number_ = 0;
+  bool last_ = false;       // the text being scanned is the end of the input
+  bool suspended_ = false;  // the scan stopped for more input
+  LineCounter lines_;       // up to the end of the path, for messages
+  bool open_line_ = false;  // the text read so far does not end with a LF
   int64_t depth_ = 0;  // brackets and braces alike
   LevelFacts facts_;
   bool path_key_seen_ = false;     // the first path key has been met
   bool actions_key_seen_ = false;  // the first "actions" key has been met
 
-  // The string being read, when the line ended inside one.
+  // The string being read, when the text ended inside one.
   bool in_string_ = false;
+  bool escape_open_ = false;  // ... right after a backslash
   enum class StringRole : uint8_t { kPlain, kKey, kPath } string_role_ = StringRole::kPlain;
-  size_t string_start_ = 0;          // offset of its first character
-  int64_t string_line_ = 0;          // line it opened on
+  // The text of a string that may be a key, as far as a key that matters
+  // can reach: one longer than the longest is none of them.
+  static constexpr size_t kLongestKey = 9;
+  char key_[kLongestKey + 1];
+  size_t key_size_ = 0;
   Key pending_key_ = Key::kOther;    // the key whose colon or value comes next
 
   int64_t actions_depth_ = 0;  // depth inside the actions array, 0 outside it
@@ -111,6 +145,10 @@ class LevelScanner {
   size_t floor_start_ = 0, floor_end_ = 0;
 
   AngleList angles_;
+
+  // The last block of the text that SkipMemberRest classified, by offset.
+  size_t classified_at_ = kNone;
+  BlockBits classified_{};
 };
 
 }  // namespace tiletune

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "io/line_reader.h"
+#include "io/block_reader.h"
 #include "level/level_pass.h"
 #include "level/level_error.h"
 #include "level/level_scanner.h"
@@ -11,6 +11,8 @@
 namespace tiletune {
 
 namespace {
+
+constexpr size_t kPathBlockSize = size_t{64} << 10;
 
 // Hands on the path's tiles and nothing else.
 class PathOnly : public LevelScanner::Listener {
@@ -57,17 +59,22 @@ int32_t PathSummary::last_circle_floor() const {
 void ReadLevelPath(ByteSource& in, PathListener& tiles) {
   PathOnly listener(tiles);
   LevelScanner scanner;
-  LineReader reader(in);
-  Line line;
-  int64_t lines = 0;
-  while (reader.Next(&line)) {
-    ++lines;
-    scanner.ScanLine(line.text, 0, listener);
+  // Small blocks: the path usually stands in the first few kilobytes, and
+  // the copy reads the file again from its start.
+  BlockReader reader(in, kPathBlockSize);
+  size_t scanned = 0;
+  bool more = true;
+  while (more) {
+    size_t keep = std::min(scanned, scanner.held_from());
+    more = reader.Refill(keep) > 0;
+    scanner.Drop(keep);
+    scanned -= keep;
+    scanned = scanner.Scan(reader.text(), scanned, !more, listener);
     if (scanner.facts().path_found) return;
     if (scanner.facts().actions_found || scanner.done()) break;
   }
   if (!scanner.facts().actions_found && !scanner.done()) scanner.Finish();
-  throw LevelError(LevelProblem::kNoPath, "", lines);
+  throw LevelError(LevelProblem::kNoPath, "", 0);
 }
 
 }  // namespace tiletune

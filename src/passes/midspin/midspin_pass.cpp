@@ -54,6 +54,10 @@ std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
 }
 
 void MidspinPass::NoteEarlierPair(const ActionMember& member) {
+  // The cheap test first: few members hold a "bpmMultiplier" at all, and
+  // reading a member's own keys goes byte by byte (it took 7% of the pass's
+  // user time on the benchmark's letter level without this test).
+  if (FindPair(member.text, 'm', 'M') == std::string_view::npos) return;
   std::optional<double> multiplier = OwnNumber(member.text, "bpmMultiplier");
   if (!multiplier) return;
   int32_t floor = *member.floor;

@@ -1,23 +1,22 @@
 #include "passes/speed/rotation_map.h"
 
-#include <algorithm>
 
 namespace tiletune {
 
-std::vector<bool> BuildClockwiseMap(std::vector<int32_t> reversal_floors, size_t floor_count) {
-  std::sort(reversal_floors.begin(), reversal_floors.end());
-  std::vector<bool> clockwise(floor_count);
-  size_t next = 0;  // first reversal not yet on or below the current floor
+std::vector<bool> ReversalFloors::ClockwiseMap() const {
+  std::vector<bool> clockwise(odd_.size());
   bool sense = true;
-  for (size_t k = 0; k < floor_count; ++k) {
-    int64_t floor = static_cast<int64_t>(k) + 1;
-    while (next < reversal_floors.size() && reversal_floors[next] <= floor) {
-      sense = !sense;
-      ++next;
-    }
+  for (size_t k = 0; k < odd_.size(); ++k) {
+    if (odd_[k]) sense = !sense;
     clockwise[k] = sense;
   }
   return clockwise;
+}
+
+std::vector<bool> BuildClockwiseMap(const std::vector<int32_t>& reversal_floors, size_t floor_count) {
+  ReversalFloors reversals(floor_count);
+  for (int32_t floor : reversal_floors) reversals.Add(floor);
+  return reversals.ClockwiseMap();
 }
 
 }  // namespace tiletune

@@ -11,9 +11,30 @@
 
 namespace tiletune {
 
+// The reversal events of a path of `floor_count` floors as the map needs
+// them: for each floor, whether an odd number of them lie on it (those
+// before floor 1 count on floor 1, those past the path on none). A bit a
+// floor rather than a list of events, so that a level of millions of
+// reversals needs no more memory than its path.
+class ReversalFloors {
+ public:
+  explicit ReversalFloors(size_t floor_count) : odd_(floor_count) {}
+  void Add(int64_t floor) {
+    if (odd_.empty() || floor > static_cast<int64_t>(odd_.size())) return;
+    size_t k = floor < 1 ? 0 : static_cast<size_t>(floor - 1);
+    odd_[k] = !odd_[k];
+  }
+  // One entry per floor 1 to floor_count, true where the rotation runs
+  // clockwise.
+  std::vector<bool> ClockwiseMap() const;
+
+ private:
+  std::vector<bool> odd_;
+};
+
 // `reversal_floors` are the floors of the reversal events. Returns one entry
 // per floor 1 to `floor_count`, true where the rotation runs clockwise.
-std::vector<bool> BuildClockwiseMap(std::vector<int32_t> reversal_floors, size_t floor_count);
+std::vector<bool> BuildClockwiseMap(const std::vector<int32_t>& reversal_floors, size_t floor_count);
 
 }  // namespace tiletune
 

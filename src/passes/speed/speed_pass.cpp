@@ -11,7 +11,8 @@ namespace tiletune {
 std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
   // A reversal is any event that holds "Tw" (a Twirl), anywhere in it.
   if (member.floor && FindPair(member.text, 'T', 'w') != std::string_view::npos) {
-    reversal_floors_.push_back(*member.floor);
+    if (!reversals_) reversals_.emplace(path_.size());
+    reversals_->Add(*member.floor);
   }
   // The cheap test first: few members name a BPM at all.
   if (member.floor && member.text.find("Bpm") != std::string_view::npos &&
@@ -22,7 +23,8 @@ std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
 }
 
 void SpeedPass::OnActionsEnd(EventLineSink& out) {
-  std::vector<bool> clockwise = BuildClockwiseMap(reversal_floors_, path_.size());
+  if (!reversals_) reversals_.emplace(path_.size());
+  std::vector<bool> clockwise = reversals_->ClockwiseMap();
   int32_t last_floor = path_.LastCircleFloor();
   int32_t count = circles_.AskCircleCount(last_floor);
   speeds_.ResetStepCounters();

@@ -13,6 +13,7 @@
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
 #include "passes/speed/circle_speeds.h"
+#include "passes/speed/rotation_map.h"
 #include "passes/speed/tile_path.h"
 
 namespace tiletune {
@@ -51,7 +52,9 @@ class SpeedPass final : public LevelPass {
   CircleSource& circles_;
   ChangeListener* changes_;
   TilePath path_;
-  std::vector<int32_t> reversal_floors_;  // in file order
+  // Made at the first member, when the path is whole: the path comes
+  // before the actions array, or is not used at all.
+  std::optional<ReversalFloors> reversals_;
   CircleSpeeds speeds_;
   std::vector<CircleReport> circle_reports_;
   int64_t circles_asked_ = 0;

@@ -1,0 +1,73 @@
+// The real levels beside the project, copied by both passes in blocks of
+// every size: block boundaries fall everywhere in them, and each must come
+// out as it does in the tool's own blocks. Skipped when the folder is not
+// there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/line_writer.h"
+#include "level/level_copy.h"
+#include "passes/midspin/midspin_pass.h"
+#include "passes/speed/speed_pass.h"
+#include "string_streams.h"
+
+namespace tiletune {
+namespace {
+
+// One circle over every floor a circle may use.
+class WholePath : public CircleSource {
+ public:
+  int32_t AskCircleCount(int32_t last_floor) override { return last_floor > 0 ? 1 : 0; }
+  Circle AskCircle(int32_t, int32_t last_floor) override { return {1, last_floor, 150}; }
+};
+
+// The output of a pass over `level` in blocks of `block` bytes, or the
+// error that stopped it.
+std::string Copy(const std::string& level, bool midspin, size_t block) {
+  testing::StringSource in(level);
+  testing::StringSink sink;
+  LineWriter out(sink);
+  WholePath circles;
+  MidspinPass midspin_pass;
+  SpeedPass speed_pass(circles);
+  LevelPass& pass = midspin ? static_cast<LevelPass&>(midspin_pass) : speed_pass;
+  try {
+    LevelCopy copy(pass, out, {.block_size = block});
+    copy.Run(in);
+    out.Flush();
+  } catch (const std::exception& error) {
+    return std::string("error: ") + error.what();
+  }
+  return sink.text();
+}
+
+TEST(RealLevelsTest, ComeOutAlikeInBlocksOfEverySize) {
+  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder;
+  std::vector<std::filesystem::path> levels;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".adofai") levels.push_back(entry.path());
+  }
+  ASSERT_FALSE(levels.empty());
+  for (const auto& path : levels) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string level = bytes.str();
+    for (bool midspin : {true, false}) {
+      const std::string expected = Copy(level, midspin, BlockReader::kDefaultBlockSize);
+      for (size_t block : {1, 2, 3, 7, 64, 4096}) {
+        EXPECT_EQ(Copy(level, midspin, block), expected)
+            << path.filename() << (midspin ? ", midspin pass" : ", speed pass") << ", blocks of " << block;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tiletune
