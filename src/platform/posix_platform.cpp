@@ -48,10 +48,14 @@ namespace {
 // What a signal handler must undo or know. Handlers can only reach plain
 // static storage, so this is the one piece of process-wide state.
 struct InterruptCleanup {
-  // A pending output's temporary name, relative to its directory.
-  volatile sig_atomic_t has_pending = 0;
-  int pending_dir_fd = -1;
-  char pending_name[NAME_MAX + 1] = {0};
+  // The temporary names of pending files, relative to their directories:
+  // a run may write the output and its list of changes at once.
+  struct PendingName {
+    volatile sig_atomic_t used = 0;
+    int dir_fd = -1;
+    char name[NAME_MAX + 1] = {0};
+  } pending[4];
+  bool slot_taken[4] = {false, false, false, false};  // never read by the handler
   // The output is in place: the run has succeeded, whatever comes now.
   volatile sig_atomic_t committed = 0;
   // A signal came after the commit: nobody waits for a key any more.
@@ -110,7 +114,9 @@ void OnEndingSignal(int sig) {
     errno = saved_errno;
     return;
   }
-  if (g_cleanup.has_pending) unlinkat(g_cleanup.pending_dir_fd, g_cleanup.pending_name, 0);
+  for (const auto& pending : g_cleanup.pending) {
+    if (pending.used) unlinkat(pending.dir_fd, pending.name, 0);
+  }
   if (g_cleanup.terminal_fd >= 0) tcsetattr(g_cleanup.terminal_fd, TCSANOW, &g_cleanup.saved_terminal);
   // End by the same signal, so the parent sees what ended the run. (A fault
   // returns to its instruction, which fails again, now with the default.)
@@ -221,10 +227,35 @@ std::string NewTempName() {
 
 // Makes `name` (in the directory `dir_fd`) the one the signal handler
 // removes. Signals must be held.
-void RegisterPending(int dir_fd, const std::string& name) {
-  g_cleanup.pending_dir_fd = dir_fd;
-  memcpy(g_cleanup.pending_name, name.c_str(), name.size() + 1);
-  g_cleanup.has_pending = 1;
+void RegisterPending(int slot, int dir_fd, const std::string& name) {
+  if (slot < 0) return;
+  auto& pending = g_cleanup.pending[slot];
+  pending.dir_fd = dir_fd;
+  memcpy(pending.name, name.c_str(), name.size() + 1);
+  pending.used = 1;
+}
+
+// The handler no longer removes the name of `slot`. Signals must be held.
+void ForgetPending(int slot) {
+  if (slot >= 0) g_cleanup.pending[slot].used = 0;
+}
+
+// A slot for one more pending file, or -1 when all are taken (then a
+// signal cannot remove its name). Signals must be held.
+int TakeSlot() {
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!g_cleanup.slot_taken[slot]) {
+      g_cleanup.slot_taken[slot] = true;
+      return slot;
+    }
+  }
+  return -1;
+}
+
+void GiveBackSlot(int slot) {
+  if (slot < 0) return;
+  g_cleanup.pending[slot].used = 0;
+  g_cleanup.slot_taken[slot] = false;
 }
 
 mode_t CurrentUmask() {
@@ -241,8 +272,13 @@ class PosixPendingFile : public PendingFile {
  public:
   // `fd` is open on the new file; `temp_name` is its name in `dir_fd`, or
   // empty while it has none.
-  PosixPendingFile(int dir_fd, int fd, std::string temp_name, std::string base, std::string name)
-      : dir_fd_(dir_fd), fd_(fd), temp_name_(std::move(temp_name)), base_(std::move(base)), name_(std::move(name)) {}
+  PosixPendingFile(int slot, int dir_fd, int fd, std::string temp_name, std::string base, std::string name)
+      : slot_(slot),
+        dir_fd_(dir_fd),
+        fd_(fd),
+        temp_name_(std::move(temp_name)),
+        base_(std::move(base)),
+        name_(std::move(name)) {}
   ~PosixPendingFile() override {
     sigset_t previous;
     if (holding_) {
@@ -252,7 +288,7 @@ class PosixPendingFile : public PendingFile {
     }
     if (fd_ >= 0) close(fd_);
     if (!committed_ && !temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
-    g_cleanup.has_pending = 0;
+    GiveBackSlot(slot_);
     close(dir_fd_);
     // Held since the commit: let them through now, the success told.
     ReleaseSignals(previous);
@@ -281,7 +317,7 @@ class PosixPendingFile : public PendingFile {
       fd_ = -1;
       if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
       temp_name_.clear();
-      g_cleanup.has_pending = 0;
+      ForgetPending(slot_);
       holding_ = false;
       ReleaseSignals(held_from_);
       throw;
@@ -309,7 +345,7 @@ class PosixPendingFile : public PendingFile {
       throw FileError(FileError::Action::kWrite, name_, Reason(errno));
     }
     committed_ = true;
-    g_cleanup.has_pending = 0;
+    ForgetPending(slot_);
     g_cleanup.committed = 1;
   }
 
@@ -339,18 +375,19 @@ class PosixPendingFile : public PendingFile {
     snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp_name = NewTempName();
-      RegisterPending(dir_fd_, temp_name);
+      RegisterPending(slot_, dir_fd_, temp_name);
       if (linkat(AT_FDCWD, proc_path, dir_fd_, temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         temp_name_ = std::move(temp_name);
         return;
       }
       int error = errno;
-      g_cleanup.has_pending = 0;
+      ForgetPending(slot_);
       if (error != EEXIST) throw FileError(FileError::Action::kWrite, name_, Reason(error));
     }
     throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
   }
 
+  int slot_;
   int dir_fd_;
   int fd_;
   std::string temp_name_;
@@ -428,6 +465,7 @@ class PosixFileSystem : public FileSystem {
     g_cleanup.end_requested = 0;
     int fd = -1;
     std::string temp_name;
+    int slot = TakeSlot();
 #ifdef O_TMPFILE
     // Linking an unnamed file takes /proc (or a privilege).
     if (!g_seam.named_temp_only && access("/proc/self/fd", X_OK) == 0) {
@@ -437,21 +475,22 @@ class PosixFileSystem : public FileSystem {
     int error = 0;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
       temp_name = NewTempName();
-      RegisterPending(dir_fd, temp_name);
+      RegisterPending(slot, dir_fd, temp_name);
       // Private until the commit gives it its mode.
       fd = openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) {
         error = errno;
-        g_cleanup.has_pending = 0;
+        ForgetPending(slot);
         if (error != EEXIST) break;
       }
     }
+    if (fd < 0) GiveBackSlot(slot);
     ReleaseSignals(previous);
     if (fd < 0) {
       close(dir_fd);
       throw FileError(FileError::Action::kWrite, name, Reason(error));
     }
-    return std::make_unique<PosixPendingFile>(dir_fd, fd, std::move(temp_name), std::move(base), name);
+    return std::make_unique<PosixPendingFile>(slot, dir_fd, fd, std::move(temp_name), std::move(base), name);
   }
 };
 
