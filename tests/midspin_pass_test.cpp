@@ -63,12 +63,6 @@ TEST(MidspinPassTest, FloorNumbersEndAtTheLast32BitFloor) {
   EXPECT_TRUE(MidspinPass::TileCountFits(kLast, 0));
 }
 
-}  // namespace
-}  // namespace tiletune
-
-namespace tiletune {
-namespace {
-
 // Both events of a pair must be there, each on its own floor, with its own
 // multiplier as a number: anything less is a level the pass has not seen.
 TEST(MidspinPassTest, ALevelAlreadyCorrectedIsRefused) {

@@ -333,15 +333,6 @@ TEST(ToolRunTest, AnOutputNameOrDirectoryMayBeChosen) {
   }
 }
 
-}  // namespace
-}  // namespace tiletune
-
-namespace tiletune {
-namespace {
-
-using testing::FakeConsole;
-using testing::MemoryFileSystem;
-
 struct OptionRun {
   int status;
   std::string out, err;
@@ -451,15 +442,6 @@ TEST(ToolRunTest, ADryRunWritesNothing) {
     EXPECT_NE(dry.err.find("시험 실행"), std::string::npos) << c.name << dry.err;
   }
 }
-
-}  // namespace
-}  // namespace tiletune
-
-namespace tiletune {
-namespace {
-
-using testing::FakeConsole;
-using testing::MemoryFileSystem;
 
 constexpr char kCsvHeader[] = "change,floor,new_floor,type,value,circle\r\n";
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "level/json_text.h"
 #include "level/level_error.h"
 #include "level/level_pass.h"
 #include "platform/number_text.h"
@@ -12,35 +13,6 @@ namespace tiletune {
 namespace {
 
 constexpr size_t kBatch = 4096;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// A number as JSON writes it: no plus, no leading zero before other digits,
-// digits on both sides of a decimal point.
-bool IsJsonNumber(std::string_view t) {
-  size_t i = 0, n = t.size();
-  auto digits = [&] {
-    size_t from = i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
-    return i > from;
-  };
-  if (i < n && t[i] == '-') ++i;
-  if (i < n && t[i] == '0') {
-    ++i;
-  } else if (!digits()) {
-    return false;
-  }
-  if (i < n && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == n;
-}
 
 bool EndsNumber(char c) { return IsBlank(c) || c == ',' || c == ']'; }
 

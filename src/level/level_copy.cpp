@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "level/json_text.h"
 #include "level/level_error.h"
 
 namespace tiletune {
@@ -20,8 +21,6 @@ std::string PaddedFloor(int64_t floor, size_t width) {
   text.append(digits, size);
   return text;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool OnlyBlanks(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;

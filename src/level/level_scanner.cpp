@@ -6,26 +6,13 @@
 
 #include "base/int32_text.h"
 #include "level/angle_list.h"
+#include "level/json_text.h"
 #include "level/level_pass.h"
 #include "platform/byte_blocks.h"
 
 namespace tiletune {
 
 namespace {
-
-// Blanks between JSON tokens; a CR can stand in a line only when it is not
-// part of the line end.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Ends a bare token such as a number.
-bool EndsToken(char c) {
-  return IsBlank(c) || c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == '"' || c == ':';
-}
-
-size_t SkipBlanks(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  return pos;
-}
 
 // A value that is not what a path key needs, as far as a message shows it:
 // up to its line's end, a CR right before the LF being part of that.
@@ -45,11 +32,6 @@ bool ValueShowable(std::string_view text, size_t pos) {
 }
 
 bool IsStructural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; }
-
-size_t TokenEnd(std::string_view text, size_t pos) {
-  while (pos < text.size() && !EndsToken(text[pos])) ++pos;
-  return pos;
-}
 
 }  // namespace
 

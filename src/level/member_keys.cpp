@@ -1,17 +1,11 @@
 #include "level/member_keys.h"
 
+#include "level/json_text.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-size_t SkipBlanks(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  return pos;
-}
 
 // Just past the quote that closes the string opening at `pos`, or npos.
 size_t StringEnd(std::string_view text, size_t pos) {
@@ -23,38 +17,6 @@ size_t StringEnd(std::string_view text, size_t pos) {
     }
   }
   return std::string_view::npos;
-}
-
-size_t TokenEnd(std::string_view text, size_t pos) {
-  while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != ',' && text[pos] != '}' && text[pos] != ']' &&
-         text[pos] != '{' && text[pos] != '[' && text[pos] != '"' && text[pos] != ':') {
-    ++pos;
-  }
-  return pos;
-}
-
-// A JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool IsJsonNumber(std::string_view token) {
-  size_t pos = 0;
-  auto digits = [&]() {
-    size_t start = pos;
-    while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9') ++pos;
-    return pos - start;
-  };
-  if (pos < token.size() && token[pos] == '-') ++pos;
-  size_t integer_start = pos;
-  size_t integer = digits();
-  if (integer == 0 || (integer > 1 && token[integer_start] == '0')) return false;
-  if (pos < token.size() && token[pos] == '.') {
-    ++pos;
-    if (digits() == 0) return false;
-  }
-  if (pos < token.size() && (token[pos] == 'e' || token[pos] == 'E')) {
-    ++pos;
-    if (pos < token.size() && (token[pos] == '+' || token[pos] == '-')) ++pos;
-    if (digits() == 0) return false;
-  }
-  return pos == token.size();
 }
 
 }  // namespace
