@@ -102,7 +102,11 @@ TEST(AnswersTest, BpmsAreDecimalNumbers) {
   EXPECT_EQ(ParseBpm(std::string(400, '9')), std::numeric_limits<double>::infinity());
   const Messages korean;
   EXPECT_EQ(RefuseBpm(korean, 0), "BPM은 0보다 큰 수여야 합니다.");
-  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::infinity()), RefuseBpm(korean, 0));
+  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::quiet_NaN()), RefuseBpm(korean, 0));
+  // A full turn doubles the circle's BPM: it must stay finite.
+  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::infinity()), "BPM이 너무 큽니다.");
+  EXPECT_EQ(RefuseBpm(korean, 1e308), "BPM이 너무 큽니다.");
+  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::max() / 2), "");
   EXPECT_EQ(RefuseBpm(korean, 0.001), "");
   EXPECT_EQ(RefuseBpm(Messages(Language::kEnglish), 0), "The BPM must be a number above 0.");
 }

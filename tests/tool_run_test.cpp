@@ -357,6 +357,32 @@ RunOptions Given(std::optional<RunOptions::Pass> pass, std::vector<Circle> circl
   return options;
 }
 
+// The figures behind the summary, for a caller that words them itself.
+TEST(ToolRunTest, TheSummarysFiguresAreHandedOver) {
+  using testing::CameraLine;
+  RunFigures midspin_figures;
+  RunOptions midspin = Given(RunOptions::Pass::kMidspin);
+  midspin.figures = &midspin_figures;
+  ASSERT_EQ(RunWithOptions(testing::MakeLevel("RR!R!R", {CameraLine("2"), CameraLine("4"), CameraLine("1")}), midspin)
+                .status,
+            0);
+  EXPECT_TRUE(midspin_figures.midspin);
+  EXPECT_EQ(midspin_figures.midspin_tiles, 2);
+  EXPECT_EQ(midspin_figures.moved_events, 2);
+  EXPECT_EQ(midspin_figures.inserted_pairs, 2);
+
+  RunFigures speed_figures;
+  RunOptions speed = Given(RunOptions::Pass::kSpeed, {{1, 4, 100}, {3, 3, 100}}, /*dry_run=*/true);
+  speed.figures = &speed_figures;
+  ASSERT_EQ(RunWithOptions(testing::MakeLevel("RRURR", {}), speed).status, 0);
+  EXPECT_FALSE(speed_figures.midspin);
+  ASSERT_EQ(speed_figures.circles.size(), 2u);
+  EXPECT_EQ(speed_figures.circles[0].events, 4);
+  EXPECT_EQ(speed_figures.circles[1].circle.start_tile, 3);
+  EXPECT_EQ(speed_figures.circles_asked, 2);
+  EXPECT_EQ(speed_figures.events_written, 5);
+}
+
 // A pass and circles given up front make the same file and summary as the
 // same answers typed, and ask nothing.
 TEST(ToolRunTest, APassAndCirclesGivenUpFrontAskNothing) {

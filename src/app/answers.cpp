@@ -51,7 +51,11 @@ std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_f
 }
 
 std::string RefuseBpm(const Messages& messages, double bpm) {
-  return std::isfinite(bpm) && bpm > 0 ? "" : std::string(messages[Text::kBpmAboveZero]);
+  if (!(bpm > 0)) return std::string(messages[Text::kBpmAboveZero]);
+  // A tile may take twice the circle's BPM (a full turn); beyond that the
+  // file would get an infinite BPM.
+  if (!std::isfinite(bpm * 2)) return std::string(messages[Text::kBpmTooLarge]);
+  return "";
 }
 
 }  // namespace tiletune

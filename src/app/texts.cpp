@@ -99,6 +99,7 @@ constexpr TextEntry kTable[] = {
 
     {Text::kNotANumber, "숫자를 입력하세요.", "Please enter a number."},
     {Text::kBpmAboveZero, "BPM은 0보다 큰 수여야 합니다.", "The BPM must be a number above 0."},
+    {Text::kBpmTooLarge, "BPM이 너무 큽니다.", "The BPM is too large."},
     {Text::kNoCircleFloors, "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.",
      "This level has no tile a magic circle can use."},
     {Text::kCircleOutsidePath, "마법진은 1번부터 {1}번 타일 사이에 있어야 합니다.",

@@ -120,6 +120,13 @@ class ToolRun {
       MidspinPass pass(changes);
       facts = CopyThrough(pass, *input, sink);
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
+      if (options_.figures) {
+        RunFigures& figures = *options_.figures = RunFigures();
+        figures.midspin = true;
+        figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
+        figures.moved_events = pass.moved_events();
+        figures.inserted_pairs = pass.inserted_pairs();
+      }
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
@@ -129,6 +136,13 @@ class ToolRun {
       if (facts.actions_closed) {
         summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
         if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
+        if (options_.figures) {
+          RunFigures& figures = *options_.figures = RunFigures();
+          figures.circles = pass.circle_reports();
+          figures.circles_asked = pass.circles_asked();
+          figures.events_written = pass.events_written();
+          figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
+        }
       }
     }
     input.reset();

@@ -11,10 +11,26 @@
 #include "app/texts.h"
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
+#include "passes/speed/speed_pass.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
+
+// The figures behind a run's summary, for a caller that tells them in its
+// own words (the page, in whichever language it is switched to).
+struct RunFigures {
+  bool midspin = false;
+  // The midspin pass.
+  int64_t midspin_tiles = 0;
+  int64_t moved_events = 0;
+  int64_t inserted_pairs = 0;
+  // The speed pass: the first circles, each with its events, and totals.
+  std::vector<SpeedPass::CircleReport> circles;
+  int64_t circles_asked = 0;
+  int64_t events_written = 0;
+  int64_t floors_with_earlier_bpm = 0;
+};
 
 struct RunOptions {
   // The level to read; the file-name question is skipped when given.
@@ -37,6 +53,8 @@ struct RunOptions {
   std::optional<std::string> changes_path;
   // The language of every prompt and message.
   Language language = Language::kKorean;
+  // Filled with the figures of the summary once the pass has run.
+  RunFigures* figures = nullptr;
 };
 
 // Runs the dialogue and the chosen pass; returns the exit status.
