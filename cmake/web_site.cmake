@@ -43,3 +43,15 @@ endif()
 foreach(page_file index.html page.css strings.js worker.js path_view.js chart.js change_table.js page.js)
   configure_file(web/${page_file} ${TILETUNE_SITE_DIR}/${page_file} COPYONLY)
 endforeach()
+
+# The page on its own, for any system: `cpack` in this tree makes
+# tiletune-VERSION-page.zip, holding the folder page/ as the Windows zip
+# holds it, so "open page/index.html" is true of both.
+install(DIRECTORY ${TILETUNE_SITE_DIR}/ DESTINATION page
+        FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.css")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tiletune)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME tiletune-${PROJECT_VERSION}-page)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -1,8 +1,9 @@
 # The Windows download: `cpack` in the Windows build tree makes
 # tiletune-VERSION-win64.zip, a folder of that name holding tiletune.exe, a
-# plain-text guide in English and Korean, and the example level to try it
-# on. Everything lies at the top of the folder, because a person unpacks it
-# and drags a level onto the .exe beside the guide.
+# plain-text guide in English and Korean, the example level to try it on,
+# and the page in page/. The program and its guide lie at the top of the
+# folder, because a person unpacks it and drags a level onto the .exe beside
+# the guide.
 install(TARGETS tiletune RUNTIME DESTINATION .)
 
 # Notepad before Windows 10 reads a text file as UTF-8 only with a
@@ -17,6 +18,21 @@ file(WRITE ${TILETUNE_GUIDE} "${TILETUNE_BOM}${TILETUNE_GUIDE_TEXT}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
 install(FILES ${TILETUNE_GUIDE} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example.adofai DESTINATION .)
+
+# The page is built by Emscripten in a tree of its own (build-web); this
+# tree only packs it. A zip without it would be a download that lacks half
+# of what the guide offers, so packing fails when it is missing.
+set(TILETUNE_PAGE_DIR "" CACHE PATH "The built page (site/ of the Emscripten build tree), packed into page/")
+if(TILETUNE_PAGE_DIR)
+  install(CODE "
+    if(NOT EXISTS \"${TILETUNE_PAGE_DIR}/index.html\" OR NOT EXISTS \"${TILETUNE_PAGE_DIR}/tiletune.js\")
+      message(FATAL_ERROR \"no built page in ${TILETUNE_PAGE_DIR}: build the Emscripten tree first\")
+    endif()")
+  install(DIRECTORY ${TILETUNE_PAGE_DIR}/ DESTINATION page
+          FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.css")
+else()
+  message(STATUS "TILETUNE_PAGE_DIR not set: the zip will hold no page")
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tiletune)

@@ -1,7 +1,8 @@
 'use strict';
 // The preview's table of changes: one row a change, from the typed columns
 // of a dry run. Only the rows in view exist as elements, so a million
-// changes scroll as lightly as ten.
+// changes scroll as lightly as ten. A value that is a number shows as a
+// person writes it (128.5, not 128.500000); the CSV keeps the file's text.
 const TiletuneChangeTable = (() => {
   const ROW_HEIGHT = 26;
   const decoder = new TextDecoder();
@@ -54,7 +55,10 @@ const TiletuneChangeTable = (() => {
         row.setAttribute('role', 'row');
         row.setAttribute('aria-rowindex', String(i + 2));
         row.style.top = `${i * ROW_HEIGHT}px`;
-        const cells = [f.moved ? this.words.moved : this.words.inserted, f.floor, f.newFloor, f.type, f.value, f.circle];
+        // The floor the change lands on, for lighting its tile.
+        row.dataset.floor = f.moved ? f.newFloor : f.floor;
+        const cells = [f.moved ? this.words.moved : this.words.inserted, f.floor, f.newFloor, f.type,
+                       this.shownValue(f.value), f.circle];
         for (const text of cells) {
           const cell = document.createElement('span');
           cell.setAttribute('role', 'cell');
@@ -65,6 +69,11 @@ const TiletuneChangeTable = (() => {
         rows.push(row);
       }
       this.body.replaceChildren(...rows);
+    }
+
+    shownValue(text) {
+      const number = /^-?\d+(\.\d+)?$/.test(text) ? Number(text) : NaN;
+      return Number.isFinite(number) && this.formatNumber ? this.formatNumber(number) : text;
     }
 
     colourOf(number) {

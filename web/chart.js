@@ -1,11 +1,18 @@
 'use strict';
-// The BPM chart of a speed pass, from the pass's own list of changes: BPM
-// by floor, each circle in its colour, each event holding until the next
-// one of its circle or the circle's end. The worker has already gone over
-// the events once, keeping each circle's lowest and highest BPM in a few
-// thousand stretches of floors; this draws one pixel column at a time from
-// those, so a million events draw as quickly as ten.
+// The chart of BPM by floor for the floors in view: step lines, each value
+// holding from its floor until the next one's. The page hands it the
+// series (the level's own BPM in grey, the BPM after the pass in colour by
+// circle), the circles as bands and the floors to mark. It opens on the
+// circles, zooms and pans as the path does (wheel, drag, two fingers,
+// keys), and tells the page the floor under the pointer and a clicked one.
+//
+// Each frame walks the series once over the floors in view, a pixel column
+// at a time, keeping each column's lowest and highest BPM: a million
+// values draw as quickly as ten, and a stretch of ten floors as clearly as
+// a whole level.
 const TiletuneChart = (() => {
+  const MARGIN = {left: 58, right: 12, top: 14, bottom: 34};
+
   // A round step for about `count` gridlines over `span`.
   function niceStep(span, count) {
     const raw = span / Math.max(1, count);
@@ -13,111 +20,361 @@ const TiletuneChart = (() => {
     return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
   }
 
-  // `chart`: the worker's stretches; `colourOf(n)`: circle n's colour;
-  // `words`: the page's strings in the current language.
-  function draw(canvas, chart, colourOf, words) {
-    const ratio = window.devicePixelRatio || 1;
-    const width = canvas.clientWidth || 600, height = canvas.clientHeight || 260;
-    canvas.width = Math.round(width * ratio);
-    canvas.height = Math.round(height * ratio);
-    const context = canvas.getContext('2d');
-    context.setTransform(ratio, 0, 0, ratio, 0, 0);
-    context.clearRect(0, 0, width, height);
-    context.font = `11px ${getComputedStyle(canvas).fontFamily}`;
-
-    const left = 58, right = 12, top = 14, bottom = 34;
-    const plotWidth = Math.max(1, Math.floor(width - left - right)), plotHeight = height - top - bottom;
-
-    const {buckets, floors, highest: maxBpm, series} = chart;
-    const lastFloor = floors + 1;
-    const yStep = niceStep(maxBpm || 1, 5);
-    const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) / yStep) * yStep);
-    const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
-
-    // Gridlines and axes.
-    context.strokeStyle = '#e3e6ea';
-    context.fillStyle = '#4a5560';
-    context.lineWidth = 1;
-    context.textAlign = 'right';
-    context.textBaseline = 'middle';
-    for (let bpm = 0; bpm <= topBpm + 1e-9; bpm += yStep) {
-      const y = Math.round(yOf(bpm)) + 0.5;
-      context.beginPath();
-      context.moveTo(left, y);
-      context.lineTo(left + plotWidth, y);
-      context.stroke();
-      context.fillText(String(Math.round(bpm * 1000) / 1000), left - 6, y);
-    }
-    const xStep = Math.max(1, niceStep(lastFloor, Math.max(2, Math.floor(plotWidth / 90))));
-    context.textAlign = 'center';
-    context.textBaseline = 'top';
-    for (let f = 0; f <= lastFloor; f += xStep) {
-      const x = left + Math.floor(f / lastFloor * plotWidth) + 0.5;
-      context.beginPath();
-      context.moveTo(x, top);
-      context.lineTo(x, top + plotHeight);
-      context.stroke();
-      context.fillText(String(f), x, top + plotHeight + 4);
-    }
-    context.strokeStyle = '#8a949e';
-    context.strokeRect(left + 0.5, top + 0.5, plotWidth, plotHeight);
-    context.fillStyle = '#1d2733';
-    context.textAlign = 'center';
-    context.fillText(words.floor, left + plotWidth / 2, height - 14);
-    context.save();
-    context.translate(12, top + plotHeight / 2);
-    context.rotate(-Math.PI / 2);
-    context.textBaseline = 'middle';
-    context.fillText('BPM', 0, 0);
-    context.restore();
-
-    if (series.length === 0) {
-      context.fillStyle = '#4a5560';
-      context.textBaseline = 'middle';
-      context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
-      return;
-    }
-
-    // Each column takes the stretches that start in it: a band from the
-    // lowest to the highest BPM, its edges drawn in full, and a jump from
-    // one column to the next joined, so each circle reads as one line.
-    // Wider circles go first, so a short one drawn over them still shows.
-    const span = ({low}) => low.reduce((n, v) => n + (v !== Infinity), 0);
-    for (const {circle, low, high} of [...series].sort((a, b) => span(b) - span(a))) {
-      context.fillStyle = colourOf(circle);
-      let previousTop = NaN, previousBottom = NaN;
-      for (let c = 0; c < plotWidth; ++c) {
-        const from = Math.floor(c * buckets / plotWidth), to = Math.max(from + 1, Math.floor((c + 1) * buckets / plotWidth));
-        let lowest = Infinity, highest = -Infinity;
-        for (let b = from; b < to; ++b) {
-          if (low[b] < lowest) lowest = low[b];
-          if (high[b] > highest) highest = high[b];
-        }
-        if (highest < lowest) {
-          previousTop = previousBottom = NaN;
-          continue;
-        }
-        const yHigh = Math.floor(yOf(highest)), yLow = Math.ceil(yOf(lowest));
-        if (yLow - yHigh > 3) {
-          context.globalAlpha = 0.3;
-          context.fillRect(left + c, yHigh, 1, yLow - yHigh);
-          context.globalAlpha = 1;
-          context.fillRect(left + c, yHigh - 1, 1, 2);
-          context.fillRect(left + c, yLow - 1, 1, 2);
-        } else {
-          context.fillRect(left + c, yHigh - 1, 1, Math.max(2, yLow - yHigh + 1));
-        }
-        if (previousTop > yLow || previousBottom < yHigh) {
-          const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
-          context.globalAlpha = 0.35;
-          context.fillRect(left + c, joinTop, 1, joinBottom - joinTop);
-          context.globalAlpha = 1;
-        }
-        previousTop = yHigh;
-        previousBottom = yLow;
+  // The last index whose floor is at most `floor`, or -1.
+  function lastAtOrBefore(floors, floor) {
+    let low = 0, high = floors.length - 1, found = -1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (floors[middle] <= floor) {
+        found = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
       }
+    }
+    return found;
+  }
+
+  class Chart {
+    // `events`: onHover(floor or -1, clientX, clientY), onPick(floor).
+    constructor(canvas, events) {
+      this.canvas = canvas;
+      this.events = events;
+      this.data = null;
+      this.view = {from: 0, to: 1};
+      this.pending = false;
+      this.pointers = new Map();
+      this.gesture = null;
+      this.listen();
+      new ResizeObserver(() => this.redraw()).observe(canvas);
+    }
+
+    // `data`: {lastFloor, series: [{floors: Int32Array, bpms: Float64Array,
+    // colour, width, from?, to?}] (drawn in order, each only on its floors
+    // from..to), circles: [{from, to, colour}], marks: [floor], words}.
+    setData(data) {
+      this.data = data;
+      this.showCircles();
+    }
+
+    // The circles with a little of the level on each side, so what follows
+    // a circle shows too.
+    showCircles() {
+      if (!this.data) return;
+      const circles = this.data.circles.filter((c) => c.to >= c.from);
+      if (!circles.length) return this.showWhole();
+      const from = Math.min(...circles.map((c) => c.from)), to = Math.max(...circles.map((c) => c.to));
+      const margin = Math.max(3, Math.round((to - from + 1) * 0.15));
+      this.setView(from - margin, to + margin);
+    }
+
+    showWhole() {
+      if (!this.data) return;
+      this.setView(0, this.data.lastFloor);
+    }
+
+    setView(from, to) {
+      const last = this.data.lastFloor;
+      const span = Math.min(last + 1, Math.max(8, to - from));
+      from = Math.max(0, Math.min(from, last - span));
+      this.view = {from, to: Math.min(last, from + span)};
+      this.redraw();
+    }
+
+    floorsInView() {
+      return {from: Math.ceil(this.view.from), to: Math.floor(this.view.to)};
+    }
+
+    plotWidth() {
+      return Math.max(1, Math.floor((this.canvas.clientWidth || 600) - MARGIN.left - MARGIN.right));
+    }
+
+    floorAtX(x) {
+      const {from, to} = this.view;
+      return from + (x - MARGIN.left) / this.plotWidth() * (to - from + 1);
+    }
+
+    xOfFloor(floor) {
+      const {from, to} = this.view;
+      return MARGIN.left + (floor - from) / (to - from + 1) * this.plotWidth();
+    }
+
+    zoomBy(factor, x) {
+      if (!this.data) return;
+      const at = x === undefined ? (this.view.from + this.view.to) / 2 : this.floorAtX(x);
+      const from = at - (at - this.view.from) / factor, to = at + (this.view.to - at) / factor;
+      this.setView(from, to);
+    }
+
+    panBy(dx) {
+      if (!this.data) return;
+      const shift = dx / this.plotWidth() * (this.view.to - this.view.from + 1);
+      this.setView(this.view.from - shift, this.view.to - shift);
+    }
+
+    redraw() {
+      if (this.pending) return;
+      this.pending = true;
+      requestAnimationFrame(() => {
+        this.pending = false;
+        this.draw();
+      });
+    }
+
+    // Each series' lowest and highest BPM in each pixel column; NaN where
+    // the series has no value there.
+    columns(series, plotWidth) {
+      const low = new Float64Array(plotWidth).fill(NaN), high = new Float64Array(plotWidth).fill(NaN);
+      const {floors, bpms} = series;
+      const first = series.from ?? 0, last = series.to ?? this.data.lastFloor;
+      const perColumn = (this.view.to - this.view.from + 1) / plotWidth;
+      let i = -1;
+      for (let c = 0; c < plotWidth; ++c) {
+        const a = this.view.from + c * perColumn, b = a + perColumn;
+        const start = Math.max(Math.floor(a), first), end = Math.min(Math.ceil(b) - 1, last);
+        if (end < start) continue;
+        if (i < 0 || floors[i] > start) i = lastAtOrBefore(floors, start);
+        else while (i + 1 < floors.length && floors[i + 1] <= start) ++i;
+        let lowest = i >= 0 ? bpms[i] : Infinity, highest = i >= 0 ? bpms[i] : -Infinity;
+        while (i + 1 < floors.length && floors[i + 1] <= end) {
+          ++i;
+          if (bpms[i] < lowest) lowest = bpms[i];
+          if (bpms[i] > highest) highest = bpms[i];
+        }
+        if (highest >= lowest) {
+          low[c] = lowest;
+          high[c] = highest;
+        }
+      }
+      return {low, high};
+    }
+
+    draw() {
+      const canvas = this.canvas;
+      const ratio = window.devicePixelRatio || 1;
+      const width = canvas.clientWidth || 600, height = canvas.clientHeight || 260;
+      canvas.width = Math.round(width * ratio);
+      canvas.height = Math.round(height * ratio);
+      const context = canvas.getContext('2d');
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      context.clearRect(0, 0, width, height);
+      if (!this.data) return;
+      const {words} = this.data;
+      context.font = `11px ${getComputedStyle(canvas).fontFamily}`;
+      const {left, top, bottom} = MARGIN;
+      const plotWidth = this.plotWidth(), plotHeight = height - top - bottom;
+      const drawn = this.data.series.map((s) => ({series: s, ...this.columns(s, plotWidth)}));
+      let maxBpm = 0;
+      for (const {high} of drawn) for (const v of high) if (v > maxBpm) maxBpm = v;
+      const yStep = niceStep(maxBpm || 1, Math.max(2, Math.floor(plotHeight / 45)));
+      const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) * 1.05 / yStep) * yStep);
+      const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
+
+      // The circles as bands behind everything.
+      for (const circle of this.data.circles) {
+        if (!(circle.to >= circle.from)) continue;
+        const x0 = Math.max(left, this.xOfFloor(circle.from)), x1 = Math.min(left + plotWidth, this.xOfFloor(circle.to + 1));
+        if (x1 <= x0) continue;
+        context.fillStyle = circle.colour;
+        context.globalAlpha = 0.1;
+        context.fillRect(x0, top, x1 - x0, plotHeight);
+        context.globalAlpha = 1;
+      }
+
+      // Gridlines and axes.
+      context.strokeStyle = '#e3e6ea';
+      context.fillStyle = '#4a5560';
+      context.lineWidth = 1;
+      context.textAlign = 'right';
+      context.textBaseline = 'middle';
+      for (let bpm = 0; bpm <= topBpm + 1e-9; bpm += yStep) {
+        const y = Math.round(yOf(bpm)) + 0.5;
+        context.beginPath();
+        context.moveTo(left, y);
+        context.lineTo(left + plotWidth, y);
+        context.stroke();
+        context.fillText(formatNumber(bpm, words.locale), left - 6, y);
+      }
+      const {from, to} = this.view;
+      const xStep = Math.max(1, niceStep(to - from + 1, Math.max(2, Math.floor(plotWidth / 80))));
+      context.textAlign = 'center';
+      context.textBaseline = 'top';
+      for (let f = Math.ceil(from / xStep) * xStep; f <= to; f += xStep) {
+        const x = Math.round(this.xOfFloor(f)) + 0.5;
+        context.beginPath();
+        context.moveTo(x, top);
+        context.lineTo(x, top + plotHeight);
+        context.stroke();
+        context.fillText(String(f), x, top + plotHeight + 4);
+      }
+      context.strokeStyle = '#8a949e';
+      context.strokeRect(left + 0.5, top + 0.5, plotWidth, plotHeight);
+      context.fillStyle = '#1d2733';
+      context.fillText(words.floor, left + plotWidth / 2, height - 14);
+      context.save();
+      context.translate(12, top + plotHeight / 2);
+      context.rotate(-Math.PI / 2);
+      context.textBaseline = 'middle';
+      context.fillText('BPM', 0, 0);
+      context.restore();
+
+      if (!drawn.some(({high}) => high.some((v) => v === v))) {
+        context.fillStyle = '#4a5560';
+        context.textBaseline = 'middle';
+        context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
+      }
+
+      // Each series as a line a column at a time: a band from the lowest to
+      // the highest BPM where a column holds several, a jump from one
+      // column to the next joined.
+      for (const {series, low, high} of drawn) {
+        context.fillStyle = series.colour;
+        const thick = series.width || 2;
+        let previousTop = NaN, previousBottom = NaN;
+        for (let c = 0; c < plotWidth; ++c) {
+          if (!(high[c] >= low[c])) {
+            previousTop = previousBottom = NaN;
+            continue;
+          }
+          const yHigh = Math.floor(yOf(high[c])), yLow = Math.ceil(yOf(low[c]));
+          if (yLow - yHigh > 3) {
+            context.globalAlpha = 0.3;
+            context.fillRect(left + c, yHigh, 1, yLow - yHigh);
+            context.globalAlpha = 1;
+          }
+          context.fillRect(left + c, yHigh - thick / 2, 1, thick);
+          if (yLow - yHigh > 3) context.fillRect(left + c, yLow - thick / 2, 1, thick);
+          if (previousTop > yLow || previousBottom < yHigh) {
+            const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
+            context.fillRect(left + c, joinTop, Math.max(1, thick / 2), joinBottom - joinTop);
+          }
+          previousTop = yHigh;
+          previousBottom = yLow;
+        }
+      }
+
+      // The floors where the level after a circle runs at another speed.
+      context.strokeStyle = '#b3261e';
+      context.fillStyle = '#b3261e';
+      for (const floor of this.data.marks) {
+        const x = Math.round(this.xOfFloor(floor)) + 0.5;
+        if (x < left || x > left + plotWidth) continue;
+        context.setLineDash([4, 3]);
+        context.lineWidth = 1.5;
+        context.beginPath();
+        context.moveTo(x, top);
+        context.lineTo(x, top + plotHeight);
+        context.stroke();
+        context.setLineDash([]);
+        context.beginPath();
+        context.moveTo(x - 6, top);
+        context.lineTo(x + 6, top);
+        context.lineTo(x, top + 9);
+        context.fill();
+      }
+
+      if (this.hover >= from && this.hover <= to) {
+        const x = Math.round(this.xOfFloor(this.hover + 0.5)) + 0.5;
+        context.strokeStyle = '#1d2733';
+        context.lineWidth = 1;
+        context.beginPath();
+        context.moveTo(x, top);
+        context.lineTo(x, top + plotHeight);
+        context.stroke();
+      }
+    }
+
+    listen() {
+      const canvas = this.canvas;
+      const local = (event) => {
+        const rect = canvas.getBoundingClientRect();
+        return {x: event.clientX - rect.left, y: event.clientY - rect.top};
+      };
+      const floorOf = (x) => {
+        const f = Math.floor(this.floorAtX(x));
+        return this.data && f >= 0 && f <= this.data.lastFloor && x >= MARGIN.left ? f : -1;
+      };
+      canvas.addEventListener('wheel', (event) => {
+        if (!this.data) return;
+        event.preventDefault();
+        this.zoomBy(Math.exp(-event.deltaY * 0.0015), local(event).x);
+      }, {passive: false});
+      canvas.addEventListener('pointerdown', (event) => {
+        if (!this.data || event.button !== 0) return;
+        canvas.setPointerCapture(event.pointerId);
+        const at = local(event);
+        this.pointers.set(event.pointerId, at);
+        if (this.pointers.size === 2) {
+          const [a, b] = [...this.pointers.values()];
+          this.gesture = {kind: 'pinch', mid: (a.x + b.x) / 2, distance: Math.max(1, Math.abs(a.x - b.x))};
+        } else if (this.pointers.size === 1) {
+          this.gesture = {kind: 'press', first: at, last: at};
+        }
+      });
+      canvas.addEventListener('pointermove', (event) => {
+        const at = local(event);
+        if (this.pointers.has(event.pointerId)) this.pointers.set(event.pointerId, at);
+        const gesture = this.gesture;
+        if (gesture && gesture.kind === 'pinch' && this.pointers.size === 2) {
+          const [a, b] = [...this.pointers.values()];
+          const mid = (a.x + b.x) / 2, distance = Math.max(1, Math.abs(a.x - b.x));
+          this.panBy(mid - gesture.mid);
+          this.zoomBy(distance / gesture.distance, mid);
+          Object.assign(gesture, {mid, distance});
+          return;
+        }
+        if (gesture && gesture.kind === 'press' && Math.abs(at.x - gesture.first.x) > 4) gesture.kind = 'pan';
+        if (gesture && gesture.kind === 'pan') {
+          this.panBy(at.x - gesture.last.x);
+          gesture.last = at;
+          return;
+        }
+        const floor = floorOf(at.x);
+        if (floor !== this.hover) {
+          this.hover = floor;
+          this.redraw();
+        }
+        this.events.onHover?.(floor, event.clientX, event.clientY);
+      });
+      const release = (event) => {
+        this.pointers.delete(event.pointerId);
+        const gesture = this.gesture;
+        if (gesture && gesture.kind === 'pinch') {
+          if (this.pointers.size === 0) this.gesture = null;
+          return;
+        }
+        this.gesture = null;
+        if (event.type === 'pointerup' && gesture && gesture.kind === 'press') {
+          const floor = floorOf(local(event).x);
+          if (floor >= 0) this.events.onPick?.(floor);
+        }
+      };
+      canvas.addEventListener('pointerup', release);
+      canvas.addEventListener('pointercancel', release);
+      canvas.addEventListener('pointerleave', () => {
+        if (this.gesture) return;
+        this.hover = -1;
+        this.redraw();
+        this.events.onHover?.(-1, 0, 0);
+      });
+      canvas.addEventListener('keydown', (event) => {
+        const step = (this.view.to - this.view.from + 1) / 10;
+        if (event.key === 'ArrowLeft') this.setView(this.view.from - step, this.view.to - step);
+        else if (event.key === 'ArrowRight') this.setView(this.view.from + step, this.view.to + step);
+        else if (event.key === '+' || event.key === '=') this.zoomBy(1.5);
+        else if (event.key === '-') this.zoomBy(1 / 1.5);
+        else if (event.key === '0') this.showWhole();
+        else return;
+        event.preventDefault();
+      });
     }
   }
 
-  return {draw};
+  // A number as a person writes it: no trailing zeros, no more than six
+  // decimals, digits grouped in the page's language (90, 128.5, 1,200).
+  function formatNumber(value, locale) {
+    return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: 6, useGrouping: Math.abs(value) >= 10000});
+  }
+
+  return {Chart, formatNumber};
 })();

@@ -71,22 +71,22 @@
 
   // ---- progress, cancel and announcements ----
 
-  const PHASES = {read: 'phaseRead', path: 'phasePath', preview: 'phasePreview', run: 'phaseRun'};
+  const PHASES = {read: 'phaseRead', path: 'phasePath', check: 'phaseCheck', preview: 'phasePreview', run: 'phaseRun'};
   let shownProgress = null;
 
   function showProgress(message) {
     shownProgress = message;
     $('progress').hidden = false;
     const bar = $('progress-bar');
-    if (message.total > 0 && message.phase !== 'path') {
+    const counted = message.total > 0 && message.phase !== 'path';
+    if (counted) {
       bar.max = message.total;
       bar.value = Math.min(message.done, message.total);
     } else {
       bar.removeAttribute('value');
     }
     const megabytes = (n) => (n / 1048576).toFixed(n < 10485760 ? 1 : 0);
-    const amount = message.total > 0 && message.phase !== 'path'
-      ? ` ${megabytes(message.done)} / ${megabytes(message.total)} MB` : '';
+    const amount = counted ? ` ${megabytes(message.done)} / ${megabytes(message.total)} MB` : '';
     $('progress-text').textContent = words[PHASES[message.phase]] + amount;
   }
 
@@ -147,6 +147,8 @@
     $('drop').querySelector('.drop-text').textContent = words.dropAgain;
     $('path-section').hidden = refused;
     pathView.setLayout(refused ? null : level.layout);
+    $('goto').max = String(facts.tiles);
+    $('goto').value = '';
     for (const row of circleRows()) checkRow(row);
     updateCircles();
   }
@@ -164,6 +166,17 @@
     $('summary').textContent = '';
   }
 
+  // A refused level's reason, in the language just chosen.
+  async function retellRefusal() {
+    const generation = openGeneration;
+    try {
+      const {facts} = await client.request('facts', {language});
+      if (generation !== openGeneration || !level) return;
+      level.facts = facts;
+      $('level-error').textContent = facts.error;
+    } catch { /* the refusal stays in the words it had */ }
+  }
+
   // ---- circles ----
 
   function selectedPass() {
@@ -174,17 +187,29 @@
     return level ? level.facts.lastCircleFloor : 0;
   }
 
-  // Each answer is checked by the tool's own rules as it is typed.
+  // Each answer is checked by the tool's own rules as it is typed, and an
+  // end before its start, which the tool would take and turn into a circle
+  // of no tiles, is refused here.
   function checkField(row, question) {
     const input = row.querySelector('.' + question);
     const message = input.nextElementSibling;
     const text = input.value.trim();
     let refusal = '';
     if (text !== '' && checks && level) refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
+    if (refusal === '' && question === 'end' && text !== '') {
+      const start = wholeNumber(row.querySelector('.start').value);
+      const end = wholeNumber(text);
+      if (start !== null && end !== null && end < start) refusal = words.endBelowStart;
+    }
     message.textContent = refusal;
     input.classList.toggle('invalid', refusal !== '');
     input.setAttribute('aria-invalid', String(refusal !== ''));
     return text !== '' && refusal === '';
+  }
+
+  function wholeNumber(text) {
+    const trimmed = text.trim();
+    return /^[+-]?\d+$/.test(trimmed) ? Number(trimmed) : null;
   }
 
   function checkRow(row) {
@@ -239,6 +264,11 @@
       if (event.target.type === 'radio') return;
       checkRow(row);
       answersChanged();
+      // A floor typed is a floor to see.
+      if (event.target.matches('.start, .end')) {
+        const floor = wholeNumber(event.target.value);
+        if (floor !== null) pathView.goTo(floor);
+      }
     });
     row.querySelector('input[type="radio"]').addEventListener('change', () => selectRow(row));
     row.addEventListener('focusin', () => selectRow(row));
@@ -260,15 +290,67 @@
   // read as whole numbers, in their colours.
   function circlesShown() {
     return circleRows().map((row, index) => {
-      const from = Number(row.querySelector('.start').value.trim());
-      const to = Number(row.querySelector('.end').value.trim());
-      const valid = Number.isInteger(from) && Number.isInteger(to) && row.querySelector('.start').value.trim() !== '';
+      const from = wholeNumber(row.querySelector('.start').value);
+      const to = wholeNumber(row.querySelector('.end').value);
+      const valid = from !== null && to !== null;
       return {from: valid ? from : 1, to: valid ? to : 0, colour: colourOf(index + 1)};
     });
   }
 
   function updateCircles() {
     pathView.setCircles(selectedPass() === '2' ? circlesShown() : []);
+    showNextPick();
+  }
+
+  // What the next click on the path sets, so a click never surprises.
+  function showNextPick() {
+    const shown = $('next-pick');
+    if (!level || level.facts.error || selectedPass() !== '2') {
+      shown.hidden = true;
+      return;
+    }
+    const row = selectedRow();
+    const number = row ? Number(row.dataset.number) : circleRows().length + 1;
+    shown.textContent = row && row.dataset.nextPick === 'end' ? words.nextPickEnd(number) : words.nextPickStart(number);
+    shown.hidden = false;
+  }
+
+  // A circle's end dragged on the path to another tile.
+  function moveEnd(index, end, floor) {
+    const row = circleRows()[index];
+    if (!row) return;
+    selectRow(row);
+    row.querySelector(end === 'from' ? '.start' : '.end').value = String(floor);
+    row.dataset.nextPick = 'start';
+    checkRow(row);
+    answersChanged();
+  }
+
+  // Tiles that lie on one another (a midspin tile on the tile before it):
+  // a small menu asks which one the click meant.
+  function chooseFloor(floors, x, y) {
+    const menu = $('floor-choice');
+    const frame = menu.parentElement.getBoundingClientRect();
+    const heading = document.createElement('p');
+    heading.textContent = words.chooseFloor;
+    const buttons = floors.map((floor) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.setAttribute('role', 'menuitem');
+      button.dataset.floor = String(floor);
+      button.textContent = `${words.floor} ${floor}${level.layout.midspin[floor] ? ` (${words.midspin})` : ''}`;
+      button.addEventListener('click', () => {
+        menu.hidden = true;
+        pickFloor(floor);
+        $('path').focus();
+      });
+      return button;
+    });
+    menu.replaceChildren(heading, ...buttons);
+    menu.style.left = `${Math.max(0, Math.min(x - frame.left, frame.width - 180))}px`;
+    menu.style.top = `${Math.max(0, y - frame.top + 8)}px`;
+    menu.hidden = false;
+    buttons[0].focus();
   }
 
   // A tile picked on the path: the start of the selected circle, then its
@@ -329,12 +411,26 @@
       ready = false;
       note = words.levelRefused;
     }
-    const countRefusal = level && checks && speed
-      ? checks.checkAnswer('count', String(circleRows().length), lastCircleFloor(), language) : '';
+    const rows = circleRows();
+    let countRefusal = level && checks && speed
+      ? checks.checkAnswer('count', String(rows.length), lastCircleFloor(), language) : '';
+    // The speed pass without a circle would only copy the level.
+    if (countRefusal === '' && level && speed && rows.length === 0) countRefusal = words.noCircle;
     $('count-message').textContent = countRefusal;
-    if (ready && speed && (countRefusal !== '' || !circleRows().map(checkRow).every(Boolean))) {
-      ready = false;
-      note = words.checkCircles;
+    $('circles').setAttribute('aria-invalid', String(countRefusal !== ''));
+    if (ready && speed) {
+      const valid = rows.map(checkRow);
+      const first = valid.indexOf(false);
+      if (countRefusal !== '') {
+        ready = false;
+        note = countRefusal;
+      } else if (first >= 0) {
+        ready = false;
+        const row = rows[first];
+        const field = QUESTIONS.map((q) => row.querySelector('.' + q)).find((input) => input.getAttribute('aria-invalid') === 'true' || input.value.trim() === '');
+        const refusal = field.nextElementSibling.textContent;
+        note = refusal ? words.runBlockedCircle(first + 1, refusal) : field.previousElementSibling.textContent;
+      }
     }
     $('run').disabled = !ready;
     $('preview').disabled = !ready;
@@ -397,7 +493,7 @@
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
     try {
-      const request = {answers: answers(), dryRun, circles, floors: level.facts.tiles, language};
+      const request = {answers: answers(), dryRun, language};
       const result = await client.request('run', request, showProgress);
       if (generation !== openGeneration) return;
       if (dryRun) showPreview(result);
@@ -422,16 +518,68 @@
   }
 
   let previewChanges = null;
+  let previewFigures = null;
 
   function showPreview(result) {
     $('preview-section').hidden = false;
-    $('preview-summary').textContent = result.err;
-    $('preview-summary').classList.toggle('refusal', result.status !== 0);
     previewChanges = result.changes;
-    $('preview-count').textContent = result.changes.count ? words.changeCount(result.changes.count) : words.previewNone;
+    previewFigures = result.status === 0 ? result.figures : null;
+    $('preview-summary').dataset.err = result.err;
+    renderPreview();
     changeTable.show(result.changes, words);
     $('save-csv').disabled = result.changes.count === 0;
     announce(result.status === 0 ? words.announcePreview(result.changes.count) : words.announceRefused);
+  }
+
+  function renderPreview() {
+    if (!previewChanges) return;
+    const summary = $('preview-summary');
+    summary.classList.toggle('refusal', !previewFigures);
+    if (previewFigures) summary.replaceChildren(...figureLines(previewFigures, false));
+    else summary.textContent = summary.dataset.err;
+    $('preview-count').textContent = previewChanges.count ? words.changeCount(previewChanges.count) : words.previewNone;
+  }
+
+  const number = (value) => TiletuneChart.formatNumber(value, language);
+
+  // The figures of a run as the page tells them, in its language: a line
+  // a circle in the circle's colour, totals, and warnings set apart.
+  function figureLines(figures, written) {
+    const lines = [];
+    const line = (text, className) => {
+      const element = document.createElement('p');
+      element.textContent = text;
+      if (className) element.className = className;
+      lines.push(element);
+      return element;
+    };
+    if (written) line(words.resultWritten(written), 'done');
+    if (figures.midspin) {
+      line(words.resultMidspin(number(figures.midspinTiles), number(figures.movedEvents), number(figures.insertedPairs)));
+      return lines;
+    }
+    const list = document.createElement('ul');
+    list.className = 'circle-results';
+    figures.circles.forEach((circle, index) => {
+      const item = document.createElement('li');
+      const swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      swatch.style.background = colourOf(index + 1);
+      item.append(swatch, words.resultCircle(index + 1, circle.start, circle.end, number(circle.bpm), number(circle.events)));
+      list.append(item);
+    });
+    if (figures.circlesAsked > figures.circles.length) {
+      const item = document.createElement('li');
+      item.textContent = words.resultMoreCircles(number(figures.circlesAsked - figures.circles.length));
+      list.append(item);
+    }
+    lines.push(list);
+    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten)));
+    if (figures.floorsWithEarlierBpm > 0) {
+      const warning = line(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)), 'warning');
+      warning.setAttribute('role', 'note');
+    }
+    return lines;
   }
 
   function showResult(result, pass, circles) {
@@ -439,19 +587,22 @@
     const failed = result.status !== 0 || !result.output;
     $('error').hidden = !failed;
     $('error').textContent = failed ? result.err : '';
-    $('summary').hidden = failed;
     $('summary').textContent = failed ? '' : result.err;
+    $('console-lines').hidden = failed;
     $('chart').hidden = true;
     $('file').setAttribute('aria-invalid', String(failed));
     // A failed run wrote nothing worth having: no download is offered.
     if (failed) {
+      $('result-view').replaceChildren();
       announce(words.announceRefused);
       return;
     }
-    lastRun = {chart: result.chart, pass, output: result.output, outputName: result.outputName};
+    lastRun = {bpm: result.bpm, pass, circles, figures: result.figures, output: result.output,
+               outputName: result.outputName};
+    renderResult();
     if (pass === '2') {
       $('chart').hidden = false;
-      drawChart();
+      chart.setData(chartData());
     }
     downloadUrl = nameDownload(result);
     const link = $('download');
@@ -463,17 +614,39 @@
     announce(words.announceDone);
   }
 
+  function renderResult() {
+    if (!lastRun) return;
+    $('result-view').replaceChildren(...figureLines(lastRun.figures, lastRun.outputName));
+  }
+
+  // The chart's series: each circle's inserted BPM in its colour, over the
+  // circle's floors.
+  function chartData() {
+    const {bpm, circles} = lastRun;
+    const series = bpm.circles.map(({circle, floors, bpms}) => ({
+      floors, bpms, colour: colourOf(circle), width: 2,
+      from: circles[circle - 1] ? circles[circle - 1].from : 0, to: circles[circle - 1] ? circles[circle - 1].to : undefined,
+    }));
+    return {lastFloor: level.facts.tiles, series, circles, marks: [], words: chartWords()};
+  }
+
+  function chartWords() {
+    return {...words, locale: language};
+  }
+
   function drawChart() {
     if (!lastRun || lastRun.pass !== '2') return;
-    TiletuneChart.draw($('chart-canvas'), lastRun.chart, colourOf, words);
-    $('chart-legend').replaceChildren(...lastRun.chart.series.map(({circle}) => {
+    chart.data.words = chartWords();
+    chart.redraw();
+    const items = lastRun.bpm.circles.map(({circle}) => {
       const item = document.createElement('li');
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
       swatch.style.background = colourOf(circle);
       item.append(swatch, words.chartCircle(circle));
       return item;
-    }));
+    });
+    $('chart-legend').replaceChildren(...items);
   }
 
   async function saveCsv() {
@@ -519,10 +692,12 @@
     if (level) $('level-name').textContent = `${level.name} · ${level.facts.bytes.toLocaleString(language)} ${words.bytes}`;
     if (shownProgress) showProgress(shownProgress);
     if (previewChanges && !$('preview-section').hidden) {
-      $('preview-count').textContent = previewChanges.count ? words.changeCount(previewChanges.count) : words.previewNone;
+      renderPreview();
       changeTable.show(previewChanges, words);
     }
+    renderResult();
     drawChart();
+    if (level && level.facts.error && task === null) retellRefusal();
     refresh();
   }
 
@@ -532,6 +707,9 @@
   const pathView = new TiletunePathView.PathView($('path'), {
     onPick: pickFloor,
     onRange: pickRange,
+    onChoose: chooseFloor,
+    onMoveEnd: moveEnd,
+    selectedCircle: () => circleRows().indexOf(selectedRow()),
     onHover: (floors, x, y) => {
       if (!floors.length) {
         tip.hidden = true;
@@ -547,6 +725,87 @@
   });
   const changeTable = new TiletuneChangeTable.ChangeTable($('changes'));
   changeTable.circleColour = colourOf;
+  changeTable.formatNumber = (value) => number(value);
+
+  const chartTip = $('chart-tip');
+  const chart = new TiletuneChart.Chart($('chart-canvas'), {
+    onHover: (floor, x, y) => {
+      pathView.light(floor);
+      if (floor < 0 || !lastRun) {
+        chartTip.hidden = true;
+        return;
+      }
+      const value = chartValue(floor);
+      const frame = chartTip.parentElement.getBoundingClientRect();
+      chartTip.textContent = value === null ? `${words.floor} ${floor}` : words.chartPoint(floor, number(value.before), value.after === null ? null : number(value.after));
+      chartTip.style.left = `${Math.min(x - frame.left + 12, frame.width - 200)}px`;
+      chartTip.style.top = `${Math.max(0, y - frame.top - 30)}px`;
+      chartTip.hidden = false;
+    },
+    onPick: (floor) => showFloor(floor),
+  });
+
+  // The BPM the chart shows at a floor: the inserted one of the circle
+  // holding it.
+  function chartValue(floor) {
+    for (const series of chart.data ? chart.data.series : []) {
+      if (floor < (series.from ?? 0) || floor > (series.to ?? Infinity)) continue;
+      let at = -1;
+      for (let i = 0; i < series.floors.length && series.floors[i] <= floor; ++i) at = i;
+      if (at >= 0) return {before: series.bpms[at], after: null};
+    }
+    return null;
+  }
+
+  // A floor named elsewhere (a preview row, a chart point) shown on the path.
+  function showFloor(floor) {
+    if (!pathView.goTo(floor)) return;
+    pathView.light(floor);
+    $('path').scrollIntoView({block: 'nearest', behavior: 'smooth'});
+  }
+
+  const rowFloor = (event) => {
+    const row = event.target.closest('.rows .row');
+    return row ? Number(row.dataset.floor) : -1;
+  };
+  $('changes').addEventListener('pointerover', (event) => pathView.light(rowFloor(event)));
+  $('changes').addEventListener('pointerleave', () => pathView.light(-1));
+  $('changes').addEventListener('click', (event) => {
+    const floor = rowFloor(event);
+    if (floor >= 0) showFloor(floor);
+  });
+
+  // Going to a floor: the field, Ctrl+G to reach it from anywhere.
+  function goToTyped() {
+    const text = $('goto').value.trim();
+    if (text === '' || !level || level.facts.error) {
+      $('goto-message').textContent = '';
+      $('goto').removeAttribute('aria-invalid');
+      return;
+    }
+    const floor = wholeNumber(text);
+    const ok = floor !== null && pathView.goTo(floor);
+    $('goto-message').textContent = ok ? '' : words.gotoOutside(level.facts.tiles);
+    $('goto').setAttribute('aria-invalid', String(!ok));
+    if (ok) pathView.light(floor);
+  }
+  $('goto').addEventListener('input', goToTyped);
+  $('goto').addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    goToTyped();
+  });
+  document.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'g' && !$('path-section').hidden) {
+      event.preventDefault();
+      $('goto').focus();
+      $('goto').select();
+    } else if (event.key === 'Escape') {
+      $('floor-choice').hidden = true;
+    }
+  });
+  $('chart-circles').addEventListener('click', () => chart.showCircles());
+  $('chart-whole').addEventListener('click', () => chart.showWhole());
 
   $('file').addEventListener('change', (event) => {
     const file = event.target.files[0];
@@ -587,10 +846,11 @@
   for (const button of document.querySelectorAll('[data-language]')) {
     button.addEventListener('click', () => applyLanguage(button.dataset.language));
   }
-  new ResizeObserver(() => drawChart()).observe($('chart'));
-
   // For tests, and for anyone scripting the page.
-  window.tiletune = {tilePoint: (floor) => pathView.tilePoint(floor)};
+  window.tiletune = {
+    tilePoint: (floor) => pathView.tilePoint(floor),
+    chartFloors: () => chart.floorsInView(),
+  };
 
   let saved = null;
   try { saved = localStorage.getItem('tiletune-language'); } catch { /* no storage */ }

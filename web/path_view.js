@@ -1,8 +1,10 @@
 'use strict';
 // The path drawn on a canvas: every tile where the path lays it, midspin
-// tiles marked, the circles in their colours over it, floor numbers at
-// intervals and under the pointer. It zooms and pans, and a click or a drag
-// over tiles picks floors.
+// tiles marked, the circles in their colours over it with their ends as
+// handles, floor numbers at intervals and under the pointer. It zooms and
+// pans (wheel, buttons, keys, one finger or two), goes to a floor, and a
+// click or a drag over tiles picks floors; a drag from a circle's end
+// moves that end.
 //
 // The level of detail follows the zoom: while few enough tiles are in view
 // they are drawn as a line with tiles and numbers; beyond that every tile
@@ -13,15 +15,21 @@ const TiletunePathView = (() => {
   const TILE_DRAWN_FROM = 7;     // pixels a tile apart, to draw it as a tile
   const NUMBERS_APART = 56;      // pixels between floor numbers along the path
   const HIT_PIXELS = 10;
+  const READABLE_SCALE = 22;     // pixels a tile apart when going to a floor
 
   class PathView {
     // `canvas` is the view; `events` has onPick(floor), onRange(from, to),
-    // onHover(floors, x, y) (floors empty when over none), each optional.
+    // onHover(floors, x, y) (floors empty when over none), onChoose(floors,
+    // x, y) (a click on tiles lying on one another), onMoveEnd(circle,
+    // 'from' or 'to', floor) and onFocus(floor), each optional.
     constructor(canvas, events) {
       this.canvas = canvas;
       this.events = events;
       this.layout = null;
-      this.circles = [];      // [{from, to, colour}]
+      this.circles = [];      // [{from, to, colour}], in the table's order
+      this.lit = -1;          // a floor shown from elsewhere (a row, a chart point)
+      this.focus = -1;        // the floor last gone to or picked: zooms centre on it
+      this.pointers = new Map();
       this.scale = 1;         // pixels per tile length
       this.centre = {x: 0, y: 0};
       this.hover = -1;
@@ -61,9 +69,17 @@ const TiletunePathView = (() => {
       this.redraw();
     }
 
+    // About `at`, or else the focused tile while it is in view, or else the
+    // view's centre: the buttons and keys never push the tile being worked
+    // on out of view.
     zoomBy(factor, at) {
       const {width, height} = this.size();
-      const point = at || {x: width / 2, y: height / 2};
+      let point = at;
+      if (!point && this.focus >= 0 && this.focus < this.floors) {
+        const p = this.toScreen(this.layout.x[this.focus], this.layout.y[this.focus]);
+        if (p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height) point = p;
+      }
+      point = point || {x: width / 2, y: height / 2};
       this.moved = true;
       const before = this.toWorld(point.x, point.y);
       this.scale = Math.min(200, Math.max(1e-4, this.scale * factor));
@@ -77,6 +93,25 @@ const TiletunePathView = (() => {
       this.moved = true;
       this.centre.x -= dx / this.scale;
       this.centre.y += dy / this.scale;
+      this.redraw();
+    }
+
+    // Brings the floor's tile to the middle of the view, close enough to
+    // tell it from its neighbours, and keeps it as the focus.
+    goTo(floor) {
+      if (!this.layout || floor < 0 || floor >= this.floors) return false;
+      this.moved = true;
+      this.focus = floor;
+      this.centre = {x: this.layout.x[floor], y: this.layout.y[floor]};
+      if (this.scale < READABLE_SCALE) this.scale = READABLE_SCALE;
+      this.redraw();
+      return true;
+    }
+
+    // Rings a floor picked out elsewhere (-1: none).
+    light(floor) {
+      if (floor === this.lit) return;
+      this.lit = floor;
       this.redraw();
     }
 
@@ -156,6 +191,51 @@ const TiletunePathView = (() => {
       const visible = this.visibleFloors();
       if (visible) this.drawTiles(context, visible);
       else this.drawPixels(context, ratio);
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      this.drawHandles(context);
+      this.drawRing(context, this.lit, '#e8710a', 3);
+    }
+
+    // Each circle's first and last tile as a handle to drag.
+    drawHandles(context) {
+      const {x, y} = this.layout;
+      const size = Math.max(5, Math.min(this.scale * 0.45, 10));
+      for (const circle of this.circles) {
+        if (!(circle.from >= 0 && circle.to >= circle.from && circle.to < this.floors)) continue;
+        for (const floor of [circle.from, circle.to]) {
+          const p = this.toScreen(x[floor], y[floor]);
+          context.fillStyle = circle.colour;
+          context.strokeStyle = '#ffffff';
+          context.lineWidth = 2;
+          context.beginPath();
+          context.rect(p.x - size, p.y - size, 2 * size, 2 * size);
+          context.fill();
+          context.stroke();
+        }
+      }
+    }
+
+    drawRing(context, floor, colour, width) {
+      if (floor < 0 || floor >= this.floors) return;
+      const p = this.toScreen(this.layout.x[floor], this.layout.y[floor]);
+      context.strokeStyle = colour;
+      context.lineWidth = width;
+      context.beginPath();
+      context.arc(p.x, p.y, Math.max(9, Math.min(this.scale * 0.6, 20)), 0, 2 * Math.PI);
+      context.stroke();
+    }
+
+    // The circle end under the point, the selected circle's first: a drag
+    // from it moves that end.
+    endAt(floors, preferred) {
+      const order = this.circles.map((c, i) => i).sort((a, b) => (b === preferred) - (a === preferred));
+      for (const i of order) {
+        const circle = this.circles[i];
+        if (!(circle.to >= circle.from)) continue;
+        if (floors.includes(circle.to)) return {circle: i, end: 'to'};
+        if (floors.includes(circle.from)) return {circle: i, end: 'from'};
+      }
+      return null;
     }
 
     // The floors in view (with a margin), or null when there are too many
@@ -305,21 +385,44 @@ const TiletunePathView = (() => {
         event.preventDefault();
         this.zoomBy(Math.exp(-event.deltaY * 0.0015), local(event));
       }, {passive: false});
-      // A press on a tile picks it; dragging from it over other tiles picks
-      // a range, once tiles are far enough apart to aim at. Anything else
-      // that moves pans.
+      // One finger or the mouse: a press on a tile picks it; dragging from
+      // it over other tiles picks a range, once tiles are far enough apart
+      // to aim at; dragging from a circle's end moves that end. Anything
+      // else that moves pans. Two fingers pinch to zoom and move together
+      // to pan.
+      const pinchOf = () => {
+        const [a, b] = [...this.pointers.values()];
+        return {mid: {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2}, distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y))};
+      };
       canvas.addEventListener('pointerdown', (event) => {
         if (!this.layout || event.button !== 0) return;
         const at = local(event);
         canvas.setPointerCapture(event.pointerId);
+        this.pointers.set(event.pointerId, at);
+        if (this.pointers.size === 2) {
+          this.gesture = {kind: 'pinch', ...pinchOf()};
+          return;
+        }
+        if (this.pointers.size > 2) return;
         const floors = this.floorsAt(at.x, at.y);
-        this.gesture = {kind: 'press', first: at, last: at, from: floors.length ? floors[0] : -1};
+        const end = this.scale >= 3 ? this.endAt(floors, this.events.selectedCircle?.() ?? -1) : null;
+        this.gesture = {kind: 'press', first: at, last: at, floors, from: floors.length ? floors[0] : -1, end,
+                        client: {x: event.clientX, y: event.clientY}};
       });
       canvas.addEventListener('pointermove', (event) => {
         const at = local(event);
+        if (this.pointers.has(event.pointerId)) this.pointers.set(event.pointerId, at);
         const gesture = this.gesture;
+        if (gesture && gesture.kind === 'pinch') {
+          if (this.pointers.size < 2) return;
+          const now = pinchOf();
+          this.panBy(now.mid.x - gesture.mid.x, now.mid.y - gesture.mid.y);
+          this.zoomBy(now.distance / gesture.distance, now.mid);
+          Object.assign(gesture, now);
+          return;
+        }
         if (gesture && gesture.kind === 'press' && Math.hypot(at.x - gesture.first.x, at.y - gesture.first.y) > 4) {
-          gesture.kind = gesture.from >= 0 && this.scale >= 3 ? 'range' : 'pan';
+          gesture.kind = gesture.end ? 'end' : gesture.from >= 0 && this.scale >= 3 ? 'range' : 'pan';
           gesture.to = gesture.from;
         }
         if (gesture && gesture.kind === 'pan') {
@@ -333,18 +436,36 @@ const TiletunePathView = (() => {
           gesture.to = over;
           this.events.onRange?.(Math.min(gesture.from, over), Math.max(gesture.from, over));
         }
+        if (gesture && gesture.kind === 'end' && over >= 0 && over !== gesture.to) {
+          gesture.to = over;
+          this.events.onMoveEnd?.(gesture.end.circle, gesture.end.end, over);
+        }
         if (over !== this.hover) {
           this.hover = over;
           this.redraw();
         }
         this.events.onHover?.(floors, event.clientX, event.clientY);
       });
-      canvas.addEventListener('pointerup', () => {
+      const release = (event) => {
+        this.pointers.delete(event.pointerId);
         const gesture = this.gesture;
+        if (gesture && gesture.kind === 'pinch') {
+          // The finger left behind does not start a pick.
+          if (this.pointers.size === 0) this.gesture = null;
+          return;
+        }
         this.gesture = null;
-        if (gesture && gesture.kind === 'press' && gesture.from >= 0) this.events.onPick?.(gesture.from);
-      });
-      canvas.addEventListener('pointercancel', () => { this.gesture = null; });
+        if (event.type !== 'pointerup' || !gesture || gesture.kind !== 'press' || gesture.from < 0) return;
+        // Tiles lying on one another (a midspin on the tile before it): ask
+        // which one was meant.
+        if (gesture.floors.length > 1 && this.events.onChoose) this.events.onChoose(gesture.floors, gesture.client.x, gesture.client.y);
+        else {
+          this.focus = gesture.from;
+          this.events.onPick?.(gesture.from);
+        }
+      };
+      canvas.addEventListener('pointerup', release);
+      canvas.addEventListener('pointercancel', release);
       canvas.addEventListener('pointerleave', () => {
         if (this.gesture) return;
         this.hover = -1;
@@ -357,7 +478,13 @@ const TiletunePathView = (() => {
         else if (event.key === '+' || event.key === '=') this.zoomBy(1.5);
         else if (event.key === '-') this.zoomBy(1 / 1.5);
         else if (event.key === '0') this.fit();
-        else return;
+        else if (event.key === 'Home') this.goTo(0);
+        else if (event.key === 'End') this.goTo(this.floors - 1);
+        else if (event.key === 'PageDown' || event.key === 'PageUp') {
+          // A step of ten floors from the focused tile along the path.
+          const from = Math.max(0, this.focus);
+          this.goTo(Math.max(0, Math.min(this.floors - 1, from + (event.key === 'PageDown' ? 10 : -10))));
+        } else return;
         event.preventDefault();
       });
     }

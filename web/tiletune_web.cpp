@@ -14,8 +14,11 @@
 //   level.facts(language)             {bytes, tiles, midspins, lastCircleFloor, told, error}
 //   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
 //                                     floors 0 to tiles
+//   level.check(progress, language)   the tool's refusal of the whole file, or ""
 //   level.run(answers, dryRun, progress, language)
-//       {status, out, err, outputName, output: [Uint8Array] or null, changes}
+//       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures}
+//       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
+//                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm} or null
 //   level.changesCsv()                the last run's changes as CSV (Uint8Array)
 //   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
@@ -38,6 +41,8 @@
 #include "app/tool_run.h"
 #include "base/run_error.h"
 #include "io/byte_stream.h"
+#include "io/line_writer.h"
+#include "level/level_copy.h"
 #include "level/level_error.h"
 #include "level/path_reading.h"
 #include "passes/level_change.h"
@@ -276,6 +281,43 @@ class ChangeColumns final : public ChangeListener {
   std::vector<double> number_;
 };
 
+// A pass that changes nothing: copying through it reads the whole level as
+// every pass does, and refuses what every pass would refuse.
+class NoPass final : public LevelPass {
+ public:
+  void OnLetterTiles(std::string_view) override {}
+  void OnAngleTiles(std::span<const double>) override {}
+  std::optional<int32_t> OnActionMember(const ActionMember&) override { return std::nullopt; }
+  void OnActionsEnd(EventLineSink&) override {}
+};
+
+class DiscardedBytes : public ByteSink {
+ public:
+  void Write(const char*, size_t) override {}
+};
+
+val FiguresToJs(const RunFigures& figures) {
+  val js = val::object();
+  js.set("midspin", figures.midspin);
+  js.set("midspinTiles", static_cast<double>(figures.midspin_tiles));
+  js.set("movedEvents", static_cast<double>(figures.moved_events));
+  js.set("insertedPairs", static_cast<double>(figures.inserted_pairs));
+  val circles = val::array();
+  for (const SpeedPass::CircleReport& report : figures.circles) {
+    val circle = val::object();
+    circle.set("start", report.circle.start_tile);
+    circle.set("end", report.circle.end_tile);
+    circle.set("bpm", report.circle.bpm);
+    circle.set("events", static_cast<double>(report.events));
+    circles.call<void>("push", circle);
+  }
+  js.set("circles", circles);
+  js.set("circlesAsked", static_cast<double>(figures.circles_asked));
+  js.set("eventsWritten", static_cast<double>(figures.events_written));
+  js.set("floorsWithEarlierBpm", static_cast<double>(figures.floors_with_earlier_bpm));
+  return js;
+}
+
 // The page's language, "ko" or "en", for the tool's own words; Korean for
 // anything else, as on the console.
 Language ToolLanguage(const std::string& language) { return ParseLanguage(language).value_or(Language::kKorean); }
@@ -354,6 +396,25 @@ class WebLevel {
     return layout;
   }
 
+  // Reads the whole level as a run would, without a pass and without
+  // output, so a level cut short or otherwise refused is refused before
+  // anyone chooses circles for it.
+  std::string Check(val progress, const std::string& language) {
+    const Messages messages(ToolLanguage(language));
+    MemorySource source(bytes_, std::move(progress));
+    NoPass pass;
+    DiscardedBytes discarded;
+    LineWriter writer(discarded);
+    try {
+      LevelCopy copy(pass, writer);
+      return messages.LevelRefusal(copy.Run(source));
+    } catch (const LevelError& problem) {
+      return messages.LevelProblem(problem);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+  }
+
   // Runs the tool on the level with `answers`, one a line, as a script
   // would pipe them. A dry run keeps no output.
   val Run(const std::string& answers, bool dry_run, val progress, const std::string& language) {
@@ -366,6 +427,8 @@ class WebLevel {
     options.dry_run = dry_run;
     options.changes = &changes_;
     options.language = ToolLanguage(language);
+    RunFigures figures;
+    options.figures = &figures;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -375,6 +438,7 @@ class WebLevel {
     bool written = status == 0 && files.committed && !dry_run;
     result.set("output", written ? files.output.Take() : val::null());
     result.set("changes", changes_.ToJs());
+    result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     return result;
   }
 
@@ -410,6 +474,7 @@ EMSCRIPTEN_BINDINGS(tiletune) {
       .function("append", &WebLevel::Append)
       .function("facts", &WebLevel::Facts)
       .function("layout", &WebLevel::Layout)
+      .function("check", &WebLevel::Check)
       .function("run", &WebLevel::Run)
       .function("changesCsv", &WebLevel::ChangesCsv);
   emscripten::function("checkAnswer", &CheckAnswer);

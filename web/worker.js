@@ -7,9 +7,10 @@
 //
 // Requests (each with an id, answered in the order they came):
 //   {type: 'open', file, name, language} -> {type: 'opened', facts, layout}
-//   {type: 'run', answers, dryRun, circles, floors, language}
+//   {type: 'facts', language}           -> {type: 'facts', facts}, the open level's again
+//   {type: 'run', answers, dryRun, language}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
-//                                           changes, chart}
+//                                           changes, figures, bpm}
 //   {type: 'csv'}                       -> {type: 'csv', csv}
 //   {type: 'forget', url}               -> {type: 'forgotten'}
 // and along the way {type: 'progress', phase, done, total}; a request that
@@ -36,7 +37,7 @@ function tiletuneWorker(createTiletune) {
         self.postMessage({type: 'progress', id, phase: 'read', done: Math.min(at + PIECE, file.size), total: file.size});
       }
       self.postMessage({type: 'progress', id, phase: 'path', done: 0, total: file.size});
-      const facts = next.facts(language);
+      const facts = factsOf(next, id, language, file.size);
       const layout = facts.error ? null : next.layout();
       level = next;
       levelSize = file.size;
@@ -47,37 +48,40 @@ function tiletuneWorker(createTiletune) {
     }
   }
 
-  // The BPM events of each circle, as the lowest and highest BPM in each of
-  // CHART_BUCKETS equal stretches of floors 0 to `floors`, each event
-  // holding until the next one of its circle or the circle's end. The page
-  // draws a column a pixel from these without going over the events again.
-  const CHART_BUCKETS = 4096;
-  function chartOf(changes, circles, floors) {
+  // What the tool tells before its first question, and then the whole
+  // file read through as a run would read it, so a level cut short is
+  // refused now rather than after circles were chosen for it.
+  function factsOf(opened, id, language, size) {
+    const facts = opened.facts(language);
+    if (facts.error) return facts;
+    self.postMessage({type: 'progress', id, phase: 'check', done: 0, total: size});
+    facts.error = opened.check((done) => {
+      self.postMessage({type: 'progress', id, phase: 'check', done, total: size});
+    }, language);
+    return facts;
+  }
+
+  function facts({id, language}) {
+    self.postMessage({type: 'facts', id, facts: factsOf(level, id, language, levelSize)});
+  }
+
+  // The BPM events each circle inserted, as (floor, BPM) pairs in floor
+  // order, for the chart.
+  function insertedBpm(changes) {
     const {kind, floor, circle, number: bpm, count} = changes;
-    const buckets = Math.min(CHART_BUCKETS, floors + 1);
-    const bucket = (f) => Math.min(buckets - 1, Math.floor(f / (floors + 1) * buckets));
     const series = [];
-    let high = 0;
     for (let i = 0; i < count;) {
       if (kind[i] !== 1 || circle[i] === 0) { ++i; continue; }
       const n = circle[i];
-      const end = circles[n - 1] ? circles[n - 1].to : floors;
-      const low = new Float32Array(buckets).fill(Infinity), top = new Float32Array(buckets).fill(-Infinity);
-      for (; i < count && kind[i] === 1 && circle[i] === n; ++i) {
-        const last = i + 1 < count && circle[i + 1] === n ? floor[i + 1] - 1 : end;
-        const to = bucket(Math.max(floor[i], last));
-        for (let b = bucket(floor[i]); b <= to; ++b) {
-          if (bpm[i] < low[b]) low[b] = bpm[i];
-          if (bpm[i] > top[b]) top[b] = bpm[i];
-        }
-        if (bpm[i] > high) high = bpm[i];
-      }
-      series.push({circle: n, low, high: top});
+      let j = i;
+      while (j < count && kind[j] === 1 && circle[j] === n) ++j;
+      series.push({circle: n, floors: floor.slice(i, j), bpms: bpm.slice(i, j)});
+      i = j;
     }
-    return {buckets, floors, highest: high, series};
+    return {circles: series};
   }
 
-  function run({id, answers, dryRun, circles, floors, language}) {
+  function run({id, answers, dryRun, language}) {
     const phase = dryRun ? 'preview' : 'run';
     const result = level.run(answers, dryRun, (done) => {
       self.postMessage({type: 'progress', id, phase, done, total: levelSize});
@@ -86,11 +90,12 @@ function tiletuneWorker(createTiletune) {
     // even naming it takes time for a large file, so the worker names it.
     const output = result.output ? new Blob(result.output, {type: 'application/octet-stream'}) : null;
     const outputUrl = output ? URL.createObjectURL(output) : null;
-    const chart = dryRun ? null : chartOf(result.changes, circles, floors);
+    const bpm = dryRun ? null : insertedBpm(result.changes);
     const transfer = typedArrays(result.changes);
-    if (chart) for (const s of chart.series) transfer.push(s.low.buffer, s.high.buffer);
+    if (bpm) for (const s of bpm.circles) transfer.push(s.floors.buffer, s.bpms.buffer);
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
-                      outputName: result.outputName, output, outputUrl, changes: result.changes, chart},
+                      outputName: result.outputName, output, outputUrl, changes: result.changes,
+                      figures: result.figures, bpm},
                      transfer);
   }
 
@@ -104,7 +109,7 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, run, csv, forget};
+  const handlers = {open, facts, run, csv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;

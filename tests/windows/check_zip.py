@@ -1,50 +1,94 @@
 #!/usr/bin/env python3
-"""Checks the Windows download that `cpack` made in the Windows build tree.
+"""Checks the downloads that `cpack` made.
 
-Usage: check_zip.py ZIP EXAMPLES_DIR
+Usage: check_zip.py ZIP EXAMPLES_DIR SITE_DIR     the Windows zip
+       check_zip.py --page ZIP SITE_DIR            the page alone
 
-The zip must hold exactly one folder named like the zip, and in it
+The Windows zip must hold exactly one folder named like the zip, and in it
 tiletune.exe (a Windows program), README.txt (the guide in English and
 Korean, readable in Notepad: UTF-8 with a byte-order mark and CR LF line
-ends) and example.adofai (byte for byte the shipped example level).
+ends), example.adofai (byte for byte the shipped example level) and the
+page in page/. The page's zip holds page/ alone. Either way page/ must be
+byte for byte the built site (SITE_DIR), and every file its index.html
+loads must be in it, by a relative name, so it opens from a folder.
 """
 import os
+import re
 import sys
 import zipfile
 
+PAGE_SUFFIXES = (".html", ".js", ".css")
+
+
+def check_page(archive, prefix, site, problems):
+    """page/ under `prefix` in the archive is the built site, whole."""
+    in_zip = sorted(n[len(prefix):] for n in archive.namelist()
+                    if n.startswith(prefix) and not n.endswith("/"))
+    built = sorted(n for n in os.listdir(site) if n.endswith(PAGE_SUFFIXES))
+    if in_zip != built:
+        problems.append(f"page/ holds {in_zip}, the built site {built}")
+        return
+    for name in built:
+        with open(os.path.join(site, name), "rb") as f:
+            if archive.read(prefix + name) != f.read():
+                problems.append(f"page/{name} differs from the built site's")
+    if "index.html" not in built:
+        problems.append("page/ has no index.html")
+        return
+    index = archive.read(prefix + "index.html").decode("utf-8")
+    for loaded in re.findall(r'(?:src|href)="([^"#:]+)"', index):
+        if loaded.startswith("/") or loaded not in built:
+            problems.append(f"page/index.html loads {loaded!r}, not a file beside it")
+
+
+def check_windows(archive, folder, examples, problems):
+    names = sorted(n for n in archive.namelist() if not n.endswith("/") and not n.startswith(f"{folder}/page/"))
+    expected = sorted(f"{folder}/{n}" for n in ("tiletune.exe", "README.txt", "example.adofai"))
+    if names != expected:
+        problems.append(f"files {names}, expected {expected}")
+        return
+    exe = archive.read(f"{folder}/tiletune.exe")
+    if not exe.startswith(b"MZ"):
+        problems.append("tiletune.exe is not a Windows program")
+    guide = archive.read(f"{folder}/README.txt")
+    if not guide.startswith(b"\xef\xbb\xbf"):
+        problems.append("README.txt has no byte-order mark")
+    if guide.count(b"\n") != guide.count(b"\r\n"):
+        problems.append("README.txt has a line end other than CR LF")
+    text = guide.decode("utf-8-sig")
+    for needed in ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지", "page\\index.html"):
+        if needed not in text:
+            problems.append(f"README.txt lacks {needed!r}")
+    with open(os.path.join(examples, "example.adofai"), "rb") as f:
+        if archive.read(f"{folder}/example.adofai") != f.read():
+            problems.append("example.adofai differs from the shipped example")
+
 
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    page_only = args[:1] == ["--page"]
+    if page_only:
+        args = args[1:]
+    if len(args) != (2 if page_only else 3):
         print(__doc__, file=sys.stderr)
         return 2
-    path, examples = sys.argv[1], sys.argv[2]
-    folder = os.path.basename(path)[: -len(".zip")]
+    path, site = args[0], args[-1]
     problems = []
     with zipfile.ZipFile(path) as archive:
-        names = sorted(n for n in archive.namelist() if not n.endswith("/"))
-        expected = sorted(f"{folder}/{n}" for n in ("tiletune.exe", "README.txt", "example.adofai"))
-        if names != expected:
-            problems.append(f"files {names}, expected {expected}")
+        if page_only:
+            stray = [n for n in archive.namelist() if not n.startswith("page/")]
+            if stray:
+                problems.append(f"files outside page/: {stray}")
+            check_page(archive, "page/", site, problems)
         else:
-            exe = archive.read(f"{folder}/tiletune.exe")
-            if not exe.startswith(b"MZ"):
-                problems.append("tiletune.exe is not a Windows program")
-            guide = archive.read(f"{folder}/README.txt")
-            if not guide.startswith(b"\xef\xbb\xbf"):
-                problems.append("README.txt has no byte-order mark")
-            if guide.count(b"\n") != guide.count(b"\r\n"):
-                problems.append("README.txt has a line end other than CR LF")
-            text = guide.decode("utf-8-sig")
-            for needed in ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지"):
-                if needed not in text:
-                    problems.append(f"README.txt lacks {needed!r}")
-            with open(os.path.join(examples, "example.adofai"), "rb") as f:
-                if archive.read(f"{folder}/example.adofai") != f.read():
-                    problems.append("example.adofai differs from the shipped example")
+            folder = os.path.basename(path)[: -len(".zip")]
+            check_windows(archive, folder, args[1], problems)
+            check_page(archive, f"{folder}/page/", site, problems)
+        count = sum(1 for n in archive.namelist() if not n.endswith("/"))
     for problem in problems:
         print(f"{path}: {problem}", file=sys.stderr)
     if not problems:
-        print(f"{path}: {len(names)} files as expected")
+        print(f"{path}: {count} files as expected")
     return 1 if problems else 0
 
 
