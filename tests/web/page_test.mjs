@@ -5,11 +5,13 @@
 // output and requires it byte for byte equal to what the native tool writes
 // for the same level and answers (given through a pipe).
 //
-//   node tests/web/page_test.mjs [SITE_DIR [NATIVE_TOOL [OUTPUT_DIR]]]
+//   node tests/web/page_test.mjs [SITE_DIR [NATIVE_TOOL [OUTPUT_DIR [ZIP...]]]]
 //
 // Defaults: build-web/site, build/tiletune, build-web/test-output (for the
-// screenshots and generated levels). Levels in ../shared/levels are tried
-// when that folder exists.
+// screenshots and generated levels). Each ZIP (the Windows download, the
+// page's own) is unpacked and its page/index.html opened from the folder;
+// without any, the page's zip in build-web is tried when it exists. Levels
+// in ../shared/levels are tried when that folder exists.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -26,6 +28,10 @@ const siteDir = path.resolve(process.argv[2] || path.join(root, 'build-web/site'
 const nativeTool = path.resolve(process.argv[3] || path.join(root, 'build/tiletune'));
 const outputDir = path.resolve(process.argv[4] || path.join(root, 'build-web/test-output'));
 const sharedLevels = path.resolve(root, '../shared/levels');
+const zipsGiven = process.argv.slice(5).map((z) => path.resolve(z));
+const buildWeb = path.join(root, 'build-web');
+const zips = zipsGiven.length ? zipsGiven : fs.existsSync(buildWeb)
+  ? fs.readdirSync(buildWeb).filter((n) => /^tiletune-.*-page\.zip$/.test(n)).map((n) => path.join(buildWeb, n)) : [];
 
 const OUTPUT_NAMES = {1: 'less_midspin_bug.adofai', 2: 'get_speed.adofai'};
 
@@ -178,23 +184,28 @@ async function typeCircles(page, circles) {
 
 const tilePoint = (page, floor) => page.evaluate((f) => window.tiletune.tilePoint(f), floor);
 
-// Clicks the tile of `floor`, zooming in on it first, as a person would,
-// until it stands clear of its neighbours.
-async function clickTile(page, floor) {
+// Zooms in on the tile of `floor`, as a person would before clicking it,
+// until it stands clear of its neighbours; returns where it lies.
+async function zoomOn(page, floor) {
   await page.click('#zoom-fit');
   await page.locator('#path').scrollIntoViewIfNeeded();
   for (let tries = 0; tries < 40; ++tries) {
     const p = await tilePoint(page, floor);
     const near = await tilePoint(page, floor > 0 ? floor - 1 : floor + 1);
-    if (Math.hypot(p.x - near.x, p.y - near.y) >= 16) {
-      await page.mouse.click(p.x, p.y);
-      return;
-    }
+    if (Math.hypot(p.x - near.x, p.y - near.y) >= 16) return p;
     await page.mouse.move(p.x, p.y);
     await page.mouse.wheel(0, -400);
     await page.waitForTimeout(30);
   }
   assert.fail(`could not zoom in on floor ${floor}`);
+}
+
+// Clicks the tile of `floor`; where tiles lie on one another the page asks
+// which one was meant, and this answers.
+async function clickTile(page, floor) {
+  const p = await zoomOn(page, floor);
+  await page.mouse.click(p.x, p.y);
+  if (await page.locator('#floor-choice').isVisible()) await page.click(`#floor-choice button[data-floor="${floor}"]`);
 }
 
 // The first floor from `from` towards `to` whose tile no other tile covers,
@@ -522,7 +533,7 @@ describe('the page runs the tool', () => {
       const cases = [
         ['start', '1', true], ['start', String(last), true], ['start', '0', false],
         ['start', String(last + 1), false], ['start', '1.5', false],
-        ['end', '0', true], ['end', String(last + 1), false], ['end', 'x', false],
+        ['end', '1', true], ['end', '0', false], ['end', String(last + 1), false], ['end', 'x', false],
         ['bpm', '128.5', true], ['bpm', '+7', true], ['bpm', '.5', true], ['bpm', '150.', true],
         ['bpm', '0', false], ['bpm', '-5', false], ['bpm', '1e2', false], ['bpm', '12x', false],
         ['bpm', '1 2', false],
@@ -547,7 +558,7 @@ describe('the page runs the tool', () => {
       const level = Buffer.from('{\n\t"pathData": "R!",\n\t"actions":\n\t[\n\t]\n}\n');
       await chooseLevel(page, 'short.adofai', level);
       await choosePass(page, 2);
-      assert.ok(await page.locator('#run').isEnabled(), 'no circles: nothing to refuse');
+      assert.ok(await page.locator('#run').isDisabled(), 'no circles: nothing to run');
       await page.click('#add-circle');
       assert.notEqual(await page.textContent('#count-message'), '');
       assert.ok(await page.locator('#run').isDisabled());
@@ -576,6 +587,254 @@ describe('the page runs the tool', () => {
           throw error;
         }
       }
+    }
+  });
+
+  test('a download\'s page opens from its folder and runs both passes', {skip: zips.length === 0}, async () => {
+    const bytes = fixture('angles.adofai');
+    const circles = [{start: 1, end: 6, bpm: 200}];
+    for (const zip of zips) {
+      const unpacked = fs.mkdtempSync(path.join(os.tmpdir(), 'tiletune-zip-'));
+      try {
+        const unzip = spawnSync('python3', ['-m', 'zipfile', '-e', zip, unpacked]);
+        assert.equal(unzip.status, 0, `${zip}: ${unzip.stderr}`);
+        const found = spawnSync('find', [unpacked, '-path', '*/page/index.html']).stdout.toString().trim().split('\n');
+        assert.equal(found.length, 1, `${zip}: page/index.html found ${found.length} times`);
+        for (const pass of [1, 2]) {
+          await withPage(async (page) => {
+            await chooseLevel(page, 'angles.adofai', bytes);
+            const used = pass === 2 ? circles : [];
+            assertSameAsNative(await runOnPage(page, pass, used), runNative('angles.adofai', bytes, pass, used), pass);
+          }, pathToFileURL(found[0]).href);
+        }
+      } finally {
+        fs.rmSync(unpacked, {recursive: true, force: true});
+      }
+    }
+  });
+
+  // Inside the canvas, and far enough from its neighbour to click.
+  async function assertTileInView(page, floor, what) {
+    await page.waitForTimeout(50);
+    const p = await tilePoint(page, floor);
+    const box = await page.locator('#path').boundingBox();
+    assert.ok(p && p.x >= box.x && p.x <= box.x + box.width && p.y >= box.y && p.y <= box.y + box.height,
+              `${what}: floor ${floor} at ${JSON.stringify(p)}, the canvas at ${JSON.stringify(box)}`);
+    const next = await tilePoint(page, floor + 1);
+    assert.ok(Math.hypot(p.x - next.x, p.y - next.y) >= 12, `${what}: floor ${floor} too small to aim at`);
+  }
+
+  test('a floor typed in #goto, a circle\'s start or end, or a preview row is brought into view', async () => {
+    const file = writeLevel('long.adofai', 3000, 10);
+    await withPage(async (page) => {
+      await chooseLevel(page, 'long.adofai', file);
+      await page.locator('#path').scrollIntoViewIfNeeded();
+      await page.fill('#goto', '2500');
+      await assertTileInView(page, 2500, '#goto');
+      assert.equal(await page.getAttribute('#goto', 'aria-invalid'), 'false');
+      await page.fill('#goto', '3001');
+      assert.equal(await page.getAttribute('#goto', 'aria-invalid'), 'true');
+      assert.notEqual(await page.textContent('#goto-message'), '');
+      await page.click('#zoom-fit');
+      await page.keyboard.press('Control+g');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'goto');
+      // +/- keep the tile gone to in view.
+      await page.fill('#goto', '1200');
+      for (let i = 0; i < 3; ++i) await page.click('#zoom-out');
+      for (let i = 0; i < 3; ++i) await page.click('#zoom-in');
+      await assertTileInView(page, 1200, 'zoomed out and in again');
+
+      await choosePass(page, 2);
+      await page.click('#zoom-fit');
+      await typeCircles(page, [{start: 2000, end: 2010, bpm: 150}]);
+      await assertTileInView(page, 2010, 'a typed end');
+      await page.locator('#circles tbody tr .start').fill('700');
+      await assertTileInView(page, 700, 'a typed start');
+
+      await page.click('#zoom-fit');
+      await page.click('#preview');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      await page.click('#changes .rows .row:nth-child(3)');
+      const floor = Number(await page.getAttribute('#changes .rows .row:nth-child(3)', 'data-floor'));
+      await assertTileInView(page, floor, 'a preview row clicked');
+    });
+    fs.rmSync(file);
+  });
+
+  test('circles the tool would refuse, or no circle at all, disable Run with the field marked', async () => {
+    const huge = '1' + '0'.repeat(308);
+    const cases = [
+      {name: 'no circle', circles: [], marked: '#circles'},
+      {name: 'end below start', circles: [{start: 9, end: 3, bpm: 150}], marked: '.end'},
+      {name: 'start outside the range', circles: [{start: 0, end: 3, bpm: 150}], marked: '.start'},
+      {name: 'end outside the range', circles: [{start: 1, end: 23, bpm: 150}], marked: '.end'},
+      {name: 'bpm 0', circles: [{start: 1, end: 3, bpm: 0}], marked: '.bpm'},
+      {name: 'bpm that doubles past the largest number', circles: [{start: 1, end: 3, bpm: huge}], marked: '.bpm'},
+      {name: 'the second circle wrong', circles: [{start: 1, end: 3, bpm: 150}, {start: 12, end: 11, bpm: 90}],
+       marked: '.end'},
+    ];
+    await withPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      for (const c of cases) {
+        await page.evaluate(() => document.querySelectorAll('#circles .remove').forEach((b) => b.click()));
+        await choosePass(page, 2);
+        await typeCircles(page, c.circles);
+        assert.ok(await page.locator('#run').isDisabled(), `${c.name}: Run enabled`);
+        assert.ok(await page.locator('#preview').isDisabled(), `${c.name}: Preview enabled`);
+        const field = c.marked === '#circles' ? page.locator('#circles')
+          : page.locator(`#circles tbody tr ${c.marked}[aria-invalid="true"]`);
+        assert.equal(await field.count(), 1, `${c.name}: no field marked`);
+        const described = await field.getAttribute('aria-describedby');
+        const message = (await page.textContent(`#${described}`)).trim();
+        assert.notEqual(message, '', `${c.name}: no message tied to the field`);
+        const note = await page.textContent('#run-note');
+        assert.ok(note.includes(message), `${c.name}: Run's reason "${note}" lacks "${message}"`);
+      }
+      // The native tool writes an infinite BPM for no one; the page takes
+      // the largest that stays finite.
+      const row = page.locator('#circles tbody tr').last();
+      await row.locator('.start').fill('1');
+      await row.locator('.end').fill('3');
+      await row.locator('.bpm').fill('1' + '0'.repeat(307));
+      await page.evaluate(() => document.querySelectorAll('#circles .remove')[0].click());
+      assert.ok(await page.locator('#run').isEnabled(), 'a finite BPM refused');
+    });
+  });
+
+  test('a level cut short is refused when it is opened, before any circle', async () => {
+    const letters = fixture('letters.adofai').toString('latin1');
+    const cutOff = Buffer.from(letters.slice(0, letters.indexOf('"floor": 13')), 'latin1');
+    const native = runNative('cut-off.adofai', cutOff, 1, []);
+    assert.notEqual(native.status, 0);
+    await withPage(async (page) => {
+      const facts = await chooseLevel(page, 'cut-off.adofai', cutOff);
+      assert.notEqual(facts.error, '', 'the cut-off level was taken');
+      assert.ok(native.err.split('\n').includes(facts.error), `the page said "${facts.error}", the tool "${native.err}"`);
+      assert.equal(await page.getAttribute('#file', 'aria-invalid'), 'true');
+      assert.equal(await page.locator('#path-section').isVisible(), false);
+      for (const pass of [1, 2]) {
+        await choosePass(page, pass);
+        assert.ok(await page.locator('#run').isDisabled(), `pass ${pass}: Run enabled`);
+      }
+      // The refusal follows the language.
+      await page.click('[data-language="en"]');
+      await page.waitForFunction((ko) => document.getElementById('level-error').textContent !== ko, facts.error);
+      const english = runNative('cut-off.adofai', cutOff, 1, [], ['--lang', 'en']);
+      assert.ok(english.err.split('\n').includes(await page.textContent('#level-error')));
+      await page.click('[data-language="ko"]');
+    });
+  });
+
+  test('a midspin tile is picked from the tiles under the click, and a circle\'s end is dragged', async () => {
+    await withPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await page.click('#add-circle');
+      assert.match(await page.textContent('#next-pick'), /시작/);
+      // Floor 5 is a midspin tile, on the tile of floor 4 (and the path
+      // comes back there at floor 9).
+      const at = await zoomOn(page, 4);
+      await page.mouse.click(at.x, at.y);
+      const choices = await page.locator('#floor-choice button').evaluateAll((bs) => bs.map((b) => b.dataset.floor));
+      assert.deepEqual(choices, ['4', '5', '9']);
+      await page.click('#floor-choice button[data-floor="5"]');
+      const row = page.locator('#circles tbody tr').last();
+      assert.equal(await row.locator('.start').inputValue(), '5');
+      assert.match(await page.textContent('#next-pick'), /끝/);
+      await clickTile(page, 8);
+      assert.equal(await row.locator('.end').inputValue(), '8');
+      // The square at the end, dragged to floor 12.
+      const from = await tilePoint(page, 8), to = await tilePoint(page, 12);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, {steps: 4});
+      await page.mouse.move(to.x, to.y, {steps: 4});
+      await page.mouse.up();
+      assert.equal(await row.locator('.start').inputValue(), '5');
+      assert.equal(await row.locator('.end').inputValue(), '12');
+    });
+  });
+
+  test('the chart opens on the circles, for the floors in view, and shows the whole level on request', async () => {
+    const file = writeLevel('chart.adofai', 4000, 10);
+    const circles = [{start: 1500, end: 1520, bpm: 150}, {start: 1700, end: 1710, bpm: 90}];
+    await withPage(async (page) => {
+      await chooseLevel(page, 'chart.adofai', file);
+      await runOnPage(page, 2, circles);
+      await page.waitForSelector('#chart', {state: 'visible'});
+      const view = await page.evaluate(() => window.tiletune.chartFloors());
+      assert.ok(view.from <= 1500 && view.to >= 1710, `the chart shows floors ${view.from} to ${view.to}`);
+      assert.ok(view.to - view.from < 1000, `the chart opens on the whole level: ${view.from} to ${view.to}`);
+      await page.click('#chart-whole');
+      assert.deepEqual(await page.evaluate(() => window.tiletune.chartFloors()), {from: 0, to: 4000});
+      await page.click('#chart-circles');
+      const box = await page.locator('#chart-canvas').boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel(0, -500);
+      await page.waitForTimeout(50);
+      const zoomed = await page.evaluate(() => window.tiletune.chartFloors());
+      assert.ok(zoomed.to - zoomed.from < view.to - view.from, 'the wheel zooms the chart');
+    });
+    fs.rmSync(file);
+  });
+
+  test('the language switch re-renders a result in the page\'s words, the console\'s lines kept', async () => {
+    await withPage(async (page) => {
+      await page.click('[data-language="ko"]');
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      const shown = await runOnPage(page, 2, [{start: 1, end: 9, bpm: '128.5'}, {start: 11, end: 20, bpm: '90.000'}]);
+      assert.ok(shown.downloadOffered);
+      const korean = await page.textContent('#result-view');
+      await page.click('[data-language="en"]');
+      const english = await page.textContent('#result-view');
+      assert.notEqual(english, korean);
+      assert.match(english, /Circle 1 · floors 1 to 9 · 128\.5 BPM/);
+      assert.match(english, /Circle 2 · floors 11 to 20 · 90 BPM/);
+      assert.doesNotMatch(english, /[가-힣]|\d\.\d{6}/, 'Korean or console numbers left in English');
+      assert.equal(await page.textContent('#summary'), shown.summary, 'the console\'s lines changed');
+      assert.equal(await page.textContent('.pass-title >> nth=1'), '2. Speed pass');
+      // The pass cards speak Korean again with the switch back.
+      await page.click('[data-language="ko"]');
+      assert.match(await page.textContent('.pass-title >> nth=1'), /법진귀찮/);
+      assert.equal(await page.textContent('#result-view'), korean);
+    });
+  });
+
+  test('a BPM event already in a circle is warned of, as a warning', async () => {
+    const level = Buffer.from('{\n\t"pathData": "RRURRURR",\n\t"actions":\n\t[\n\t\t{ "floor": 2, "eventType": "SetSpeed", ' +
+                              '"speedType": "Bpm", "beatsPerMinute": 100, "bpmMultiplier": 1 }\n\t]\n}\n');
+    await withPage(async (page) => {
+      await chooseLevel(page, 'earlier.adofai', level);
+      const shown = await runOnPage(page, 2, [{start: 1, end: 6, bpm: 120}]);
+      assertSameAsNative(shown, runNative('earlier.adofai', level, 2, [{start: 1, end: 6, bpm: 120}]), 2);
+      assert.equal(await page.locator('#result-view .warning').count(), 1, 'no warning styled as one');
+    });
+  });
+
+  test('screenshots at 1440 and 390 px: a real level with two circles', async () => {
+    const real = path.join(sharedLevels, 'letters-classic.adofai');
+    const [name, bytes] = fs.existsSync(real) ? ['letters-classic.adofai', fs.readFileSync(real)]
+      : ['letters.adofai', fixture('letters.adofai')];
+    for (const [width, height] of [[1440, 900], [390, 844]]) {
+      await withPage(async (page) => {
+        await page.setViewportSize({width, height});
+        const {lastCircleFloor: last} = await chooseLevel(page, name, bytes);
+        const circles = last > 100 ? [{start: 880, end: 905, bpm: 180}, {start: 930, end: 960, bpm: '128.5'}]
+          : [{start: 1, end: 9, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}];
+        await runOnPage(page, 2, circles);
+        await page.fill('#goto', String(circles[1].start));
+        await page.waitForTimeout(200);
+        const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+        assert.ok(widths[0] <= widths[1], `${width} px: the page is ${widths[0]} px wide`);
+        if (width >= 1200) {
+          // The path and the circle table side by side, not one under the other.
+          const pathBox = await page.locator('#path-section').boundingBox();
+          const circleBox = await page.locator('#circle-section').boundingBox();
+          assert.ok(circleBox.x >= pathBox.x + pathBox.width - 1, 'the circle table is not beside the path');
+          assert.ok(pathBox.width + circleBox.width > 1100, 'the content is capped');
+        }
+        await page.screenshot({path: path.join(outputDir, `workbench-${width}px.png`), fullPage: true});
+      });
     }
   });
 
