@@ -16,8 +16,11 @@ namespace tiletune {
 
 enum class Language : uint8_t { kKorean, kEnglish };
 
-// "ko" or "en", as --lang and TILETUNE_LANG spell them.
+// "ko" or "en", as --lang spells them.
 std::optional<Language> ParseLanguage(std::string_view name);
+// The language TILETUNE_LANG names: "ko" or "en" in any case, alone or as a
+// locale names it ("en_US", "ko_KR.UTF-8"), as such variables are often set.
+std::optional<Language> ParseLanguageVariable(std::string_view value);
 
 // The texts by name. A placeholder {1}, {2}, ... stands for the first,
 // second, ... value given to Texts::Format.
@@ -48,6 +51,7 @@ enum class Text : uint16_t {
   kAskCircleEnd,    // {1} the circle's number
   kAskCircleBpm,    // {1} the circle's number
   kDone,
+  kDoneNoKey,  // the closing message where no key is awaited
 
   // Refused answers, and the end of the answers.
   kNotANumber,
@@ -56,6 +60,9 @@ enum class Text : uint16_t {
   kCircleOutsidePath,  // {1} the last floor a circle may use
   kAnswersEnded,
   kPressAnyKey,
+  kNotAWholeNumber,
+  kNumberOutOfRange,  // {1} the answer
+  kRefusedAnswer,     // {1} why, {2} the question, {3} the answer
 
   // Files. {1} the name in quotes, {2} the system's reason.
   kCannotOpen,
@@ -63,6 +70,12 @@ enum class Text : uint16_t {
   kCannotWrite,
   kInputIsOutput,  // {1} the name in quotes
   kOutputNotRegularFile,  // {1} the name in quotes
+  kChangesIsLevel,         // {1} the name in quotes
+  kChangesNotRegularFile,  // {1} the name in quotes
+  // The system's common reasons, in the run's language.
+  kNoSuchFile,
+  kPermissionDenied,
+  kIsFolder,
 
   // The level.
   kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor
@@ -95,6 +108,8 @@ enum class Text : uint16_t {
   kMoreCircles,     // {1} circles not listed
   kSpeedSummary,    // {1} circles, {2} BPM events
   kEarlierBpm,      // {1} floors
+  kNoCircleGiven,
+  kEmptyCircle,     // {1} the circle's number, {2} its first floor, {3} its last
 
   kCount
 };
