@@ -15,6 +15,7 @@
 #include "level/level_error.h"
 #include "level/level_scanner.h"
 #include "passes/speed/speed_pass.h"
+#include "passes/speed_timeline.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
@@ -34,10 +35,16 @@ class Messages {
   // A floor outside those a circle may use, 1 to `last_floor`.
   std::string CircleOutsidePath(int32_t last_floor) const;
 
-  // File errors name the file in quotes, so a stray blank shows; `reason`
-  // is the system's own words.
+  // File errors name the file in quotes, so a stray blank shows; the
+  // reason is the system's own words, or the table's for the common ones.
   std::string FileProblem(const FileError& error) const;
   std::string InputIsOutput(std::string_view name) const;
+  // --changes naming the level, or a name taken by what is not a file.
+  std::string ChangesIsLevel(std::string_view name) const;
+  std::string ChangesNotRegularFile(std::string_view name) const;
+  // A refused answer that ends the run: why, the question it answered
+  // (its prompt) and the answer as given.
+  std::string RefusedAnswer(std::string_view refusal, std::string_view prompt, std::string_view answer) const;
 
   // What the level's path holds, told before the first question about it.
   std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const;
@@ -59,11 +66,22 @@ class Messages {
   std::string ChangesIsOutput(std::string_view name) const;
   // Floors inside the circles that held a BPM event before the run.
   std::string EarlierBpm(int64_t floors) const;
+  // What a pass changed in the level's speed beyond the floors it meant to.
+  std::string CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const;
+  std::string MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const;
+  std::string TimelineWritten(std::string_view full_path) const;
+  std::string RestoreSummary(int64_t events) const;
+  std::string Unrestored(int64_t circles) const;
+  std::string TimelineIsOutput(std::string_view name) const;
+  // A circle whose last floor lies below its first: it holds no floor.
+  std::string EmptyCircle(int32_t number, const Circle& circle) const;
 
  private:
   std::string Format(Text id, std::initializer_list<std::string_view> values) const {
     return texts_.Format(id, values);
   }
+
+  std::string_view Reason(const FileError& error) const;
 
   Texts texts_;
 };

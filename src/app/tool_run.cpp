@@ -8,6 +8,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/timeline_csv.h"
 #include "base/run_error.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
@@ -112,49 +113,51 @@ class ToolRun {
     if (!options_.dry_run) output = files_.CreatePending(output_name);
     ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
     std::optional<ChangesFile> changes_file;
-    if (options_.changes_path) changes_file.emplace(files_.CreatePending(*options_.changes_path), options_.changes);
+    if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
     ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
+    std::unique_ptr<PendingFile> timeline_file;
+    if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
+    bool every_point = timeline_file || options_.timeline;
     std::string summary;
     LevelFacts facts;
+    std::optional<MidspinPass> midspin_pass;
+    std::optional<SpeedPass> speed_pass;
+    const SpeedTimeline* timeline = nullptr;
     if (midspin) {
-      MidspinPass pass(changes);
+      MidspinPass& pass = midspin_pass.emplace(changes);
       facts = CopyThrough(pass, *input, sink);
+      timeline = &pass.timeline();
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-      if (options_.figures) {
-        RunFigures& figures = *options_.figures = RunFigures();
-        figures.midspin = true;
-        figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
-        figures.moved_events = pass.moved_events();
-        figures.inserted_pairs = pass.inserted_pairs();
+      if (auto aftermath = timeline->FindMidspinAftermath(pass.midspin_floors())) {
+        summary += "\n" + messages_.MidspinAftermath(*aftermath);
       }
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-      SpeedPass pass(circles, changes);
+      SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
       facts = CopyThrough(pass, *input, sink);
-      if (facts.actions_closed) {
-        summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
-        if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
-        if (options_.figures) {
-          RunFigures& figures = *options_.figures = RunFigures();
-          figures.circles = pass.circle_reports();
-          figures.circles_asked = pass.circles_asked();
-          figures.events_written = pass.events_written();
-          figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
-        }
-      }
+      timeline = &pass.timeline();
+      if (facts.actions_closed) summary = SpeedSummary(pass);
+    }
+    bool no_start_bpm = !timeline->start_bpm() && (every_point || (speed_pass && speed_pass->circles_with_tiles() > 0));
+    if (no_start_bpm) summary += (summary.empty() ? "" : "\n") + std::string(messages_[Text::kNoStartBpm]);
+    if (options_.figures && facts.actions_closed) {
+      *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
+      options_.figures->no_start_bpm = no_start_bpm;
     }
     input.reset();
     // A level that is not whole would come out as broken as it came in.
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
-    // The list first: should its move fail, the run fails with the older
+    if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
+    // The lists first: should a move fail, the run fails with the older
     // output untouched, so exit status 0 still means the new level is in
     // place. The platform holds signals from the first move until the
     // pending files are destroyed, when Run ends (see PendingFile::Commit):
     // the success is told first.
     if (changes_file) changes_file->Commit();
+    if (timeline_file) timeline_file->Commit();
     if (output) {
       output->Commit();
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
@@ -162,49 +165,152 @@ class ToolRun {
       dialogue_.Tell(messages_[Text::kDryRun]);
     }
     if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
+    if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
     if (!summary.empty()) dialogue_.Tell(summary);
+    if (options_.timeline) options_.timeline->OnTimeline(*timeline);
   }
 
   bool wrote_file() const { return !options_.dry_run; }
 
  private:
+  static RunFigures MidspinFigures(const MidspinPass& pass) {
+    RunFigures figures;
+    figures.midspin = true;
+    figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
+    figures.moved_events = pass.moved_events();
+    figures.inserted_pairs = pass.inserted_pairs();
+    figures.midspin_aftermath = pass.timeline().FindMidspinAftermath(pass.midspin_floors());
+    return figures;
+  }
+
+  static RunFigures SpeedFigures(const SpeedPass& pass) {
+    RunFigures figures;
+    figures.circles = pass.circle_reports();
+    figures.circles_asked = pass.circles_asked();
+    figures.events_written = pass.events_written();
+    figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
+    figures.restore_events = pass.restore_events();
+    figures.unrestored_circles = pass.unrestored_circles();
+    figures.circle_aftermaths = pass.timeline().CircleAftermaths();
+    return figures;
+  }
+
+  // What the speed pass did, and what it changed beyond its circles.
+  std::string SpeedSummary(const SpeedPass& pass) const {
+    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+    if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
+    summary += UnchangedNotes(pass);
+    if (pass.restore_events() > 0) summary += "\n" + messages_.RestoreSummary(pass.restore_events());
+    if (pass.unrestored_circles() > 0) summary += "\n" + messages_.Unrestored(pass.unrestored_circles());
+    std::vector<SpeedTimeline::CircleAftermath> aftermaths = pass.timeline().CircleAftermaths();
+    for (const auto& aftermath : aftermaths) summary += "\n" + messages_.CircleAftermath(aftermath);
+    if (!aftermaths.empty() && !options_.restore_bpm) summary += "\n" + std::string(messages_[Text::kRestoreHint]);
+    return summary;
+  }
+
   // Opens the level and reads its path, so the person knows the level
   // before any question about it. At a terminal a name that leads to no
   // level gets its question again; a script stops.
   void OpenLevel() {
     std::optional<std::string> name = options_.level_name;
     for (;;) {
-      if (!name) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
+      bool typed = !name;
+      if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
-        std::unique_ptr<ByteSource> input = files_.OpenForReading(*name);
+        std::unique_ptr<ByteSource> input = OpenLevelFile(*name, typed);
         PathSummary path;
         ReadLevelPath(*input, path);
         level_name_ = *name;
         dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
       } catch (const FileError& error) {
-        if (!dialogue_.interactive()) throw;
+        if (!MayAskAgain()) throw;
         dialogue_.Tell(messages_.FileProblem(error));
       } catch (const LevelError& error) {
-        if (!dialogue_.interactive()) throw;
+        if (!MayAskAgain()) throw;
         dialogue_.Tell(messages_.LevelProblem(error));
       }
       name.reset();
     }
   }
 
+  // Once an option chose the pass nothing is asked, the level's name
+  // included; without a terminal no one could answer.
+  bool MayAskAgain() const { return dialogue_.interactive() && !options_.pass; }
+
+  // Opens `name`. A typed name that names no file may be a dragged path in
+  // a form some terminals give it (escaped, or a file URI): those readings
+  // are tried before the name is refused, and `name` becomes the one that
+  // opened.
+  std::unique_ptr<ByteSource> OpenLevelFile(std::string& name, bool typed) {
+    try {
+      return files_.OpenForReading(name);
+    } catch (const FileError& error) {
+      if (!typed || error.cause() != FileError::Cause::kNoSuchFile) throw;
+      for (std::string& reading : OtherFileNameReadings(name)) {
+        try {
+          std::unique_ptr<ByteSource> input = files_.OpenForReading(reading);
+          name = std::move(reading);
+          return input;
+        } catch (const FileError&) {
+          // Not this reading either; the name as typed is what gets refused.
+        }
+      }
+      throw;
+    }
+  }
+
+  // The list of changes is written like the output, and refused in its own
+  // words: a message about the output would send the person to the wrong
+  // file.
+  std::unique_ptr<PendingFile> CreateChangesFile() {
+    try {
+      return files_.CreatePending(*options_.changes_path);
+    } catch (const FileError& error) {
+      if (error.action() != FileError::Action::kNotRegularFile) throw;
+      throw RunError(messages_.ChangesNotRegularFile(*options_.changes_path));
+    }
+  }
+
+  // A speed pass that changed nothing says why, though it succeeded: no
+  // circle was given, or a circle's floors run backwards.
+  std::string UnchangedNotes(const SpeedPass& pass) const {
+    std::string notes;
+    if (options_.pass && options_.circles.empty()) notes += "\n" + std::string(messages_[Text::kNoCircleGiven]);
+    int32_t number = 0;
+    for (const auto& report : pass.circle_reports()) {
+      ++number;
+      if (report.circle.end_tile < report.circle.start_tile) notes += "\n" + messages_.EmptyCircle(number, report.circle);
+    }
+    return notes;
+  }
+
   // The list of changes must not take the place of the level, nor of the
   // output it describes.
   void CheckChangesPath(const std::string& output_name) {
+    CheckTimelinePath(output_name);
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
-    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.InputIsOutput(level_name_));
+    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
     // Neither may exist yet, so their names are compared too.
     bool same_name = std::filesystem::path(path).lexically_normal() ==
                      std::filesystem::path(output_name).lexically_normal();
     if (!options_.dry_run && (same_name || files_.IsSameFile(path, output_name))) {
       throw RunError(messages_.ChangesIsOutput(path));
     }
+  }
+
+  // Nor may the timeline take the place of any of them.
+  void CheckTimelinePath(const std::string& output_name) {
+    if (!options_.timeline_path) return;
+    const std::string& path = *options_.timeline_path;
+    auto same = [&](const std::string& other) {
+      return std::filesystem::path(path).lexically_normal() == std::filesystem::path(other).lexically_normal() ||
+             files_.IsSameFile(path, other);
+    };
+    bool taken = same(level_name_) || (!options_.dry_run && same(output_name)) ||
+                 (options_.changes_path && same(*options_.changes_path));
+    if (taken) throw RunError(messages_.TimelineIsOutput(path));
   }
 
   std::string OutputName(const char* pass_name) {
@@ -244,9 +350,17 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
     dialogue.Tell(error.what());
     status = 1;
   }
-  if (status == 0 && run.wrote_file()) dialogue.Show(messages[Text::kDone]);
-  if (dialogue.interactive()) {
-    // A window opened by double-click would close before the message is read.
+  // A window opened by a double-click or a drag would close before its
+  // last message is read. Answers ended at the terminal (Ctrl+D) are the
+  // person's own way of ending: no second key.
+  bool key_awaited = options.wait_for_key && dialogue.interactive() && !dialogue.answers_ended();
+  if (status == 0 && run.wrote_file()) {
+    // Scripts that pipe the answers in read the closing line as it has
+    // always been, key sentence included.
+    bool as_always = key_awaited || (!dialogue.interactive() && !options.pass);
+    dialogue.Show(messages[as_always ? Text::kDone : Text::kDoneNoKey]);
+  }
+  if (key_awaited) {
     if (status != 0) dialogue.Tell(messages[Text::kPressAnyKey]);
     console.WaitForKey();
   }

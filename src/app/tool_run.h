@@ -12,6 +12,7 @@
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
 #include "passes/speed/speed_pass.h"
+#include "passes/speed_timeline.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -30,6 +31,21 @@ struct RunFigures {
   int64_t circles_asked = 0;
   int64_t events_written = 0;
   int64_t floors_with_earlier_bpm = 0;
+  int64_t restore_events = 0;
+  int64_t unrestored_circles = 0;
+  // What the circles, or the midspin pass, changed beyond their floors.
+  std::vector<SpeedTimeline::CircleAftermath> circle_aftermaths;
+  std::optional<SpeedTimeline::MidspinAftermath> midspin_aftermath;
+  // The level sets no BPM of its own where the pass needed one.
+  bool no_start_bpm = false;
+};
+
+// Told the level's speed by floor, before and after the pass, once a run
+// has succeeded (the page draws it).
+class TimelineListener {
+ public:
+  virtual ~TimelineListener() = default;
+  virtual void OnTimeline(const SpeedTimeline& timeline) = 0;
 };
 
 struct RunOptions {
@@ -51,10 +67,23 @@ struct RunOptions {
   // Where the list of every change goes, as CSV; written like the output,
   // and in a dry run too.
   std::optional<std::string> changes_path;
+  // End each circle of the speed pass at the BPM the floor after it had
+  // before the pass; without it a terminal is asked when that matters.
+  bool restore_bpm = false;
+  // Where the level's speed by floor goes, as CSV; written like the list of
+  // changes.
+  std::optional<std::string> timeline_path;
+  // Told the speed by floor, every point of it, when the run succeeds.
+  TimelineListener* timeline = nullptr;
   // The language of every prompt and message.
   Language language = Language::kKorean;
   // Filled with the figures of the summary once the pass has run.
   RunFigures* figures = nullptr;
+  // The tool was started as a double-click or a drag starts it: with no
+  // arguments, or the level alone. Its window closes when the run ends, so
+  // at a terminal the run waits for a key first. A command typed with
+  // options runs in a shell that stays open, and waits for nothing.
+  bool wait_for_key = true;
 };
 
 // Runs the dialogue and the chosen pass; returns the exit status.
