@@ -414,6 +414,36 @@ TEST(ToolRunTest, TheSummarysFiguresAreHandedOver) {
   EXPECT_EQ(speed_figures.events_written, 5);
 }
 
+// A listener hears every point of the speed by floor, and the run says and
+// writes exactly what it says and writes without one: the page's run must
+// match the console's.
+TEST(ToolRunTest, ATimelineListenerChangesNothingTheRunSays) {
+  class Points : public TimelineListener {
+   public:
+    void OnTimeline(const SpeedTimeline& timeline) override {
+      timeline.ForEachPoint([&](const SpeedTimeline::Point& point) { floors.push_back(point.floor); });
+    }
+    std::vector<int32_t> floors;
+  };
+  const std::string with_bpm = testing::MakeLevel("RRURRURR", {});
+  std::string without_bpm = with_bpm;
+  without_bpm.erase(without_bpm.find("\t\t\"bpm\": 100 \n"), std::string("\t\t\"bpm\": 100 \n").size());
+  for (const std::string& level : {with_bpm, without_bpm}) {
+    for (auto pass : {RunOptions::Pass::kMidspin, RunOptions::Pass::kSpeed}) {
+      RunOptions quiet = Given(pass, {{2, 4, 150}});
+      Points points;
+      RunOptions heard = quiet;
+      heard.timeline = &points;
+      OptionRun plain = RunWithOptions(level, quiet);
+      OptionRun listened = RunWithOptions(level, heard);
+      EXPECT_EQ(listened.err, plain.err);
+      EXPECT_EQ(listened.files, plain.files);
+      ASSERT_FALSE(points.floors.empty());
+      EXPECT_EQ(points.floors.front(), 0);
+    }
+  }
+}
+
 // A pass and circles given up front make the same file and summary as the
 // same answers typed, and ask nothing.
 TEST(ToolRunTest, APassAndCirclesGivenUpFrontAskNothing) {

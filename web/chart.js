@@ -370,10 +370,11 @@ const TiletuneChart = (() => {
     }
   }
 
-  // A number as a person writes it: no trailing zeros, no more than six
-  // decimals, digits grouped in the page's language (90, 128.5, 1,200).
-  function formatNumber(value, locale) {
-    return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: 6, useGrouping: Math.abs(value) >= 10000});
+  // A number as a person writes it: no trailing zeros, no more decimals
+  // than `digits` (six, as many as the file's BPMs have), thousands grouped
+  // in the page's language from 10,000 on (90, 128.5, 12,000).
+  function formatNumber(value, locale, digits = 6) {
+    return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: digits, useGrouping: Math.abs(value) >= 10000});
   }
 
   return {Chart, formatNumber};

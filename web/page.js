@@ -17,7 +17,7 @@
   let level = null;           // {name, source, facts, layout}
   let task = null;            // what the worker is doing: 'open', 'preview', 'run'
   let openGeneration = 0;
-  let lastRun = null;         // {changes, circles} of the run shown in the result
+  let lastRun = null;         // {timeline, pass, circles, figures, output, outputName} of the result shown
   let downloadUrl = null;     // {url, owner} of the download offered
   let rowCounter = 0;
 
@@ -493,8 +493,9 @@
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
     try {
-      const request = {answers: answers(), dryRun, language};
+      const request = {answers: answers(), dryRun, language, restoreBpm: pass === '2' && $('restore-bpm').checked};
       const result = await client.request('run', request, showProgress);
+      if (result.figures) result.figures.restored = request.restoreBpm;
       if (generation !== openGeneration) return;
       if (dryRun) showPreview(result);
       else showResult(result, pass, circles);
@@ -541,6 +542,8 @@
   }
 
   const number = (value) => TiletuneChart.formatNumber(value, language);
+  // A BPM the pass worked out, rounded as a person would say it.
+  const rounded = (value) => TiletuneChart.formatNumber(value, language, 2);
 
   // The figures of a run as the page tells them, in its language: a line
   // a circle in the circle's colour, totals, and warnings set apart.
@@ -554,8 +557,13 @@
       return element;
     };
     if (written) line(words.resultWritten(written), 'done');
+    const bpm = (value) => (value === value ? rounded(value) : words.unknownBpm);
+    const warn = (text) => line(text, 'warning').setAttribute('role', 'note');
+    if (figures.noStartBpm) warn(words.noStartBpm);
     if (figures.midspin) {
       line(words.resultMidspin(number(figures.midspinTiles), number(figures.movedEvents), number(figures.insertedPairs)));
+      const after = figures.midspinAftermath;
+      if (after) warn(words.midspinAftermath(after.floor, bpm(after.before), bpm(after.after), number(after.floors)));
       return lines;
     }
     const list = document.createElement('ul');
@@ -575,10 +583,13 @@
     }
     lines.push(list);
     line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten)));
-    if (figures.floorsWithEarlierBpm > 0) {
-      const warning = line(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)), 'warning');
-      warning.setAttribute('role', 'note');
+    if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
+    if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
+    if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
+    for (const a of figures.aftermaths) {
+      warn(words.aftermath(a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)));
     }
+    if (figures.aftermaths.length && !figures.restored) line(words.restoreHint, 'hint');
     return lines;
   }
 
@@ -597,7 +608,7 @@
       announce(words.announceRefused);
       return;
     }
-    lastRun = {bpm: result.bpm, pass, circles, figures: result.figures, output: result.output,
+    lastRun = {timeline: result.timeline, pass, circles, figures: result.figures, output: result.output,
                outputName: result.outputName};
     renderResult();
     if (pass === '2') {
@@ -611,6 +622,7 @@
     link.querySelector('code').textContent = result.outputName;
     link.hidden = false;
     $('chain').hidden = pass !== '1';
+    $('save-timeline').hidden = !result.timeline;
     announce(words.announceDone);
   }
 
@@ -619,15 +631,21 @@
     $('result-view').replaceChildren(...figureLines(lastRun.figures, lastRun.outputName));
   }
 
-  // The chart's series: each circle's inserted BPM in its colour, over the
-  // circle's floors.
+  // The chart's series: the level's own BPM in grey, the BPM after the
+  // pass over it, in each circle's colour on the circle's floors; the
+  // floors where the level after a circle runs at another speed marked.
+  const BEFORE_COLOUR = '#b4bbc3', AFTER_COLOUR = '#1d2733';
+
   function chartData() {
-    const {bpm, circles} = lastRun;
-    const series = bpm.circles.map(({circle, floors, bpms}) => ({
-      floors, bpms, colour: colourOf(circle), width: 2,
-      from: circles[circle - 1] ? circles[circle - 1].from : 0, to: circles[circle - 1] ? circles[circle - 1].to : undefined,
-    }));
-    return {lastFloor: level.facts.tiles, series, circles, marks: [], words: chartWords()};
+    const {timeline, circles, figures} = lastRun;
+    const series = [
+      {floors: timeline.floor, bpms: timeline.before, colour: BEFORE_COLOUR, width: 4},
+      {floors: timeline.floor, bpms: timeline.after, colour: AFTER_COLOUR, width: 2},
+      ...circles.map((circle) => ({floors: timeline.floor, bpms: timeline.after, colour: circle.colour, width: 3,
+                                   from: circle.from, to: circle.to})),
+    ];
+    const marks = figures.aftermaths.map((a) => a.floor);
+    return {lastFloor: level.facts.tiles, series, circles, marks, words: chartWords()};
   }
 
   function chartWords() {
@@ -638,23 +656,43 @@
     if (!lastRun || lastRun.pass !== '2') return;
     chart.data.words = chartWords();
     chart.redraw();
-    const items = lastRun.bpm.circles.map(({circle}) => {
-      const item = document.createElement('li');
+    const item = (colour, text, className) => {
+      const element = document.createElement('li');
       const swatch = document.createElement('span');
-      swatch.className = 'swatch';
-      swatch.style.background = colourOf(circle);
-      item.append(swatch, words.chartCircle(circle));
-      return item;
-    });
+      swatch.className = `swatch ${className || ''}`;
+      swatch.style.background = colour;
+      element.append(swatch, text);
+      return element;
+    };
+    const items = [item(BEFORE_COLOUR, words.chartBefore), item(AFTER_COLOUR, words.chartAfter),
+                   ...lastRun.circles.map((c, i) => item(c.colour, words.chartCircle(i + 1)))];
+    if (lastRun.figures.aftermaths.length) items.push(item('#b3261e', words.chartChanged, 'mark'));
     $('chart-legend').replaceChildren(...items);
   }
 
-  async function saveCsv() {
-    const {csv} = await client.request('csv', {});
+  // What the chart shows at a floor: the BPM before and after the pass.
+  function chartValue(floor) {
+    const timeline = lastRun && lastRun.timeline;
+    if (!timeline) return null;
+    let low = 0, high = timeline.floor.length - 1, at = -1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (timeline.floor[middle] <= floor) {
+        at = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return at < 0 ? null : {before: timeline.before[at], after: timeline.after[at]};
+  }
+
+  async function saveCsv(request, name) {
+    const {csv} = await client.request(request, {});
     const url = URL.createObjectURL(csv);
     const link = document.createElement('a');
     link.href = url;
-    link.download = 'changes.csv';
+    link.download = name;
     document.body.append(link);
     link.click();
     link.remove();
@@ -737,25 +775,15 @@
       }
       const value = chartValue(floor);
       const frame = chartTip.parentElement.getBoundingClientRect();
-      chartTip.textContent = value === null ? `${words.floor} ${floor}` : words.chartPoint(floor, number(value.before), value.after === null ? null : number(value.after));
+      const bpm = (v) => (v === v ? rounded(v) : words.unknownBpm);
+      chartTip.textContent = value === null ? `${words.floor} ${floor}`
+        : words.chartPoint(floor, bpm(value.before), value.after === value.before ? null : bpm(value.after));
       chartTip.style.left = `${Math.min(x - frame.left + 12, frame.width - 200)}px`;
       chartTip.style.top = `${Math.max(0, y - frame.top - 30)}px`;
       chartTip.hidden = false;
     },
     onPick: (floor) => showFloor(floor),
   });
-
-  // The BPM the chart shows at a floor: the inserted one of the circle
-  // holding it.
-  function chartValue(floor) {
-    for (const series of chart.data ? chart.data.series : []) {
-      if (floor < (series.from ?? 0) || floor > (series.to ?? Infinity)) continue;
-      let at = -1;
-      for (let i = 0; i < series.floors.length && series.floors[i] <= floor; ++i) at = i;
-      if (at >= 0) return {before: series.bpms[at], after: null};
-    }
-    return null;
-  }
 
   // A floor named elsewhere (a preview row, a chart point) shown on the path.
   function showFloor(floor) {
@@ -821,6 +849,7 @@
     if (file) openLevel(file, file.name);
   });
   for (const radio of document.querySelectorAll('input[name="pass"]')) radio.addEventListener('change', passChanged);
+  $('restore-bpm').addEventListener('change', answersChanged);
   $('add-circle').addEventListener('click', () => addCircle().querySelector('.start').focus());
   $('preview').addEventListener('click', () => runTool(true));
   $('run').addEventListener('click', () => runTool(false));
@@ -838,7 +867,8 @@
       client.restart();
     }
   });
-  $('save-csv').addEventListener('click', saveCsv);
+  $('save-csv').addEventListener('click', () => saveCsv('csv', 'changes.csv'));
+  $('save-timeline').addEventListener('click', () => saveCsv('timelineCsv', 'timeline.csv'));
   $('chain').addEventListener('click', chainSpeedPass);
   $('zoom-in').addEventListener('click', () => pathView.zoomBy(1.6));
   $('zoom-out').addEventListener('click', () => pathView.zoomBy(1 / 1.6));

@@ -15,10 +15,16 @@
 //   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
 //                                     floors 0 to tiles
 //   level.check(progress, language)   the tool's refusal of the whole file, or ""
-//   level.run(answers, dryRun, progress, language)
-//       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures}
+//   level.run(answers, dryRun, progress, language, restoreBpm)
+//       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures, timeline}
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
-//                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm} or null
+//                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm,
+//                 restoreEvents, unrestoredCircles, aftermaths: [{circle, floor, before,
+//                 after, floors}], midspinAftermath: {floor, before, after, floors} or null,
+//                 noStartBpm} or null
+//       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
+//                 level's speed where it changes, from floor 0; null when the run failed
+//   level.timelineCsv()               the last run's timeline as --timeline writes it
 //   level.changesCsv()                the last run's changes as CSV (Uint8Array)
 //   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
@@ -38,6 +44,7 @@
 #include "app/answers.h"
 #include "app/changes_csv.h"
 #include "app/messages.h"
+#include "app/timeline_csv.h"
 #include "app/tool_run.h"
 #include "base/run_error.h"
 #include "io/byte_stream.h"
@@ -296,6 +303,43 @@ class DiscardedBytes : public ByteSink {
   void Write(const char*, size_t) override {}
 };
 
+// A BPM that may be unknown, as a number the page can hold: NaN for unknown.
+double BpmNumber(const Bpm& bpm) { return bpm ? *bpm : NAN; }
+
+// The run's speed by floor: every point as columns for the chart, and the
+// CSV the console's --timeline writes, both taken while the timeline lives.
+class TimelineColumns final : public TimelineListener {
+ public:
+  void OnTimeline(const SpeedTimeline& timeline) override {
+    timeline.ForEachPoint([&](const SpeedTimeline::Point& point) {
+      floor_.push_back(point.floor);
+      before_.push_back(BpmNumber(point.before));
+      after_.push_back(BpmNumber(point.after));
+    });
+    StringSink sink;
+    WriteTimelineCsv(timeline, sink);
+    csv_ = std::move(sink.text);
+    told_ = true;
+  }
+
+  val ToJs() const {
+    if (!told_) return val::null();
+    val columns = val::object();
+    columns.set("floor", TypedArray("Int32Array", floor_.data(), floor_.size()));
+    columns.set("before", TypedArray("Float64Array", before_.data(), before_.size()));
+    columns.set("after", TypedArray("Float64Array", after_.data(), after_.size()));
+    return columns;
+  }
+
+  std::string TakeCsv() { return std::move(csv_); }
+
+ private:
+  bool told_ = false;
+  std::vector<int32_t> floor_;
+  std::vector<double> before_, after_;
+  std::string csv_;
+};
+
 val FiguresToJs(const RunFigures& figures) {
   val js = val::object();
   js.set("midspin", figures.midspin);
@@ -315,6 +359,30 @@ val FiguresToJs(const RunFigures& figures) {
   js.set("circlesAsked", static_cast<double>(figures.circles_asked));
   js.set("eventsWritten", static_cast<double>(figures.events_written));
   js.set("floorsWithEarlierBpm", static_cast<double>(figures.floors_with_earlier_bpm));
+  js.set("restoreEvents", static_cast<double>(figures.restore_events));
+  js.set("unrestoredCircles", static_cast<double>(figures.unrestored_circles));
+  val aftermaths = val::array();
+  for (const SpeedTimeline::CircleAftermath& aftermath : figures.circle_aftermaths) {
+    val one = val::object();
+    one.set("circle", aftermath.circle);
+    one.set("floor", aftermath.floor);
+    one.set("before", aftermath.before);
+    one.set("after", aftermath.after);
+    one.set("floors", static_cast<double>(aftermath.floors));
+    aftermaths.call<void>("push", one);
+  }
+  js.set("aftermaths", aftermaths);
+  if (figures.midspin_aftermath) {
+    val one = val::object();
+    one.set("floor", figures.midspin_aftermath->floor);
+    one.set("before", BpmNumber(figures.midspin_aftermath->before));
+    one.set("after", BpmNumber(figures.midspin_aftermath->after));
+    one.set("floors", static_cast<double>(figures.midspin_aftermath->floors));
+    js.set("midspinAftermath", one);
+  } else {
+    js.set("midspinAftermath", val::null());
+  }
+  js.set("noStartBpm", figures.no_start_bpm);
   return js;
 }
 
@@ -417,7 +485,7 @@ class WebLevel {
 
   // Runs the tool on the level with `answers`, one a line, as a script
   // would pipe them. A dry run keeps no output.
-  val Run(const std::string& answers, bool dry_run, val progress, const std::string& language) {
+  val Run(const std::string& answers, bool dry_run, val progress, const std::string& language, bool restore_bpm) {
     MemoryConsole console;
     MemoryFileSystem files(name_, bytes_, std::move(progress), !dry_run);
     std::istringstream answer_stream(answers);
@@ -427,8 +495,11 @@ class WebLevel {
     options.dry_run = dry_run;
     options.changes = &changes_;
     options.language = ToolLanguage(language);
+    options.restore_bpm = restore_bpm;
     RunFigures figures;
     options.figures = &figures;
+    TimelineColumns timeline;
+    options.timeline = &timeline;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -439,16 +510,20 @@ class WebLevel {
     result.set("output", written ? files.output.Take() : val::null());
     result.set("changes", changes_.ToJs());
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
+    result.set("timeline", timeline.ToJs());
+    timeline_csv_ = timeline.TakeCsv();
     return result;
   }
 
   val ChangesCsv() const { return Bytes(changes_.ToCsv()); }
+  val TimelineCsv() const { return Bytes(timeline_csv_); }
 
  private:
   std::string name_;
   std::string bytes_;
   TilePath path_;
   ChangeColumns changes_;
+  std::string timeline_csv_;
 };
 
 // The tool's refusal of one answer, or "" when it takes it. `question` is
@@ -476,7 +551,8 @@ EMSCRIPTEN_BINDINGS(tiletune) {
       .function("layout", &WebLevel::Layout)
       .function("check", &WebLevel::Check)
       .function("run", &WebLevel::Run)
-      .function("changesCsv", &WebLevel::ChangesCsv);
+      .function("changesCsv", &WebLevel::ChangesCsv)
+      .function("timelineCsv", &WebLevel::TimelineCsv);
   emscripten::function("checkAnswer", &CheckAnswer);
 }
 

@@ -8,10 +8,11 @@
 // Requests (each with an id, answered in the order they came):
 //   {type: 'open', file, name, language} -> {type: 'opened', facts, layout}
 //   {type: 'facts', language}           -> {type: 'facts', facts}, the open level's again
-//   {type: 'run', answers, dryRun, language}
+//   {type: 'run', answers, dryRun, language, restoreBpm}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
-//                                           changes, figures, bpm}
-//   {type: 'csv'}                       -> {type: 'csv', csv}
+//                                           changes, figures, timeline}
+//   {type: 'csv'}                       -> {type: 'csv', csv}, the last run's changes
+//   {type: 'timelineCsv'}               -> {type: 'csv', csv}, its speed by floor
 //   {type: 'forget', url}               -> {type: 'forgotten'}
 // and along the way {type: 'progress', phase, done, total}; a request that
 // fails answers {type: 'failed', message}.
@@ -65,42 +66,29 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'facts', id, facts: factsOf(level, id, language, levelSize)});
   }
 
-  // The BPM events each circle inserted, as (floor, BPM) pairs in floor
-  // order, for the chart.
-  function insertedBpm(changes) {
-    const {kind, floor, circle, number: bpm, count} = changes;
-    const series = [];
-    for (let i = 0; i < count;) {
-      if (kind[i] !== 1 || circle[i] === 0) { ++i; continue; }
-      const n = circle[i];
-      let j = i;
-      while (j < count && kind[j] === 1 && circle[j] === n) ++j;
-      series.push({circle: n, floors: floor.slice(i, j), bpms: bpm.slice(i, j)});
-      i = j;
-    }
-    return {circles: series};
-  }
-
-  function run({id, answers, dryRun, language}) {
+  function run({id, answers, dryRun, language, restoreBpm}) {
     const phase = dryRun ? 'preview' : 'run';
     const result = level.run(answers, dryRun, (done) => {
       self.postMessage({type: 'progress', id, phase, done, total: levelSize});
-    }, language);
+    }, language, Boolean(restoreBpm));
     // The pieces become one file without another copy here or in the page;
     // even naming it takes time for a large file, so the worker names it.
     const output = result.output ? new Blob(result.output, {type: 'application/octet-stream'}) : null;
     const outputUrl = output ? URL.createObjectURL(output) : null;
-    const bpm = dryRun ? null : insertedBpm(result.changes);
     const transfer = typedArrays(result.changes);
-    if (bpm) for (const s of bpm.circles) transfer.push(s.floors.buffer, s.bpms.buffer);
+    if (result.timeline) transfer.push(...typedArrays(result.timeline));
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
                       outputName: result.outputName, output, outputUrl, changes: result.changes,
-                      figures: result.figures, bpm},
+                      figures: result.figures, timeline: result.timeline},
                      transfer);
   }
 
   function csv({id}) {
     self.postMessage({type: 'csv', id, csv: new Blob([level.changesCsv()], {type: 'text/csv'})});
+  }
+
+  function timelineCsv({id}) {
+    self.postMessage({type: 'csv', id, csv: new Blob([level.timelineCsv()], {type: 'text/csv'})});
   }
 
   // A download the page no longer offers.
@@ -109,7 +97,7 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, facts, run, csv, forget};
+  const handlers = {open, facts, run, csv, timelineCsv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;

@@ -140,7 +140,9 @@ class ToolRun {
       timeline = &pass.timeline();
       if (facts.actions_closed) summary = SpeedSummary(pass);
     }
-    bool no_start_bpm = !timeline->start_bpm() && (every_point || (speed_pass && speed_pass->circles_with_tiles() > 0));
+    // A listener hears the timeline without changing what the run says:
+    // the page's run must tell what the console's tells.
+    bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
     if (no_start_bpm) summary += (summary.empty() ? "" : "\n") + std::string(messages_[Text::kNoStartBpm]);
     if (options_.figures && facts.actions_closed) {
       *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
