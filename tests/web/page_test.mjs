@@ -50,12 +50,14 @@ function runNative(levelName, levelBytes, pass, circles, extraArgs = []) {
                                                                  maxBuffer: 1 << 28});
     const outputPath = path.join(dir, OUTPUT_NAMES[pass]);
     const csvPath = path.join(dir, 'changes.csv');
+    const timelinePath = path.join(dir, 'timeline.csv');
     return {
       status: run.status,
       // The page names the output as its download, without a folder.
       err: run.stderr.toString('utf8').split(fs.realpathSync(dir) + path.sep).join(''),
       output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : null,
       csv: fs.existsSync(csvPath) ? fs.readFileSync(csvPath) : null,
+      timeline: fs.existsSync(timelinePath) ? fs.readFileSync(timelinePath) : null,
     };
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
@@ -124,6 +126,11 @@ async function openPage(url = baseUrl) {
     }
   });
   page.setDefaultTimeout(60000);
+  // Every page starts in Korean, the console's language, whatever an
+  // earlier test switched to.
+  await page.addInitScript(() => {
+    try { localStorage.setItem('tiletune-language', 'ko'); } catch { /* no storage from a folder */ }
+  });
   await page.goto(url);
   return page;
 }
@@ -790,7 +797,7 @@ describe('the page runs the tool', () => {
       assert.notEqual(english, korean);
       assert.match(english, /Circle 1 · floors 1 to 9 · 128\.5 BPM/);
       assert.match(english, /Circle 2 · floors 11 to 20 · 90 BPM/);
-      assert.doesNotMatch(english, /[가-힣]|\d\.\d{6}/, 'Korean or console numbers left in English');
+      assert.doesNotMatch(english, /[가-힣]|\d\.\d{6}/, `Korean or console numbers left in English: ${english}`);
       assert.equal(await page.textContent('#summary'), shown.summary, 'the console\'s lines changed');
       assert.equal(await page.textContent('.pass-title >> nth=1'), '2. Speed pass');
       // The pass cards speak Korean again with the switch back.
@@ -807,8 +814,34 @@ describe('the page runs the tool', () => {
       await chooseLevel(page, 'earlier.adofai', level);
       const shown = await runOnPage(page, 2, [{start: 1, end: 6, bpm: 120}]);
       assertSameAsNative(shown, runNative('earlier.adofai', level, 2, [{start: 1, end: 6, bpm: 120}]), 2);
-      assert.equal(await page.locator('#result-view .warning').count(), 1, 'no warning styled as one');
+      const warnings = await page.locator('#result-view .warning').allTextContents();
+      assert.ok(warnings.some((w) => w.includes('이미 BPM 이벤트가 있었습니다')), `warnings: ${warnings}`);
     });
+  });
+
+  test('#restore-bpm writes the file the console\'s --restore-bpm writes; the speed by floor saves as --timeline', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 1, end: 9, bpm: '128.5'}, {start: 12, end: 20, bpm: 90}];
+    for (const restore of [false, true]) {
+      await withPage(async (page) => {
+        await chooseLevel(page, 'letters.adofai', bytes);
+        await choosePass(page, 2);
+        if (restore) await page.check('#restore-bpm');
+        const shown = await runOnPage(page, 2, circles);
+        const native = runNative('letters.adofai', bytes, 2, circles,
+                                 [...(restore ? ['--restore-bpm'] : []), '--timeline', 'timeline.csv']);
+        assert.equal(native.status, 0, native.err);
+        // The console names the timeline it wrote; the page offers it instead.
+        native.err = native.err.split('\n').filter((l) => !l.includes('timeline.csv')).join('\n');
+        assertSameAsNative(shown, native, 2);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-timeline')]);
+        assert.equal(fs.readFileSync(await download.path()).toString('utf8'), native.timeline.toString('utf8'),
+                     `restore ${restore}: the timeline differs`);
+        // Without restoring, the floors after each circle run at another
+        // speed, and the page says so as warnings.
+        assert.equal(await page.locator('#result-view .warning').count(), restore ? 0 : 2);
+      });
+    }
   });
 
   test('screenshots at 1440 and 390 px: a real level with two circles', async () => {
