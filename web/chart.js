@@ -112,21 +112,58 @@ const TiletuneChart = (() => {
       this.setView(this.view.from - shift, this.view.to - shift);
     }
 
+    // Draws in the next frame. A long walk over the values (the first on a
+    // large level, before the code is warm) leaves the painting to the
+    // frame after, so neither frame holds the page long.
     redraw() {
       if (this.pending) return;
       this.pending = true;
       requestAnimationFrame(() => {
-        this.pending = false;
-        this.draw();
+        const started = performance.now();
+        this.prepare();
+        const paint = () => {
+          this.pending = false;
+          this.draw();
+        };
+        if (performance.now() - started > 30) requestAnimationFrame(paint);
+        else paint();
       });
     }
 
+    // Each series' columns for the view as it stands, kept until it moves.
+    prepare() {
+      if (!this.data) return null;
+      const plotWidth = this.plotWidth();
+      const key = `${this.view.from} ${this.view.to} ${plotWidth}`;
+      if (this.prepared && this.prepared.data === this.data && this.prepared.key === key) return this.prepared;
+      const walked = new Map();
+      const drawn = this.data.series.map((s) => ({series: s, ...this.columns(s, plotWidth, walked)}));
+      this.prepared = {data: this.data, key, drawn};
+      return this.prepared;
+    }
+
     // Each series' lowest and highest BPM in each pixel column; NaN where
-    // the series has no value there.
-    columns(series, plotWidth) {
+    // the series has no value there. Series of the same values (the BPM
+    // after the pass, and each circle's stretch of it) share one walk.
+    columns(series, plotWidth, walked) {
+      const whole = walked.get(series.bpms) || this.walk(series.floors, series.bpms, plotWidth);
+      walked.set(series.bpms, whole);
+      if (series.from === undefined && series.to === undefined) return whole;
       const low = new Float64Array(plotWidth).fill(NaN), high = new Float64Array(plotWidth).fill(NaN);
-      const {floors, bpms} = series;
+      const perColumn = (this.view.to - this.view.from + 1) / plotWidth;
       const first = series.from ?? 0, last = series.to ?? this.data.lastFloor;
+      for (let c = 0; c < plotWidth; ++c) {
+        const a = this.view.from + c * perColumn;
+        if (Math.ceil(a + perColumn) - 1 < first || Math.floor(a) > last) continue;
+        low[c] = whole.low[c];
+        high[c] = whole.high[c];
+      }
+      return {low, high};
+    }
+
+    walk(floors, bpms, plotWidth) {
+      const low = new Float64Array(plotWidth).fill(NaN), high = new Float64Array(plotWidth).fill(NaN);
+      const first = 0, last = this.data.lastFloor;
       const perColumn = (this.view.to - this.view.from + 1) / plotWidth;
       let i = -1;
       for (let c = 0; c < plotWidth; ++c) {
@@ -163,7 +200,7 @@ const TiletuneChart = (() => {
       context.font = `11px ${getComputedStyle(canvas).fontFamily}`;
       const {left, top, bottom} = MARGIN;
       const plotWidth = this.plotWidth(), plotHeight = height - top - bottom;
-      const drawn = this.data.series.map((s) => ({series: s, ...this.columns(s, plotWidth)}));
+      const {drawn} = this.prepare();
       let maxBpm = 0;
       for (const {high} of drawn) for (const v of high) if (v > maxBpm) maxBpm = v;
       const yStep = niceStep(maxBpm || 1, Math.max(2, Math.floor(plotHeight / 45)));
@@ -224,33 +261,44 @@ const TiletuneChart = (() => {
         context.fillText(words.chartNone, left + plotWidth / 2, top + plotHeight / 2);
       }
 
-      // Each series as a line a column at a time: a band from the lowest to
-      // the highest BPM where a column holds several, a jump from one
-      // column to the next joined.
+      // Each series as its upper and lower edge over the columns, a band
+      // between them where a column holds several BPMs: a few paths, not a
+      // rectangle a column, however many floors a column stands for.
       for (const {series, low, high} of drawn) {
-        context.fillStyle = series.colour;
         const thick = series.width || 2;
-        let previousTop = NaN, previousBottom = NaN;
+        const runs = [];
+        let run = null;
         for (let c = 0; c < plotWidth; ++c) {
           if (!(high[c] >= low[c])) {
-            previousTop = previousBottom = NaN;
+            run = null;
             continue;
           }
-          const yHigh = Math.floor(yOf(high[c])), yLow = Math.ceil(yOf(low[c]));
-          if (yLow - yHigh > 3) {
-            context.globalAlpha = 0.3;
-            context.fillRect(left + c, yHigh, 1, yLow - yHigh);
-            context.globalAlpha = 1;
-          }
-          context.fillRect(left + c, yHigh - thick / 2, 1, thick);
-          if (yLow - yHigh > 3) context.fillRect(left + c, yLow - thick / 2, 1, thick);
-          if (previousTop > yLow || previousBottom < yHigh) {
-            const joinTop = Math.min(previousTop, yHigh), joinBottom = Math.max(previousBottom, yLow);
-            context.fillRect(left + c, joinTop, Math.max(1, thick / 2), joinBottom - joinTop);
-          }
-          previousTop = yHigh;
-          previousBottom = yLow;
+          if (!run) runs.push(run = []);
+          run.push(c);
         }
+        const edge = (path, run, values) => {
+          run.forEach((c, k) => {
+            const x = left + c + 0.5, y = yOf(values[c]);
+            if (k === 0) path.moveTo(x, y);
+            else path.lineTo(x, y);
+          });
+        };
+        const band = new Path2D(), edges = new Path2D();
+        for (const run of runs) {
+          edge(band, run, high);
+          for (let k = run.length - 1; k >= 0; --k) band.lineTo(left + run[k] + 0.5, yOf(low[run[k]]));
+          band.closePath();
+          edge(edges, run, high);
+          edge(edges, run, low);
+        }
+        context.fillStyle = series.colour;
+        context.strokeStyle = series.colour;
+        context.globalAlpha = 0.3;
+        context.fill(band);
+        context.globalAlpha = 1;
+        context.lineWidth = thick;
+        context.lineJoin = 'miter';
+        context.stroke(edges);
       }
 
       // The floors where the level after a circle runs at another speed.
