@@ -77,9 +77,10 @@ class ChangesFile : public ChangeListener {
     csv_.OnChange(change);
     if (also_) also_->OnChange(change);
   }
-  void Commit() {
+  // Makes the file whole; it is committed with the level's group.
+  PendingFile& Finished() {
     csv_.Flush();
-    file_->Commit();
+    return *file_;
   }
 
  private:
@@ -135,14 +136,16 @@ class ToolRun {
     // A level that is not whole would come out as broken as it came in.
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
-    // The list first: should its move fail, the run fails with the older
-    // output untouched, so exit status 0 still means the new level is in
-    // place. The platform holds signals from the first move until the
-    // pending files are destroyed, when Run ends (see PendingFile::Commit):
-    // the success is told first.
-    if (changes_file) changes_file->Commit();
+    // The level and the files that describe it are put in place together
+    // or not at all, so exit status 0 means every one of them is there and
+    // a failure leaves every older one as it was. The platform holds
+    // signals from the first move until the pending files are destroyed,
+    // when Run ends (see PendingFile::Commit): the success is told first.
+    std::vector<PendingFile*> group;
+    if (changes_file) group.push_back(&changes_file->Finished());
+    if (output) group.push_back(output.get());
+    PendingFile::CommitTogether(group);
     if (output) {
-      output->Commit();
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
