@@ -84,6 +84,12 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kNoPath]);
     case tiletune::LevelProblem::kHeldTooLong:
       return std::string(texts_[Text::kHeldTooLong]);
+    case tiletune::LevelProblem::kBlanksTooLong:
+      return std::string(texts_[Text::kBlanksTooLong]);
+    case tiletune::LevelProblem::kNumberTooLong:
+      return std::string(texts_[Text::kNumberTooLong]);
+    case tiletune::LevelProblem::kNoObject:
+      return std::string(texts_[Text::kNoObject]);
     case tiletune::LevelProblem::kNone:
       break;
   }

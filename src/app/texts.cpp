@@ -149,6 +149,19 @@ constexpr TextEntry kTable[] = {
      "파일을 만들지 않았습니다.",
      "Cannot read the level: an event of the \"actions\" array does not close within 64 MiB. "
      "No file was written."},
+    {Text::kBlanksTooLong,
+     "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 뒤의 공백이 64 MiB가 넘도록 이어집니다. "
+     "파일을 만들지 않았습니다.",
+     "Cannot read the level: the blanks after an event of the \"actions\" array go on for more than "
+     "64 MiB. No file was written."},
+    {Text::kNumberTooLong,
+     "레벨을 읽을 수 없습니다: 4 KiB가 넘는 숫자가 있습니다. 파일을 만들지 않았습니다.",
+     "Cannot read the level: it holds a number longer than 4 KiB. No file was written."},
+    {Text::kNoObject,
+     "레벨 파일이 아닙니다: 처음 64 KiB 안에 \"{\"로 시작하는 객체가 없거나, 그 앞에 NUL 바이트가 있습니다. "
+     "파일을 만들지 않았습니다.",
+     "Not a level file: no object (\"{\") begins within its first 64 KiB, or NUL bytes come before it. "
+     "No file was written."},
     {Text::kLevelNotWhole, "레벨을 읽을 수 없습니다: {1}. 파일을 만들지 않았습니다.",
      "Cannot read the level: {1}. No file was written."},
     {Text::kNoActions, "\"actions\" 배열이 없습니다", "there is no \"actions\" array"},

@@ -79,6 +79,9 @@ enum class Text : uint16_t {
   kTooManyTiles,
   kNoPath,
   kHeldTooLong,
+  kBlanksTooLong,
+  kNumberTooLong,
+  kNoObject,
   kLevelNotWhole,  // {1} what is missing
   kNoActions,
   kActionsUnclosed,

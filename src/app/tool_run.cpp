@@ -9,6 +9,7 @@
 #include "app/dialogue.h"
 #include "app/messages.h"
 #include "base/run_error.h"
+#include "io/replay_source.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
 #include "level/level_error.h"
@@ -104,8 +105,8 @@ class ToolRun {
     }
     CheckChangesPath(output_name);
     // The path was read to see what the level is; the copy reads it all
-    // from the start.
-    std::unique_ptr<ByteSource> input = files_.OpenForReading(level_name_);
+    // from the start, from the one opening of the level.
+    std::unique_ptr<ByteSource> input = std::move(level_);
     // The output takes the place of its name only once the whole run has
     // succeeded.
     std::unique_ptr<PendingFile> output;
@@ -165,9 +166,11 @@ class ToolRun {
     for (;;) {
       if (!name) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
-        std::unique_ptr<ByteSource> input = files_.OpenForReading(*name);
+        auto input = std::make_unique<ReplaySource>(files_.OpenForReading(*name));
         PathSummary path;
         ReadLevelPath(*input, path);
+        input->Rewind();
+        level_ = std::move(input);
         level_name_ = *name;
         dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
@@ -209,6 +212,7 @@ class ToolRun {
   FileSystem& files_;
   const RunOptions& options_;
   std::string level_name_;
+  std::unique_ptr<ByteSource> level_;  // opened once, at its first byte again
 };
 
 }  // namespace

@@ -203,6 +203,12 @@ class FdSource : public ByteSource {
       if (errno != EINTR) throw FileError(FileError::Action::kRead, name_, Reason(errno));
     }
   }
+  // Only a regular file: a device may seek and still not give its bytes
+  // again.
+  bool Rewind() override {
+    struct stat info;
+    return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && lseek(fd_, 0, SEEK_SET) == 0;
+  }
 
  private:
   int fd_;

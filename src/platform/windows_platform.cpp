@@ -304,6 +304,10 @@ class HandleSource : public ByteSource {
     }
     return got;
   }
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return GetFileType(handle_) == FILE_TYPE_DISK && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
+  }
 
  private:
   HANDLE handle_;
