@@ -20,6 +20,10 @@ std::string Messages::AskCircleStart(int32_t number) const { return Format(Text:
 std::string Messages::AskCircleEnd(int32_t number) const { return Format(Text::kAskCircleEnd, {Number(number)}); }
 std::string Messages::AskCircleBpm(int32_t number) const { return Format(Text::kAskCircleBpm, {Number(number)}); }
 
+std::string Messages::BpmTooLarge(const std::string& largest) const {
+  return Format(Text::kBpmTooLarge, {largest});
+}
+
 std::string Messages::CircleOutsidePath(int32_t last_floor) const {
   return Format(Text::kCircleOutsidePath, {Number(last_floor)});
 }

@@ -99,6 +99,8 @@ constexpr TextEntry kTable[] = {
 
     {Text::kNotANumber, "숫자를 입력하세요.", "Please enter a number."},
     {Text::kBpmAboveZero, "BPM은 0보다 큰 수여야 합니다.", "The BPM must be a number above 0."},
+    {Text::kBpmTooLarge, "BPM은 {1} 이하여야 합니다. 그보다 크면 BPM 이벤트의 값이 무한대가 됩니다.",
+     "The BPM must be at most {1}; above it a BPM event's value would be infinite."},
     {Text::kNoCircleFloors, "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.",
      "This level has no tile a magic circle can use."},
     {Text::kCircleOutsidePath, "마법진은 1번부터 {1}번 타일 사이에 있어야 합니다.",

@@ -52,6 +52,7 @@ enum class Text : uint16_t {
   // Refused answers, and the end of the answers.
   kNotANumber,
   kBpmAboveZero,
+  kBpmTooLarge,  // {1} the largest BPM
   kNoCircleFloors,
   kCircleOutsidePath,  // {1} the last floor a circle may use
   kAnswersEnded,
