@@ -124,6 +124,7 @@ void AngleList::Carry(std::string_view part) {
 }
 
 void AngleList::TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener) {
+  if (token.size() > kLongestNumber) Fail(LevelProblem::kNumberTooLong, token, 0);
   if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, line);
   double value;
   LevelProblem problem = Parse(token, &value);
