@@ -11,7 +11,7 @@ namespace {
 
 using Kind = LevelChange::Kind;
 
-constexpr char kHeader[] = "change,floor,new_floor,type,value,circle\r\n";
+constexpr char kHeader[] = "change,floor,new_floor,type,value,circle,restore\r\n";
 
 std::string Csv(std::initializer_list<LevelChange> changes) {
   testing::StringSink sink;

@@ -232,7 +232,7 @@ TEST_F(E2eTest, OptionsWriteWhatTheSameAnswersWrite) {
   EXPECT_EQ(dry.out, "");
   EXPECT_EQ(Files(), (std::vector<std::string>{"c.csv", "example.adofai"}));
   const std::string list = ReadFile(dir_ / "c.csv");
-  EXPECT_EQ(list.rfind("change,floor,new_floor,type,value,circle\r\ninserted,1,,Bpm,150.000000,1\r\n", 0), 0u)
+  EXPECT_EQ(list.rfind("change,floor,new_floor,type,value,circle,restore\r\ninserted,1,,Bpm,150.000000,1\r\n", 0), 0u)
       << list;
 }
 

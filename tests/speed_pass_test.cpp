@@ -44,6 +44,9 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
   const std::string start = "1번째 마법진의 시작타일은? : ";
   const std::string end = "1번째 마법진의 끝타일은? : ";
   const std::string bpm = "1번째 마법진의 브픔은? : ";
+  // Asked once the circles are in, when the last one leaves the level at
+  // another speed after it.
+  const std::string restore = "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ";
   struct Case {
     const char* name;
     std::string path;
@@ -55,16 +58,16 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
   const std::vector<Case> cases = {
       {"end on the last floor", "RRURR", "1\n1\n5\n4\n100\n", count + start + end + end + bpm,
        {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}, "1번부터 4번"},
-      {"start below 1 and beyond the path", "RRURR", "1\n0\n-3\n5\n2\n3\n100\n",
-       count + start + start + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
-      {"a refused number leaves the rest of its line", "RRURR", "1\n9 2 3 100\n",
-       count + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
-      {"a word drops the rest of its line", "RRURR", "1\nx 2 3\n2\n3\n100\n",
-       count + start + start + end + bpm, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "숫자를 입력하세요."},
+      {"start below 1 and beyond the path", "RRURR", "1\n0\n-3\n5\n2\n3\n100\n2\n",
+       count + start + start + start + start + end + bpm + restore, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
+      {"a refused number leaves the rest of its line", "RRURR", "1\n9 2 3 100\n2\n",
+       count + start + start + end + bpm + restore, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "1번부터 4번"},
+      {"a word drops the rest of its line", "RRURR", "1\nx 2 3\n2\n3\n100\n2\n",
+       count + start + start + end + bpm + restore, {Bpm(2, "50.000000"), Bpm(3, "150.000000")}, "숫자를 입력하세요."},
       {"an end below the start writes nothing", "RRURR", "1\n3\n-7\n100\n", count + start + end + bpm, {},
        nullptr},
-      {"a trailing midspin run needs a tile after it", "RRU!!", "1\n1\n3\n2\n100\n",
-       count + start + end + end + bpm, {Bpm(1, "100.000000"), Bpm(2, "50.000000")}, "1번부터 2번"},
+      {"a trailing midspin run needs a tile after it", "RRU!!", "1\n1\n3\n2\n100\n2\n",
+       count + start + end + end + bpm + restore, {Bpm(1, "100.000000"), Bpm(2, "50.000000")}, "1번부터 2번"},
       {"no tile a circle can use", "R", "1\n0\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
       {"no path at all", "", "2\n-1\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
       {"bpm words, signs and exponents are not numbers", "RRURR", "1\n1\n1\n1e2\n12x\n-5\n100\n",

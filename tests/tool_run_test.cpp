@@ -443,7 +443,7 @@ TEST(ToolRunTest, ADryRunWritesNothing) {
   }
 }
 
-constexpr char kCsvHeader[] = "change,floor,new_floor,type,value,circle\r\n";
+constexpr char kCsvHeader[] = "change,floor,new_floor,type,value,circle,restore\r\n";
 
 // The list of changes names what the pass did, row by row, and is written
 // as the output is: only when the run succeeds, in a dry run too, never

@@ -10,7 +10,7 @@ constexpr size_t kBufferSize = size_t{64} << 10;
 }  // namespace
 
 ChangesCsv::ChangesCsv(ByteSink& sink) : writer_(sink, kBufferSize) {
-  writer_.WriteLine("change,floor,new_floor,type,value,circle");
+  writer_.WriteLine("change,floor,new_floor,type,value,circle,restore");
 }
 
 void ChangesCsv::OnChange(const LevelChange& change) {
@@ -26,6 +26,9 @@ void ChangesCsv::OnChange(const LevelChange& change) {
   AddField(change.value);
   row_ += ',';
   if (change.circle != 0) row_ += std::to_string(change.circle);
+  // Only the rows that have it carry the last column, so a list of a run
+  // without restoring events reads as it always did.
+  if (change.restore) row_ += ",restore";
   writer_.WriteLine(row_);
 }
 

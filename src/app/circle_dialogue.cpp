@@ -26,4 +26,9 @@ Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor) {
   return circle;
 }
 
+bool CircleDialogue::AskRestoreBpm() {
+  if (!dialogue_.interactive()) return false;
+  return dialogue_.AskNumber(dialogue_.messages()[Text::kAskRestoreBpm]) == 1;
+}
+
 }  // namespace tiletune

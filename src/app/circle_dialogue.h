@@ -14,6 +14,9 @@ class CircleDialogue : public CircleSource {
 
   int32_t AskCircleCount(int32_t last_floor) override;
   Circle AskCircle(int32_t number, int32_t last_floor) override;
+  // Only a person at a terminal is asked: piped answers keep the meaning
+  // they have always had.
+  bool AskRestoreBpm() override;
 
  private:
   Dialogue& dialogue_;

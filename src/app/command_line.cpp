@@ -69,6 +69,10 @@ class CommandLineParser {
       if (value) SetOnce(line_.run.output_path, *value, Text::kSecondOutput);
     } else if (TakeValue(arg, {"--changes"}, Text::kMissingChanges, value)) {
       if (value) SetOnce(line_.run.changes_path, *value, Text::kSecondChanges);
+    } else if (arg == "--restore-bpm") {
+      line_.run.restore_bpm = true;
+    } else if (TakeValue(arg, {"--timeline"}, Text::kMissingTimeline, value)) {
+      if (value) SetOnce(line_.run.timeline_path, *value, Text::kSecondTimeline);
     } else if (TakeValue(arg, {"--circle"}, Text::kMissingCircle, value)) {
       if (value) AddCircle(*value);
     } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/number_text.h"
+
 namespace tiletune {
 
 namespace {
@@ -153,5 +155,28 @@ std::string Messages::SpeedSummary(const std::vector<SpeedPass::CircleReport>& r
 }
 
 std::string Messages::EarlierBpm(int64_t floors) const { return Format(Text::kEarlierBpm, {Number(floors)}); }
+
+std::string Messages::CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const {
+  return Format(Text::kCircleAftermath, {Number(aftermath.circle), Number(aftermath.floor),
+                                         PlainDecimal(aftermath.before), PlainDecimal(aftermath.after),
+                                         Number(aftermath.floors)});
+}
+
+std::string Messages::MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const {
+  return Format(Text::kMidspinAftermath, {Number(aftermath.floor), PlainDecimal(aftermath.before.value_or(0)),
+                                          PlainDecimal(aftermath.after.value_or(0)), Number(aftermath.floors)});
+}
+
+std::string Messages::RestoreSummary(int64_t events) const { return Format(Text::kRestoreSummary, {Number(events)}); }
+
+std::string Messages::Unrestored(int64_t circles) const { return Format(Text::kUnrestored, {Number(circles)}); }
+
+std::string Messages::TimelineWritten(std::string_view full_path) const {
+  return Format(Text::kTimelineWritten, {full_path});
+}
+
+std::string Messages::TimelineIsOutput(std::string_view name) const {
+  return Format(Text::kTimelineIsOutput, {Quoted(name)});
+}
 
 }  // namespace tiletune

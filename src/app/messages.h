@@ -15,6 +15,7 @@
 #include "level/level_error.h"
 #include "level/level_scanner.h"
 #include "passes/speed/speed_pass.h"
+#include "passes/speed_timeline.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
@@ -60,6 +61,13 @@ class Messages {
   std::string ChangesIsOutput(std::string_view name) const;
   // Floors inside the circles that held a BPM event before the run.
   std::string EarlierBpm(int64_t floors) const;
+  // What a pass changed in the level's speed beyond the floors it meant to.
+  std::string CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const;
+  std::string MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const;
+  std::string TimelineWritten(std::string_view full_path) const;
+  std::string RestoreSummary(int64_t events) const;
+  std::string Unrestored(int64_t circles) const;
+  std::string TimelineIsOutput(std::string_view name) const;
 
  private:
   std::string Format(Text id, std::initializer_list<std::string_view> values) const {

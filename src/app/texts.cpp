@@ -38,6 +38,10 @@ constexpr TextEntry kTable[] = {
      "                        write to FILE; a directory gets the pass's own file name inside it\n"
      "  -n, --dry-run         파일을 쓰지 않고 결과만 알려 줍니다 / run, but write no level\n"
      "  --changes FILE        바뀐 내용을 모두 CSV 로 씁니다 / list every change in FILE (CSV)\n"
+     "  --restore-bpm         마법진이 끝난 뒤 원래 BPM으로 되돌립니다\n"
+     "                        end each circle at the level's own BPM\n"
+     "  --timeline FILE       타일마다의 BPM, 작업 전과 후를 CSV 로 씁니다\n"
+     "                        write the BPM by floor, before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          English / 한국어 (기본 / default: ko, 또는 / or TILETUNE_LANG)\n"
      "  -h, --help     이 도움말 / this help\n"
      "  --version      버전 / version\n",
@@ -61,6 +65,8 @@ constexpr TextEntry kTable[] = {
      "  -o, --output FILE     write to FILE; a directory gets the pass's own file name inside it\n"
      "  -n, --dry-run         run the pass and report, but write no level\n"
      "  --changes FILE        list every change in FILE (CSV)\n"
+     "  --restore-bpm         end each circle at the level's own BPM\n"
+     "  --timeline FILE       write the BPM by floor, before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          the language of prompts and messages (default: ko, or TILETUNE_LANG)\n"
      "  -h, --help     this help\n"
      "  --version      version\n"},
@@ -87,6 +93,9 @@ constexpr TextEntry kTable[] = {
      "{1} 로 작업을 고르면 레벨 파일 이름도 주어야 합니다 / {1} needs a level file name",
      "{1} needs a level file name"},
     {Text::kSeeHelp, "tiletune --help", "tiletune --help"},
+    {Text::kMissingTimeline, "{1} 뒤에 CSV 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
+    {Text::kSecondTimeline, "속도 CSV 파일은 하나만 줄 수 있습니다 / only one timeline: {1}",
+     "only one timeline: {1}"},
 
     {Text::kAskFileName, "파일이름 입력 확장명까지 : ", "Level file name, with its extension : "},
     {Text::kAskPass, "1. 탭드시러 2. 법진귀찮 : ", "1. midspin pass 2. speed pass : "},
@@ -96,6 +105,8 @@ constexpr TextEntry kTable[] = {
     {Text::kAskCircleBpm, "{1}번째 마법진의 브픔은? : ", "Circle {1}, BPM? : "},
     {Text::kDone, "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.",
      "The new file has been written. Press any key to end the program."},
+    {Text::kAskRestoreBpm, "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ",
+     "Return to the level's own BPM after each circle? (1 = yes) : "},
 
     {Text::kNotANumber, "숫자를 입력하세요.", "Please enter a number."},
     {Text::kBpmAboveZero, "BPM은 0보다 큰 수여야 합니다.", "The BPM must be a number above 0."},
@@ -191,6 +202,25 @@ constexpr TextEntry kTable[] = {
      "Magic circles: {1}; BPM events inserted in all: {2}."},
     {Text::kEarlierBpm, "마법진 안의 타일 {1}개에는 이미 BPM 이벤트가 있었습니다.",
      "Tiles inside the circles that already had a BPM event: {1}."},
+    {Text::kTimelineWritten, "타일별 BPM: {1}", "BPM by floor: {1}"},
+    {Text::kTimelineIsOutput, "타일별 BPM 목록을 레벨이나 출력 파일이나 바뀐 내용 목록에 쓸 수는 없습니다: {1}",
+     "The BPM by floor cannot go into the level, the output or the list of changes: {1}"},
+    {Text::kCircleAftermath, "{1}번째 마법진이 끝난 뒤 {2}번 타일부터 타일 {5}개가 BPM {3} 대신 {4}(으)로 연주됩니다.",
+     "After circle {1}, from tile {2} on, {5} tiles run at {4} BPM where the level ran at {3}."},
+    {Text::kRestoreHint, "--restore-bpm 을 주면 마법진마다 끝난 뒤 원래 BPM으로 되돌립니다.",
+     "--restore-bpm ends each circle at the level's own BPM."},
+    {Text::kRestoreSummary, "마법진이 끝난 뒤 원래 BPM으로 되돌리는 BPM 이벤트를 {1}개 넣었습니다.",
+     "BPM events returning to the level's own BPM after the circles: {1}."},
+    {Text::kUnrestored, "BPM을 알 수 없어 마법진 {1}개는 끝난 뒤 원래 BPM으로 되돌리지 못했습니다.",
+     "Circles not returned to the level's BPM, as it is unknown there: {1}."},
+    {Text::kNoStartBpm,
+     "레벨 설정(\"settings\")에 쓸 수 있는 \"bpm\"이 없어 레벨의 첫 BPM 이벤트 전의 속도는 알 수 없습니다.",
+     "The level's \"settings\" have no usable \"bpm\": its speed before its first BPM event is unknown."},
+    {Text::kMidspinAftermath,
+     "미드스핀 타일과 그 앞 타일 밖에서도 속도가 바뀌었습니다: {1}번 타일부터 타일 {4}개가 BPM {2} 대신 {3}(으)로 "
+     "연주됩니다 (그 타일들에 있던 레벨의 속도 이벤트 때문입니다).",
+     "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run at "
+     "{3} BPM where the level ran at {2} (the level's own speed events on those tiles make it so)."},
 };
 
 constexpr bool InOrder() {

@@ -38,6 +38,8 @@ enum class Text : uint16_t {
   kCircleWithMidspin,
   kPassWithoutLevel,   // {1} the pass option
   kSeeHelp,
+  kMissingTimeline,    // {1} the option
+  kSecondTimeline,     // {1} the second name
 
   // Prompts and the closing message: the answer follows on the same line,
   // so none of them ends with a line feed.
@@ -48,6 +50,7 @@ enum class Text : uint16_t {
   kAskCircleEnd,    // {1} the circle's number
   kAskCircleBpm,    // {1} the circle's number
   kDone,
+  kAskRestoreBpm,
 
   // Refused answers, and the end of the answers.
   kNotANumber,
@@ -99,6 +102,14 @@ enum class Text : uint16_t {
   kMoreCircles,     // {1} circles not listed
   kSpeedSummary,    // {1} circles, {2} BPM events
   kEarlierBpm,      // {1} floors
+  kTimelineWritten,   // {1} the full path
+  kTimelineIsOutput,  // {1} the name in quotes
+  kCircleAftermath,   // {1} circle, {2} first floor after it, {3} BPM before, {4} BPM after, {5} floors
+  kRestoreHint,
+  kRestoreSummary,    // {1} BPM events
+  kUnrestored,        // {1} circles
+  kNoStartBpm,
+  kMidspinAftermath,  // {1} first floor, {2} BPM before, {3} BPM after, {4} floors
 
   kCount
 };

@@ -8,6 +8,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/timeline_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
 #include "io/line_writer.h"
@@ -116,27 +117,39 @@ class ToolRun {
     std::optional<ChangesFile> changes_file;
     if (options_.changes_path) changes_file.emplace(files_.CreatePending(*options_.changes_path), options_.changes);
     ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
+    std::unique_ptr<PendingFile> timeline_file;
+    if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
+    bool every_point = timeline_file || options_.timeline;
     std::string summary;
     LevelFacts facts;
+    std::optional<MidspinPass> midspin_pass;
+    std::optional<SpeedPass> speed_pass;
+    const SpeedTimeline* timeline = nullptr;
     if (midspin) {
-      MidspinPass pass(changes);
+      MidspinPass& pass = midspin_pass.emplace(changes);
       facts = CopyThrough(pass, *input, sink);
+      timeline = &pass.timeline();
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
+      if (auto aftermath = timeline->FindMidspinAftermath(pass.midspin_floors())) {
+        summary += "\n" + messages_.MidspinAftermath(*aftermath);
+      }
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-      SpeedPass pass(circles, changes);
+      SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
       facts = CopyThrough(pass, *input, sink);
-      if (facts.actions_closed) {
-        summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
-        if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
-      }
+      timeline = &pass.timeline();
+      if (facts.actions_closed) summary = SpeedSummary(pass);
+    }
+    if (!timeline->start_bpm() && (every_point || (speed_pass && speed_pass->circles_with_tiles() > 0))) {
+      summary += (summary.empty() ? "" : "\n") + std::string(messages_[Text::kNoStartBpm]);
     }
     input.reset();
     // A level that is not whole would come out as broken as it came in.
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
+    if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
@@ -144,6 +157,7 @@ class ToolRun {
     // when Run ends (see PendingFile::Commit): the success is told first.
     std::vector<PendingFile*> group;
     if (changes_file) group.push_back(&changes_file->Finished());
+    if (timeline_file) group.push_back(timeline_file.get());
     if (output) group.push_back(output.get());
     PendingFile::CommitTogether(group);
     if (output) {
@@ -152,12 +166,26 @@ class ToolRun {
       dialogue_.Tell(messages_[Text::kDryRun]);
     }
     if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
+    if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
     if (!summary.empty()) dialogue_.Tell(summary);
+    if (options_.timeline) options_.timeline->OnTimeline(*timeline);
   }
 
   bool wrote_file() const { return !options_.dry_run; }
 
  private:
+  // What the speed pass did, and what it changed beyond its circles.
+  std::string SpeedSummary(const SpeedPass& pass) const {
+    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+    if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
+    if (pass.restore_events() > 0) summary += "\n" + messages_.RestoreSummary(pass.restore_events());
+    if (pass.unrestored_circles() > 0) summary += "\n" + messages_.Unrestored(pass.unrestored_circles());
+    std::vector<SpeedTimeline::CircleAftermath> aftermaths = pass.timeline().CircleAftermaths();
+    for (const auto& aftermath : aftermaths) summary += "\n" + messages_.CircleAftermath(aftermath);
+    if (!aftermaths.empty() && !options_.restore_bpm) summary += "\n" + std::string(messages_[Text::kRestoreHint]);
+    return summary;
+  }
+
   // Opens the level and reads its path, so the person knows the level
   // before any question about it. At a terminal a name that leads to no
   // level gets its question again; a script stops.
@@ -188,6 +216,7 @@ class ToolRun {
   // The list of changes must not take the place of the level, nor of the
   // output it describes.
   void CheckChangesPath(const std::string& output_name) {
+    CheckTimelinePath(output_name);
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
     if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.InputIsOutput(level_name_));
@@ -197,6 +226,19 @@ class ToolRun {
     if (!options_.dry_run && (same_name || files_.IsSameFile(path, output_name))) {
       throw RunError(messages_.ChangesIsOutput(path));
     }
+  }
+
+  // Nor may the timeline take the place of any of them.
+  void CheckTimelinePath(const std::string& output_name) {
+    if (!options_.timeline_path) return;
+    const std::string& path = *options_.timeline_path;
+    auto same = [&](const std::string& other) {
+      return std::filesystem::path(path).lexically_normal() == std::filesystem::path(other).lexically_normal() ||
+             files_.IsSameFile(path, other);
+    };
+    bool taken = same(level_name_) || (!options_.dry_run && same(output_name)) ||
+                 (options_.changes_path && same(*options_.changes_path));
+    if (taken) throw RunError(messages_.TimelineIsOutput(path));
   }
 
   std::string OutputName(const char* pass_name) {

@@ -11,10 +11,19 @@
 #include "app/texts.h"
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
+#include "passes/speed_timeline.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
+
+// Told the level's speed by floor, before and after the pass, once a run
+// has succeeded (the page draws it).
+class TimelineListener {
+ public:
+  virtual ~TimelineListener() = default;
+  virtual void OnTimeline(const SpeedTimeline& timeline) = 0;
+};
 
 struct RunOptions {
   // The level to read; the file-name question is skipped when given.
@@ -35,6 +44,14 @@ struct RunOptions {
   // Where the list of every change goes, as CSV; written like the output,
   // and in a dry run too.
   std::optional<std::string> changes_path;
+  // End each circle of the speed pass at the BPM the floor after it had
+  // before the pass; without it a terminal is asked when that matters.
+  bool restore_bpm = false;
+  // Where the level's speed by floor goes, as CSV; written like the list of
+  // changes.
+  std::optional<std::string> timeline_path;
+  // Told the speed by floor, every point of it, when the run succeeds.
+  TimelineListener* timeline = nullptr;
   // The language of every prompt and message.
   Language language = Language::kKorean;
 };

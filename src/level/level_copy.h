@@ -71,6 +71,7 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
                 size_t floor_end) override;
   void OnActionsEnd(size_t bracket) override;
+  void OnSettingsBpm(double bpm) override { pass_.OnSettingsBpm(bpm); }
   // EventLineSink
   void WriteEventLine(std::string_view line) override;
 

@@ -45,6 +45,9 @@ class LevelPass {
   // The bracket that closes the actions array has been reached; lines
   // written to `out` go in front of it.
   virtual void OnActionsEnd(EventLineSink& out) = 0;
+  // The level's own starting BPM, the top-level "settings" object's own
+  // "bpm", when it is a number. It usually comes before the actions array.
+  virtual void OnSettingsBpm(double /*bpm*/) {}
 };
 
 }  // namespace tiletune

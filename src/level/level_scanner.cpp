@@ -8,6 +8,7 @@
 #include "level/angle_list.h"
 #include "level/json_text.h"
 #include "level/level_pass.h"
+#include "platform/number_text.h"
 #include "platform/byte_blocks.h"
 
 namespace tiletune {
@@ -143,7 +144,8 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
           pos = SkipMemberRest(text, pos);
           break;
         }
-        if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1)) {
+        if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1) ||
+            (settings_depth_ != 0 && depth_ == settings_depth_ && !bpm_key_seen_)) {
           // A string that may be a key that matters.
           string_role_ = StringRole::kKey;
           key_size_ = 0;
@@ -357,6 +359,15 @@ size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
         state_ = State::kValue;
       }
       break;
+    case Key::kSettings:
+      if (!settings_key_seen_) state_ = State::kValue;
+      break;
+    case Key::kBpm:
+      if (!bpm_key_seen_) {
+        bpm_key_seen_ = true;
+        state_ = State::kValue;
+      }
+      break;
     case Key::kOther:
       break;
   }
@@ -395,10 +406,33 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
       return pos + 1;
     case Key::kFloor:
       return ScanFloorValue(text, pos);
+    case Key::kSettings:
+      settings_key_seen_ = true;
+      if (c != '{') return pos;  // no settings object; read the value as any other
+      ++depth_;
+      settings_depth_ = depth_;
+      return pos + 1;
+    case Key::kBpm:
+      return ScanBpmValue(text, pos, listener);
     case Key::kOther:
       break;
   }
   return pos;
+}
+
+size_t LevelScanner::ScanBpmValue(std::string_view text, size_t pos, Listener& listener) {
+  size_t end = TokenEnd(text, pos);
+  if (end == text.size() && !last_) {
+    // More of the number may follow; a number longer than any number can
+    // usefully be is no BPM, and is not carried on.
+    if (end - pos > kLongestBpmToken) return end;
+    return Suspend(pos, Key::kBpm);
+  }
+  std::string_view token = text.substr(pos, end - pos);
+  if (IsJsonNumber(token)) {
+    if (std::optional<double> bpm = ParseDouble(token)) listener.OnSettingsBpm(*bpm);
+  }
+  return end;
 }
 
 size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
@@ -482,6 +516,7 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       }
     }
   }
+  if (settings_depth_ != 0 && depth_ < settings_depth_) settings_depth_ = 0;
   if (depth_ == 0) {
     facts_.object_closed = true;
     state_ = State::kDone;
@@ -493,8 +528,10 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
     if (name == "pathData") return Key::kPathData;
     if (name == "angleData") return Key::kAngleData;
     if (name == "actions") return Key::kActions;
+    if (name == "settings") return Key::kSettings;
     return Key::kOther;
   }
+  if (settings_depth_ != 0 && depth_ == settings_depth_) return name == "bpm" ? Key::kBpm : Key::kOther;
   return name == "floor" ? Key::kFloor : Key::kOther;
 }
 

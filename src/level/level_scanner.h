@@ -50,6 +50,8 @@ class LevelScanner {
                           size_t floor_end) = 0;
     // The bracket (or brace) at `bracket` closes the actions array.
     virtual void OnActionsEnd(size_t bracket) = 0;
+    // The top-level "settings" object's own "bpm", when it is a number.
+    virtual void OnSettingsBpm(double /*bpm*/) {}
   };
 
   // Scans text[pos, text.size()), the bytes after those already scanned;
@@ -86,7 +88,7 @@ class LevelScanner {
     kAngles,        // inside the angle list
     kDone,
   };
-  enum class Key : uint8_t { kOther, kPathData, kAngleData, kActions, kFloor };
+  enum class Key : uint8_t { kOther, kPathData, kAngleData, kActions, kFloor, kSettings, kBpm };
 
   size_t ScanBeforeObject(std::string_view text, size_t pos);
   size_t ScanStructure(std::string_view text, size_t pos, Listener& listener);
@@ -98,6 +100,7 @@ class LevelScanner {
   size_t SkipMemberRest(std::string_view text, size_t pos);
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
+  size_t ScanBpmValue(std::string_view text, size_t pos, Listener& listener);
   // Stops the scan at `pos` until more input comes, to read a value of
   // `key` from there again.
   size_t Suspend(size_t pos, Key key);
@@ -128,6 +131,9 @@ class LevelScanner {
   LevelFacts facts_;
   bool path_key_seen_ = false;     // the first path key has been met
   bool actions_key_seen_ = false;  // the first "actions" key has been met
+  bool settings_key_seen_ = false;  // the first "settings" key has been met
+  bool bpm_key_seen_ = false;       // ... and its first own "bpm" key
+  int64_t settings_depth_ = 0;      // depth inside the settings object, 0 outside it
 
   // The string being read, when the text ended inside one.
   bool in_string_ = false;
@@ -136,6 +142,8 @@ class LevelScanner {
   // The text of a string that may be a key, as far as a key that matters
   // can reach: one longer than the longest is none of them.
   static constexpr size_t kLongestKey = 9;
+  // Longer than any number a settings "bpm" can usefully be written as.
+  static constexpr size_t kLongestBpmToken = 64;
   char key_[kLongestKey + 1];
   size_t key_size_ = 0;
   Key pending_key_ = Key::kOther;    // the key whose colon or value comes next

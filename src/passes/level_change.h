@@ -25,6 +25,8 @@ struct LevelChange {
   std::string_view value;
   // Inserted BPM event: its circle's number, from 1. Otherwise 0.
   int32_t circle;
+  // Inserted BPM event that ends its circle at the level's own BPM.
+  bool restore = false;
 };
 
 // Hears every change as the pass makes it, in the order of the output; the

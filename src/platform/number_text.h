@@ -6,6 +6,7 @@
 #define TILETUNE_PLATFORM_NUMBER_TEXT_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tiletune {
@@ -14,6 +15,21 @@ namespace tiletune {
 // printf("%.6f") does; returns the end, or nullptr when [first, last) is too
 // small.
 char* FormatFixed6(double value, char* first, char* last);
+
+// `value` as a person writes it: six decimals at most, without the zeros
+// that end them ("90", "128.5", "0.05"). The same bytes on every build.
+inline std::string PlainDecimal(double value) {
+  char text[400];
+  char* end = FormatFixed6(value, text, text + sizeof text);
+  if (end == nullptr) return {};
+  std::string plain(text, end);
+  if (plain.find('.') != std::string::npos) {
+    while (plain.back() == '0') plain.pop_back();
+    if (plain.back() == '.') plain.pop_back();
+  }
+  if (plain == "-0") plain = "0";
+  return plain;
+}
 
 // The double nearest to `text`, a whole decimal number token (digits, an
 // optional sign, point and exponent; the caller has checked its form).

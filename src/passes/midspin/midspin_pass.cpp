@@ -39,6 +39,12 @@ void MidspinPass::OnAngleTiles(std::span<const double> headings) {
 }
 
 std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
+  std::optional<int32_t> raised = RaisedFloor(member);
+  if (member.floor) timeline_.AddLevelMember(member, *member.floor, raised.value_or(*member.floor));
+  return raised;
+}
+
+std::optional<int32_t> MidspinPass::RaisedFloor(const ActionMember& member) {
   // The cheap test first: most members are on no floor near a midspin.
   if (!member.floor) return std::nullopt;
   int64_t floor = *member.floor;
@@ -65,7 +71,8 @@ void MidspinPass::NoteEarlierPair(const ActionMember& member) {
   if (*multiplier == 0.05 && IsMidspinFloor(int64_t{floor} + 1)) slowed_before_midspins_.push_back(floor + 1);
 }
 
-void MidspinPass::Inserted(int32_t floor, std::string_view multiplier) {
+void MidspinPass::Inserted(int32_t floor, std::string_view multiplier, double value) {
+  timeline_.AddInserted(floor, SpeedTimeline::Change::kMultiply, value, 0);
   if (changes_ != nullptr) {
     changes_->OnChange({LevelChange::Kind::kInserted, floor, floor, "Multiplier", multiplier, 0});
   }
@@ -79,14 +86,15 @@ void MidspinPass::OnActionsEnd(EventLineSink& out) {
       throw AlreadyCorrected(floor);
     }
   }
+  timeline_.SetLastFloor(tile_count_);
   // The floor before a midspin tile is slowed down, the midspin tile sped up
   // by as much.
   SetSpeedLine line;
   for (int32_t floor : midspin_floors_) {
     out.WriteEventLine(line.Build(int64_t{floor} - 1, "Multiplier", "100", "0.05}"));
-    Inserted(floor - 1, "0.05");
+    Inserted(floor - 1, "0.05", 0.05);
     out.WriteEventLine(line.Build(floor, "Multiplier", "100", "20 }"));
-    Inserted(floor, "20");
+    Inserted(floor, "20", 20);
     ++inserted_pairs_;
   }
 }

@@ -14,6 +14,7 @@
 
 #include "level/level_pass.h"
 #include "passes/level_change.h"
+#include "passes/speed_timeline.h"
 
 namespace tiletune {
 
@@ -43,6 +44,11 @@ class MidspinPass final : public LevelPass {
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
   // Throws AlreadyCorrected when the level already has a pair.
   void OnActionsEnd(EventLineSink& out) override;
+  void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }
+
+  // The level's speed before and after the pass. Its pairs are two events
+  // a midspin tile, no more than the path, so every event is kept.
+  const SpeedTimeline& timeline() const { return timeline_; }
 
   // Whether `more` tiles after `counted` still have 32-bit floor numbers.
   static bool TileCountFits(int32_t counted, size_t more) {
@@ -64,9 +70,12 @@ class MidspinPass final : public LevelPass {
 
   // Notes a member that may be one of an earlier run's pairs.
   void NoteEarlierPair(const ActionMember& member);
-  void Inserted(int32_t floor, std::string_view multiplier);
+  void Inserted(int32_t floor, std::string_view multiplier, double value);
+  // The floor to write `member` on instead of its own, if any.
+  std::optional<int32_t> RaisedFloor(const ActionMember& member);
 
   ChangeListener* changes_;
+  SpeedTimeline timeline_{/*keep_every_event=*/true};
   int32_t tile_count_ = 0;
   std::vector<int32_t> midspin_floors_;  // ascending
   std::vector<bool> is_midspin_;         // by floor, for a look-up per member

@@ -23,6 +23,11 @@ class CircleSource {
   // Circle `number` (from 1). Either empty (end below start) or within
   // floors 1 to `last_floor`.
   virtual Circle AskCircle(int32_t number, int32_t last_floor) = 0;
+  // Asked once after the circles, only when some circle would leave the
+  // level at another speed after its end: whether each circle should end
+  // at the BPM its next floor had before the pass. A source that cannot
+  // ask says no.
+  virtual bool AskRestoreBpm() { return false; }
 };
 
 }  // namespace tiletune

@@ -44,16 +44,23 @@ int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const Ti
     size_t next_k;
     double travel = Travel(path, k, clockwise[k], &next_k);
     if (travel != previous_travel) {
-      std::string_view bpm = bpm_texts_.Format(circle.bpm / 180.0 * travel);
-      auto floor = static_cast<int32_t>(k + 1);
-      out.WriteEventLine(event_line_.Build(floor, "Bpm", bpm, "1}"));
-      if (changes != nullptr) changes->OnChange({LevelChange::Kind::kInserted, floor, floor, "Bpm", bpm, number});
+      WriteBpmEvent(static_cast<int32_t>(k + 1), circle.bpm / 180.0 * travel, number, false, out, changes);
       ++written;
     }
     previous_travel = travel;
     k = next_k;
   }
   return written;
+}
+
+std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
+                                 ChangeListener* changes) {
+  std::string_view text = bpm_texts_.Format(bpm);
+  out.WriteEventLine(event_line_.Build(floor, "Bpm", text, "1}"));
+  if (changes != nullptr) {
+    changes->OnChange({LevelChange::Kind::kInserted, floor, floor, "Bpm", text, number, restore});
+  }
+  return text;
 }
 
 double CircleSpeeds::Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k) {

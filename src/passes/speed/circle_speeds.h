@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "level/level_pass.h"
@@ -38,6 +39,13 @@ class CircleSpeeds {
   // `number`. Returns the number of events written.
   int64_t WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
                       const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes);
+
+  // Writes one BPM event on `floor`, as the circles' events are written,
+  // and tells it to `changes`; `restore` marks one that ends circle
+  // `number` at the level's own BPM. Returns the BPM's text, valid until
+  // the next event.
+  std::string_view WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
+                     ChangeListener* changes);
 
  private:
   // The table's pair for tile k, or nullptr.

@@ -5,12 +5,16 @@
 #include "level/find_pair.h"
 #include "level/member_keys.h"
 #include "passes/speed/rotation_map.h"
+#include "platform/number_text.h"
 
 namespace tiletune {
 
 std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
-  // A reversal is any event that holds "Tw" (a Twirl), anywhere in it.
-  if (member.floor && FindPair(member.text, 'T', 'w') != std::string_view::npos) {
+  if (member.floor) timeline_.AddLevelMember(member, *member.floor, *member.floor);
+  // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
+  // is not disabled: the game skips a disabled one, and counting it would
+  // mirror every travel angle after it.
+  if (member.floor && FindPair(member.text, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member.text)) {
     if (!reversals_) reversals_.emplace(path_.size());
     reversals_->Add(*member.floor);
   }
@@ -26,20 +30,70 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
   if (!reversals_) reversals_.emplace(path_.size());
   std::vector<bool> clockwise = reversals_->ClockwiseMap();
   int32_t last_floor = path_.LastCircleFloor();
+  timeline_.SetLastFloor(static_cast<int32_t>(std::min<size_t>(path_.size(), INT32_MAX)));
   int32_t count = circles_.AskCircleCount(last_floor);
   speeds_.ResetStepCounters();
+  InsertedEvents inserted(timeline_, changes_, options_.keep_every_event);
   // Counted from 0 so that the last of 2147483647 circles does not step the
   // counter past the 32-bit range.
   for (int32_t c = 0; c < count; ++c) {
     Circle circle = circles_.AskCircle(c + 1, last_floor);
+    timeline_.AddCircle(c + 1, circle.start_tile, circle.end_tile);
     // A circle's lines go out before the next circle is asked for.
-    int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, changes_);
-    if (circle.start_tile <= circle.end_tile) covered_.push_back(circle);
+    int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, &inserted);
+    inserted.EndCircle();
+    if (circle.start_tile <= circle.end_tile) {
+      covered_.push_back(circle);
+      circles_with_tiles_.emplace_back(c + 1, circle.end_tile);
+    }
     ++circles_asked_;
     events_written_ += events;
     if (circle_reports_.size() < kReportedCircles) circle_reports_.push_back({circle, events});
   }
   floors_with_earlier_bpm_ += CountCoveredBpmFloors();
+  RestoreBpm(out);
+}
+
+void SpeedPass::RestoreBpm(EventLineSink& out) {
+  if (circles_with_tiles_.empty()) return;
+  if (!options_.restore_bpm && (timeline_.CircleAftermaths().empty() || !circles_.AskRestoreBpm())) return;
+  // After every circle's own events, so that the question can come once,
+  // after the last circle; each stands alone on its floor, as that floor
+  // lies in no circle.
+  for (const auto& [number, end] : circles_with_tiles_) {
+    int32_t floor = end + 1;
+    if (floor > timeline_.last_floor() || timeline_.InsideCircle(floor)) continue;
+    Bpm bpm = timeline_.BpmBefore(floor);
+    if (!bpm) {
+      ++unrestored_circles_;
+      continue;
+    }
+    std::string_view text = speeds_.WriteBpmEvent(floor, *bpm, number, true, out, changes_);
+    timeline_.AddInserted(floor, SpeedTimeline::Change::kSetBpm, ParseDouble(text).value_or(0), 0);
+    ++restore_events_;
+  }
+}
+
+void SpeedPass::InsertedEvents::OnChange(const LevelChange& change) {
+  if (also_ != nullptr) also_->OnChange(change);
+  if (keep_every_event_) {
+    timeline_.AddInserted(change.floor, SpeedTimeline::Change::kSetBpm, ParseDouble(change.value).value_or(0),
+                          change.circle);
+    return;
+  }
+  // Parsing every event's text back would cost a large circle its time;
+  // only the last one is wanted.
+  last_pending_ = true;
+  last_floor_ = change.floor;
+  last_circle_ = change.circle;
+  last_text_.assign(change.value);
+}
+
+void SpeedPass::InsertedEvents::EndCircle() {
+  if (!last_pending_) return;
+  timeline_.AddInserted(last_floor_, SpeedTimeline::Change::kSetBpm, ParseDouble(last_text_).value_or(0),
+                        last_circle_);
+  last_pending_ = false;
 }
 
 int64_t SpeedPass::CountCoveredBpmFloors() {

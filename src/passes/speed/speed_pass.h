@@ -6,6 +6,8 @@
 #define TILETUNE_PASSES_SPEED_SPEED_PASS_H_
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "passes/speed/circle_speeds.h"
 #include "passes/speed/rotation_map.h"
 #include "passes/speed/tile_path.h"
+#include "passes/speed_timeline.h"
 
 namespace tiletune {
 
@@ -28,13 +31,32 @@ class SpeedPass final : public LevelPass {
     int64_t events;
   };
 
+  struct Options {
+    // End each circle at the BPM the floor after it had before the pass.
+    bool restore_bpm = false;
+    // Keep every inserted event in the timeline, for every point of it.
+    bool keep_every_event = false;
+  };
+
   explicit SpeedPass(CircleSource& circles, ChangeListener* changes = nullptr)
-      : circles_(circles), changes_(changes) {}
+      : SpeedPass(circles, changes, Options()) {}
+  SpeedPass(CircleSource& circles, ChangeListener* changes, const Options& options)
+      : circles_(circles), changes_(changes), options_(options), timeline_(options.keep_every_event) {}
 
   void OnLetterTiles(std::string_view letters) override { path_.AddLetters(letters); }
   void OnAngleTiles(std::span<const double> headings) override { path_.AddHeadings(headings); }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
   void OnActionsEnd(EventLineSink& out) override;
+  void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }
+
+  // The level's speed before and after the pass.
+  const SpeedTimeline& timeline() const { return timeline_; }
+  // The events that end a circle at the level's own BPM, and the circles
+  // that could not have one because the BPM there is unknown.
+  int64_t restore_events() const { return restore_events_; }
+  int64_t unrestored_circles() const { return unrestored_circles_; }
+  // The circles asked for that hold any floor.
+  size_t circles_with_tiles() const { return circles_with_tiles_.size(); }
 
   // The first kReportedCircles circles, and the totals over all of them.
   static constexpr size_t kReportedCircles = 100;
@@ -48,9 +70,37 @@ class SpeedPass final : public LevelPass {
  private:
   // Counts the floors of bpm_floors_ that some circle covers.
   int64_t CountCoveredBpmFloors();
+  // After the circles: the events that end each of them at the level's
+  // own BPM, when asked for.
+  void RestoreBpm(EventLineSink& out);
+
+  // Tells the timeline each inserted event, and the caller's listener too.
+  class InsertedEvents : public ChangeListener {
+   public:
+    InsertedEvents(SpeedTimeline& timeline, ChangeListener* also, bool keep_every_event)
+        : timeline_(timeline), also_(also), keep_every_event_(keep_every_event) {}
+    void OnChange(const LevelChange& change) override;
+    // The circle's events are over: its last one is told now, when only
+    // that one is kept.
+    void EndCircle();
+
+   private:
+    SpeedTimeline& timeline_;
+    ChangeListener* also_;
+    bool keep_every_event_;
+    bool last_pending_ = false;
+    int32_t last_floor_ = 0;
+    int32_t last_circle_ = 0;
+    std::string last_text_;
+  };
 
   CircleSource& circles_;
   ChangeListener* changes_;
+  Options options_;
+  SpeedTimeline timeline_;
+  std::vector<std::pair<int32_t, int32_t>> circles_with_tiles_;  // number and last floor
+  int64_t restore_events_ = 0;
+  int64_t unrestored_circles_ = 0;
   TilePath path_;
   // Made at the first member, when the path is whole: the path comes
   // before the actions array, or is not used at all.

@@ -1,0 +1,154 @@
+// The level's speed by floor: the BPM in force on each floor before a pass
+// and after it. A speed event stays in force until the next one, so an
+// event a pass writes can change floors far from where it stands: the last
+// BPM a magic circle sets holds after the circle, until the level's own
+// next BPM event. The timeline lets the tool say so, end a circle at the
+// level's own BPM, and draw both speeds.
+//
+// Floors are taken in ascending order and, within a floor, the level's own
+// events in the order they stand in the actions array, then the events the
+// pass inserted, as they stand in the output. A "SetSpeed" member of speed
+// type "Bpm" (or none) sets the BPM to its "beatsPerMinute"; of type
+// "Multiplier", multiplies the BPM in force by its "bpmMultiplier"; one
+// whose own "active" is false counts for nothing, as it does in the game.
+// The start is the settings' own "bpm".
+//
+// Only the speed events are kept, never a value per floor: the figures of
+// a floor are worked out when asked.
+#ifndef TILETUNE_PASSES_SPEED_TIMELINE_H_
+#define TILETUNE_PASSES_SPEED_TIMELINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "level/level_pass.h"
+
+namespace tiletune {
+
+// A BPM, or nothing where it cannot be known: before the level's first BPM
+// event when its settings have no usable "bpm".
+using Bpm = std::optional<double>;
+
+// Whether two BPMs are the same speed. The events a pass writes carry six
+// decimals, and a pair of multipliers such as 0.05 and 20 may not give
+// back the last bit of the BPM they enclose: neither is a change anyone
+// can hear.
+bool SameSpeed(double a, double b);
+
+// Whether `member` (an object of the actions array) is disabled: its own
+// "active" is false. The game skips such an event.
+bool IsDisabledEvent(std::string_view member);
+
+class SpeedTimeline {
+ public:
+  enum class Change : uint8_t { kSetBpm, kMultiply };
+
+  // The BPM before and after the pass on a floor where either changes.
+  struct Point {
+    int32_t floor;
+    Bpm before;
+    Bpm after;
+  };
+
+  // What a circle changes beyond its end: from `floor` (the one after its
+  // last tile) on, `floors` floors run at `after` where the level ran at
+  // `before`, up to where the two agree again, another circle begins or
+  // the path ends.
+  struct CircleAftermath {
+    int32_t circle;
+    int32_t floor;
+    double before;
+    double after;
+    int64_t floors;
+  };
+
+  // The first floor outside the midspin tiles and the tiles before them
+  // whose BPM the midspin pass changed, and how many such floors there are.
+  struct MidspinAftermath {
+    int32_t floor;
+    Bpm before;
+    Bpm after;
+    int64_t floors;
+  };
+
+  // `keep_every_event`: keep each inserted event, for every point of the
+  // timeline. Without it a circle keeps only its last event, which is all
+  // the floors outside circles need; a circle over a whole path of a
+  // million turns then costs no memory per event.
+  explicit SpeedTimeline(bool keep_every_event) : keep_every_event_(keep_every_event) {}
+
+  // The level's starting BPM, when its settings have a usable one.
+  void SetStartBpm(double bpm);
+  const Bpm& start_bpm() const { return start_bpm_; }
+  // The floors of the path are 0 (the start tile) to `last_floor`.
+  void SetLastFloor(int32_t last_floor) { last_floor_ = last_floor; }
+  int32_t last_floor() const { return last_floor_; }
+
+  // A member of the actions array, in array order: `floor` is its floor in
+  // the level, `written_floor` the one the pass wrote it on.
+  void AddLevelMember(const ActionMember& member, int32_t floor, int32_t written_floor);
+  // An event the pass inserted, in output order; `circle` is the number of
+  // the circle it belongs to, or 0.
+  void AddInserted(int32_t floor, Change change, double value, int32_t circle);
+  // A circle of the speed pass, with no tiles when end < start.
+  void AddCircle(int32_t number, int32_t start, int32_t end);
+
+  // The BPM on `floor` before the pass, after the level's own events on it.
+  Bpm BpmBefore(int32_t floor) const;
+  // Whether `floor` lies inside some circle.
+  bool InsideCircle(int32_t floor) const;
+  // The circles whose last BPM changes the level beyond their end, in
+  // circle order. Needs a known start BPM or a BPM event before each end.
+  std::vector<CircleAftermath> CircleAftermaths() const;
+  // For the midspin pass: floors other than each midspin tile and the one
+  // before it whose BPM changed, or nothing.
+  std::optional<MidspinAftermath> FindMidspinAftermath(const std::vector<int32_t>& midspin_floors) const;
+
+  // Calls `visit` for floor 0 and then for every floor up to the last where
+  // the BPM before or after the pass changes, in ascending order. Every
+  // point is true only when every event was kept; otherwise the floors
+  // inside circles are left out of the account.
+  void ForEachPoint(const std::function<void(const Point&)>& visit) const;
+
+ private:
+  struct Event {
+    int32_t floor;
+    Change change;
+    double value;
+    int64_t order;  // in array order, the level's own before the inserted
+  };
+
+  // The level's own events by their floor before the pass, and all events
+  // as they stand after it, each in the order they take effect.
+  const std::vector<Event>& EventsBefore() const;
+  const std::vector<Event>& EventsAfter() const;
+  static void Apply(const Event& event, Bpm& bpm);
+  // The index of the first circle that begins after `floor`, by start.
+  int32_t NextCircleStart(int32_t floor) const;
+
+  bool keep_every_event_;
+  Bpm start_bpm_;
+  int32_t last_floor_ = 0;
+  std::vector<Event> own_before_;  // the level's own, floor before the pass
+  std::vector<Event> own_after_;   // the same, floor as written
+  std::vector<Event> inserted_;    // every inserted event, or a circle's last only
+  int32_t last_circle_inserted_ = 0;  // the circle of inserted_.back(), if any
+  struct CircleSpan {
+    int32_t number, start, end;
+  };
+  std::vector<CircleSpan> circles_;  // those with tiles, in circle order
+
+  // Sorted on first use.
+  mutable bool sorted_ = false;
+  mutable std::vector<Event> before_;
+  mutable std::vector<Event> after_;
+  mutable std::vector<CircleSpan> circles_by_start_;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_TIMELINE_H_

@@ -1,0 +1,332 @@
+// The level's speed by floor, worked out by hand on small levels, and what
+// the passes change in it: the summary's lines, the events that end a
+// circle at the level's own BPM, and disabled events left alone.
+#include "passes/speed_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/line_writer.h"
+#include "level/level_copy.h"
+#include "passes/speed/speed_pass.h"
+#include "test_support.h"
+
+namespace tiletune {
+namespace {
+
+using testing::Crlf;
+using testing::FakeConsole;
+using testing::MemoryFileSystem;
+
+constexpr char kLevel[] = "level.adofai";
+constexpr char kTimeline[] = "timeline.csv";
+
+struct Outcome {
+  int status;
+  std::string err;
+  std::string output;
+  std::string timeline;
+  std::string changes;
+};
+
+Outcome RunWith(const std::string& level, RunOptions options) {
+  MemoryFileSystem fs;
+  fs.files[kLevel] = level;
+  FakeConsole console;
+  std::istringstream answers;
+  options.level_name = kLevel;
+  options.timeline_path = kTimeline;
+  options.changes_path = "changes.csv";
+  options.language = Language::kEnglish;
+  if (!options.pass) options.pass = RunOptions::Pass::kSpeed;
+  int status = RunTool(console, answers, fs, options);
+  std::string output = options.pass == RunOptions::Pass::kMidspin ? "less_midspin_bug.adofai" : "get_speed.adofai";
+  return {status, console.err, fs.files[output], fs.files[kTimeline], fs.files["changes.csv"]};
+}
+
+RunOptions Speed(std::vector<Circle> circles = {}, bool restore = false) {
+  RunOptions options;
+  options.pass = RunOptions::Pass::kSpeed;
+  options.circles = std::move(circles);
+  options.restore_bpm = restore;
+  return options;
+}
+
+RunOptions Midspin() {
+  RunOptions options;
+  options.pass = RunOptions::Pass::kMidspin;
+  return options;
+}
+
+// A level with `settings` as its settings object's members.
+std::string LevelWith(const std::string& path, const std::string& settings, const std::vector<std::string>& actions) {
+  std::string level = "{\n\t\"pathData\": \"" + path + "\",\n\t\"settings\": {" + settings + "},\n\t\"actions\": [\n";
+  for (const auto& action : actions) level += "\t\t" + action + ",\n";
+  return level + "\t]\n}\n";
+}
+
+std::string Bpm(int floor, const std::string& bpm, const std::string& extra = "") {
+  return "{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", " +
+         "\"beatsPerMinute\": " + bpm + ", \"bpmMultiplier\": 1" + extra + " }";
+}
+
+std::string Times(int floor, const std::string& multiplier, const std::string& extra = "") {
+  return "{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", " +
+         "\"beatsPerMinute\": 100, \"bpmMultiplier\": " + multiplier + extra + " }";
+}
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string csv = "floor,bpm_before,bpm_after\n";
+  for (const auto& row : rows) csv += row + "\n";
+  return Crlf(csv);
+}
+
+TEST(SpeedTimelineTest, TheLevelsOwnSpeedByFloor) {
+  struct Case {
+    const char* name;
+    std::string level;
+    std::vector<std::string> rows;
+  };
+  const std::string bpm100 = "\"bpm\": 100";
+  const std::vector<Case> cases = {
+      {"settings only", LevelWith("RRRR", bpm100, {}), {"0,100,100"}},
+      {"a multiplier, then a BPM, then the other way round, on one floor",
+       LevelWith("RRRRR", bpm100, {Times(2, "2"), Bpm(2, "150"), Bpm(3, "120"), Times(3, "0.5")}),
+       {"0,100,100", "2,150,150", "3,60,60"}},
+      {"events taken by floor, not by their place in the array",
+       LevelWith("RRRRR", bpm100, {Times(4, "2"), Bpm(2, "150")}), {"0,100,100", "2,150,150", "4,300,300"}},
+      {"a disabled event counts for nothing",
+       LevelWith("RRRRR", bpm100, {Bpm(2, "150", ", \"active\": false"), Times(3, "2", ", \"active\": true")}),
+       {"0,100,100", "3,200,200"}},
+      {"an event without a speed type sets the BPM",
+       LevelWith("RRRRR", bpm100,
+                 {"{ \"floor\": 2, \"eventType\": \"SetSpeed\", \"beatsPerMinute\": 90, \"bpmMultiplier\": 4 }"}),
+       {"0,100,100", "2,90,90"}},
+      {"other events, and numbers that are not numbers, set nothing",
+       LevelWith("RRRRR", bpm100,
+                 {"{ \"floor\": 1, \"eventType\": \"Twirl\", \"beatsPerMinute\": 50 }",
+                  "{ \"floor\": 2, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": \"50\" }"}),
+       {"0,100,100"}},
+      {"no usable bpm in the settings: unknown up to the first BPM event",
+       LevelWith("RRRRR", "\"bpm\": \"fast\"", {Times(1, "2"), Bpm(3, "90"), Times(4, "2")}),
+       {"0,,", "3,90,90", "4,180,180"}},
+      {"only the settings' own bpm", LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": 120", {}), {"0,120,120"}},
+      {"events past the path take no effect", LevelWith("RRRR", bpm100, {Bpm(9, "50")}), {"0,100,100"}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(c.level, Speed());
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.timeline, Rows(c.rows)) << c.name;
+  }
+}
+
+class NoCircles : public CircleSource {
+ public:
+  int32_t AskCircleCount(int32_t) override { return 0; }
+  Circle AskCircle(int32_t, int32_t) override { return {}; }
+};
+
+// The settings' bpm is read wherever the blocks split it.
+TEST(SpeedTimelineTest, TheSettingsBpmAcrossBlocks) {
+  const std::string level = LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": 123.25", {});
+  for (size_t block : {1, 2, 3, 7, 64}) {
+    testing::StringSource in(level);
+    testing::StringSink sink;
+    LineWriter out(sink);
+    NoCircles circles;
+    SpeedPass pass(circles);
+    LevelCopy(pass, out, {.block_size = block}).Run(in);
+    EXPECT_EQ(pass.timeline().start_bpm(), 123.25) << "blocks of " << block;
+  }
+}
+
+TEST(SpeedTimelineTest, WhatACircleChangesBeyondItsEnd) {
+  const std::string bpm100 = "\"bpm\": 100";
+  struct Case {
+    const char* name;
+    std::string level;
+    std::vector<Circle> circles;
+    std::string line;  // the summary's line about it, or "" for none
+  };
+  const std::vector<Case> cases = {
+      {"up to the end of the path", LevelWith("RRRRRRRR", bpm100, {}), {{2, 4, 200}},
+       "After circle 1, from tile 5 on, 4 tiles run at 200 BPM where the level ran at 100."},
+      {"up to the level's next BPM event, through its multipliers",
+       LevelWith("RRRRRRRR", bpm100, {Times(6, "2"), Bpm(7, "100")}), {{2, 4, 200}},
+       "After circle 1, from tile 5 on, 2 tiles run at 200 BPM where the level ran at 100."},
+      {"up to the next circle", LevelWith("RRRRRRRR", bpm100, {}), {{2, 3, 200}, {6, 7, 100}},
+       "After circle 1, from tile 4 on, 2 tiles run at 200 BPM where the level ran at 100."},
+      {"a BPM event of the level on the floor after the circle", LevelWith("RRRRRRRR", bpm100, {Bpm(5, "80")}),
+       {{2, 4, 200}}, ""},
+      {"a circle at the level's own speed", LevelWith("RRRRRRRR", bpm100, {}), {{2, 4, 100}}, ""},
+      {"the next circle begins right after it", LevelWith("RRRRRRRR", bpm100, {}), {{2, 3, 200}, {4, 7, 100}},
+       ""},
+      {"the speed there is unknown", LevelWith("RRRRRRRR", "", {}), {{2, 4, 200}}, ""},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(c.level, Speed(c.circles));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    if (c.line.empty()) {
+      EXPECT_EQ(run.err.find("After circle"), std::string::npos) << c.name << ": " << run.err;
+    } else {
+      EXPECT_NE(run.err.find(c.line + "\n"), std::string::npos) << c.name << ": " << run.err;
+    }
+  }
+}
+
+TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
+  const std::string level = LevelWith("RRRRRRRRRR", "\"bpm\": 100", {Times(5, "3"), Bpm(8, "90")});
+  struct Case {
+    const char* name;
+    std::vector<Circle> circles;
+    std::vector<std::string> restored;  // the changes' rows of the restoring events
+  };
+  const std::vector<Case> cases = {
+      {"the BPM the floor after it had, its own events included", {{2, 4, 200}},
+       {"inserted,5,,Bpm,300.000000,1,restore"}},
+      {"none inside a later circle, nor an earlier one", {{6, 7, 50}, {2, 5, 200}},
+       {"inserted,8,,Bpm,90.000000,1,restore"}},
+      {"an empty circle has none", {{4, 2, 200}}, {}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(level, Speed(c.circles, /*restore=*/true));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    std::string rows;
+    for (const auto& row : c.restored) rows += row + "\r\n";
+    size_t first_restore = run.changes.find(",restore\r\n", run.changes.find('\n'));
+    if (c.restored.empty()) {
+      EXPECT_EQ(first_restore, std::string::npos) << c.name;
+    } else {
+      ASSERT_NE(first_restore, std::string::npos) << c.name << ": " << run.changes;
+      // The restoring events come last, after every circle's own.
+      EXPECT_TRUE(run.changes.ends_with(rows)) << c.name << ": " << run.changes;
+    }
+    EXPECT_EQ(run.err.find("After circle"), std::string::npos) << c.name << ": " << run.err;
+  }
+}
+
+// At a terminal the question comes once, after the circles, and only when
+// a circle would leave the level at another speed; piped answers are never
+// asked it.
+TEST(SpeedTimelineTest, ATerminalIsAskedWhetherToRestore) {
+  const std::string level = testing::MakeLevel("RRRRRR", {});
+  const std::string restore = "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ";
+  struct Case {
+    const char* name;
+    std::string answers;
+    bool interactive;
+    bool asked;
+    bool restored;
+  };
+  const std::vector<Case> cases = {
+      {"yes", "2\n1\n1\n2\n200\n1\n", true, true, true},
+      {"no", "2\n1\n1\n2\n200\n2\n", true, true, false},
+      {"nothing to restore", "2\n1\n1\n2\n100\n", true, false, false},
+      {"piped answers", "2\n1\n1\n2\n200\n1\n", false, false, false},
+  };
+  for (const auto& c : cases) {
+    auto result = testing::RunOnLevel(level, c.answers, c.interactive);
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out.find(restore) != std::string::npos, c.asked) << c.name;
+    EXPECT_EQ(result.output.find("\"floor\": 3,") != std::string::npos, c.restored) << c.name;
+  }
+}
+
+// A restoring event is an inserted event like the others: the same line,
+// and the array's last line without a comma where the array had none.
+TEST(SpeedTimelineTest, RestoringEventsAreOrdinaryLines) {
+  const std::string level = testing::MakeLevel("RRRRRR", {"\t\t{ \"floor\": 1, \"eventType\": \"Twirl\" }"});
+  Outcome run = RunWith(level, Speed({{1, 2, 200}}, /*restore=*/true));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.output.find(Crlf("\t\t{ \"floor\": 3, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", "
+                                 "\"beatsPerMinute\": 100.000000, \"bpmMultiplier\": 1}\n\t]")),
+            std::string::npos)
+      << run.output;
+}
+
+// A disabled twirl turns nothing: the circle's events are those of the
+// same level without it.
+TEST(SpeedTimelineTest, ADisabledTwirlTurnsNothing) {
+  const std::string twirl = "{ \"floor\": 3, \"eventType\": \"Twirl\", \"active\": false }";
+  const std::string other = "{ \"floor\": 1, \"eventType\": \"Flash\" }";
+  Outcome with = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, twirl}), Speed({{1, 4, 100}}));
+  Outcome without = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other}), Speed({{1, 4, 100}}));
+  Outcome enabled = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, "{ \"floor\": 3, \"eventType\": \"Twirl\" }"}),
+                        Speed({{1, 4, 100}}));
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.changes, without.changes);
+  EXPECT_NE(enabled.changes, without.changes);
+}
+
+TEST(SpeedTimelineTest, TheMidspinPassChangesOnlyTheFloorsItMeansTo) {
+  // Its pair slows the floor before the midspin tile and speeds the tile up
+  // again, and the floors after run as they did.
+  Outcome plain = RunWith(LevelWith("RR!RR", "\"bpm\": 100", {}), Midspin());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.timeline, Rows({"0,100,100", "2,100,5", "3,100,100"}));
+  EXPECT_EQ(plain.err.find("beyond the midspin"), std::string::npos) << plain.err;
+  // A BPM event of the level moved onto the midspin tile is sped up by the
+  // pair's 20 as well, and every floor after it runs 20 times too fast.
+  Outcome moved = RunWith(LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")}), Midspin());
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.err.find("from tile 4 on, 2 tiles run at 3000 BPM where the level ran at 150"), std::string::npos)
+      << moved.err;
+}
+
+// On the real levels beside the project: the speed pass with a few circles
+// and the restoring events leaves every floor after each circle at the
+// level's own speed, and the midspin pass every floor but the midspin
+// tiles and the tiles before them.
+TEST(SpeedTimelineTest, RealLevels) {
+  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << ": the real levels are not here";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".adofai") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string name = entry.path().filename().string();
+    Outcome midspin = RunWith(bytes.str(), Midspin());
+    EXPECT_EQ(midspin.err.find("beyond the midspin"), std::string::npos) << name << ": " << midspin.err;
+    const std::vector<Circle> circles = {{5, 9, 150}, {3, 4, 120}};
+    Outcome speed = RunWith(bytes.str(), Speed(circles, /*restore=*/true));
+    if (speed.status != 0) continue;  // too short for these circles
+    EXPECT_EQ(speed.err.find("After circle"), std::string::npos) << name << ": " << speed.err;
+    std::istringstream rows(speed.timeline);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+      int floor = std::stoi(row);
+      if (floor < 10) continue;
+      std::string values = row.substr(row.find(',') + 1);
+      values.pop_back();  // the CR
+      size_t comma = values.find(',');
+      EXPECT_EQ(values.substr(0, comma), values.substr(comma + 1)) << name << ", floor " << floor;
+    }
+  }
+}
+
+TEST(SpeedTimelineTest, LettersClassicEndToEnd) {
+  const std::filesystem::path level = std::filesystem::path(TILETUNE_SHARED_LEVELS) / "letters-classic.adofai";
+  if (!std::filesystem::exists(level)) GTEST_SKIP() << "no " << level << ": the real levels are not here";
+  std::ifstream file(level, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  Outcome plain = RunWith(bytes.str(), Speed({{41, 52, 180}}));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("After circle 1, from tile 53 on, 514 tiles run at 90 BPM where the level ran at 270."),
+            std::string::npos)
+      << plain.err;
+  Outcome restored = RunWith(bytes.str(), Speed({{41, 52, 180}}, /*restore=*/true));
+  ASSERT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.err.find("After circle"), std::string::npos) << restored.err;
+  EXPECT_NE(restored.changes.find("inserted,53,,Bpm,270.000000,1,restore\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tiletune
