@@ -81,7 +81,8 @@ TEST(CommandLineTest, OptionLines) {
       {{"--circle", "1@150", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "-8@150", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1-8@", "l.adofai"}, 2, std::nullopt, {}},
-      {{"--circle", "1-8@-150", "l.adofai"}, 2, std::nullopt, {}},
+      // Well formed: the BPM rule refuses it once the run starts.
+      {{"--circle", "1-8@-150", "l.adofai"}, 0, Pass::kSpeed, {{1, 8, -150}}},
       {{"--circle", "1-8@1e2", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1-8@150@2", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1.5-8@150", "l.adofai"}, 2, std::nullopt, {}},

@@ -60,9 +60,10 @@ TEST(DialogueTest, NumbersAreTokensAndBadOnesAreAskedAgain) {
   Dialogue dialogue(console, in);
   EXPECT_EQ(dialogue.AskNumber("a? "), 12);
   EXPECT_EQ(dialogue.AskNumber("b? "), 34);  // the rest of the line stays
-  // "abc def" and "-5x" are refused: each drops the rest of its line.
+  // "abc def" and "-5x" are refused: each drops the rest of its line, and
+  // the Enter that ended it has begun a new line on the screen.
   EXPECT_EQ(dialogue.AskNumber("c? "), 8);
-  EXPECT_EQ(console.out, "a? b? c? \nc? c? ");
+  EXPECT_EQ(console.out, "a? b? c? c? c? ");
   EXPECT_EQ(console.err, "숫자를 입력하세요.\n숫자를 입력하세요.\n");
 }
 
@@ -94,7 +95,7 @@ TEST(AnswersTest, BpmsAreDecimalNumbers) {
   const Case cases[] = {
       {"150", 150},     {"128.5", 128.5}, {"150.", 150}, {".5", 0.5},          {"+7", 7},
       {"0", 0},         {"0.1", 0.1},     {"007.50", 7.5}, {"1e2", std::nullopt}, {"12x", std::nullopt},
-      {"-5", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt}, {"+", std::nullopt},
+      {"-5", -5},       {"-0", -0.0},     {"--5", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt}, {"+", std::nullopt},
       {"", std::nullopt}, {"++1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseBpm(c.token), c.bpm) << c.token;

@@ -218,7 +218,7 @@ TEST_F(E2eTest, OptionsWriteWhatTheSameAnswersWrite) {
   fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
   Result given = Run("", {"--speed", "--circle", "1-8@150", "example.adofai"});
   ASSERT_EQ(given.status, 0) << given.err;
-  EXPECT_EQ(given.out, kDoneLine);
+  EXPECT_EQ(given.out, "새파일이 생성되었습니다.\n");
   const std::string by_options = ReadFile(dir_ / "get_speed.adofai");
   fs::remove(dir_ / "get_speed.adofai");
   Result typed = Run("2 1 1 8 150", {"example.adofai"});
@@ -282,6 +282,74 @@ TEST_F(E2eTest, OptionLinesAndTheirExitStatus) {
       EXPECT_TRUE(r.err.ends_with("\ntiletune --help\n")) << shown << r.err;
     }
     for (const auto& name : c.made) fs::remove(dir_ / name);
+  }
+}
+
+// What a newcomer meets first, each run on the built tool in both
+// languages: the exit status, the first words of the message that matters
+// (a line of standard error), and the files the run leaves besides the
+// level, the folder and the dragged copy.
+TEST_F(E2eTest, MessagesNameTheTrueReason) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  WriteFile(dir_ / "my level.adofai", Level("RR", ""));
+  fs::create_directory(dir_ / "folder");
+  const std::string uri = "file://" + (dir_ / "my%20level.adofai").string();
+  struct Case {
+    const char* language;  // TILETUNE_LANG, or nullptr
+    std::vector<std::string> args;
+    std::string answers;
+    int status;
+    std::string line;  // the start of a line of standard error
+    std::string made;
+  };
+  const Case cases[] = {
+      {nullptr, {"level.adofai"}, "2\n1\n1\n4\n-5\n", 1,
+       "BPM은 0보다 큰 수여야 합니다. (질문 \"1번째 마법진의 브픔은?\"의 답 \"-5\") 파일을 만들지 않았습니다.", ""},
+      {"en", {"level.adofai"}, "2\n1\n1\n4\n-5\n", 1,
+       "The BPM must be a number above 0. (the answer \"-5\" to \"Circle 1, BPM?\") No file was written.", ""},
+      {nullptr, {"--circle", "1-4@-5", "level.adofai"}, "", 1, "BPM은 0보다 큰 수여야 합니다.", ""},
+      {"en", {"--circle", "1-4@-5", "level.adofai"}, "", 1, "The BPM must be a number above 0.", ""},
+      {nullptr, {"level.adofai"}, "2\n1.5\n", 1, "정수를 입력하세요. (질문 \"마법진의 개수는\"의 답 \"1.5\")", ""},
+      {"en", {"level.adofai"}, "2\n1.5\n", 1, "Please enter a whole number. (the answer \"1.5\" to", ""},
+      {nullptr, {"level.adofai"}, "2\n99999999999\n", 1, "범위를 벗어난 수입니다: 99999999999.", ""},
+      {"en", {"level.adofai"}, "2\n99999999999\n", 1, "The number 99999999999 is out of range", ""},
+      {nullptr, {"level.adofai"}, "x\n", 1, "숫자를 입력하세요. (질문 \"1. 탭드시러 2. 법진귀찮\"의 답 \"x\")", ""},
+      {nullptr, {"--changes", "level.adofai", "--midspin", "level.adofai"}, "", 1,
+       "바뀐 내용 목록을 레벨 파일에 쓸 수는 없습니다: \"level.adofai\"", ""},
+      {"en", {"--changes", "level.adofai", "--midspin", "level.adofai"}, "", 1,
+       "The list of changes cannot go into the level itself: \"level.adofai\"", ""},
+      {nullptr, {"--changes", "folder", "--midspin", "level.adofai"}, "", 1, "바뀐 내용 목록 자리에", ""},
+      {"en", {"--changes", "folder", "--midspin", "level.adofai"}, "", 1,
+       "The name of the list of changes is taken", ""},
+      {nullptr, {"--speed", "level.adofai"}, "", 0, "마법진을 주지 않아서 레벨은 바뀌지 않았습니다", "get_speed.adofai"},
+      {"en", {"--speed", "level.adofai"}, "", 0, "No magic circle was given, so the level is unchanged",
+       "get_speed.adofai"},
+      {nullptr, {"--circle", "4-1@150", "level.adofai"}, "", 0,
+       "1번째 마법진은 끝타일(1)이 시작타일(4)보다 작아서 비어 있습니다.", "get_speed.adofai"},
+      {"en", {"--circle", "4-1@150", "level.adofai"}, "", 0, "Circle 1 is empty: its last tile (1) is below its first",
+       "get_speed.adofai"},
+      {"EN", {"level.adofai"}, "1\n", 0, "Tiles: 5, midspins: 0", "less_midspin_bug.adofai"},
+      {"en_US.UTF-8", {"level.adofai"}, "1\n", 0, "Tiles: 5, midspins: 0", "less_midspin_bug.adofai"},
+      {"Ko_KR", {"--lang", "en", "level.adofai"}, "1\n", 0, "Tiles: 5, midspins: 0", "less_midspin_bug.adofai"},
+      {"english", {"level.adofai"}, "1\n", 0, "타일 5개, 미드스핀 0개", "less_midspin_bug.adofai"},
+      {nullptr, {}, "my\\ level.adofai\n1\n", 0, "타일 2개", "less_midspin_bug.adofai"},
+      {nullptr, {}, uri + "\n1\n", 0, "타일 2개", "less_midspin_bug.adofai"},
+      {nullptr, {}, "missing.adofai\n", 1, "파일을 열 수 없습니다: \"missing.adofai\" (그런 파일이나 폴더가 없습니다)", ""},
+      {"en", {}, "missing.adofai\n", 1, "Cannot open the file \"missing.adofai\" (No such file or directory)", ""},
+      {nullptr, {}, "folder\n", 1, "파일을 열 수 없습니다: \"folder\" (폴더입니다)", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = (c.language ? c.language : "-") + ::testing::PrintToString(c.args) + c.answers;
+    if (c.language) setenv("TILETUNE_LANG", c.language, 1);
+    Result r = Run(c.answers, c.args);
+    unsetenv("TILETUNE_LANG");
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.line) || r.err.find("\n" + c.line) != std::string::npos) << shown << r.err;
+    std::vector<std::string> files{"folder", "level.adofai", "my level.adofai"};
+    if (!c.made.empty()) files.push_back(c.made);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Files(), files) << shown;
+    if (!c.made.empty()) fs::remove(dir_ / c.made);
   }
 }
 
@@ -715,8 +783,8 @@ class PtySession {
   }
   bool started() const { return pid_ > 0; }
   // Reads until `text` has appeared `times` times on the screen.
-  bool WaitFor(const std::string& text, int times = 1) {
-    auto deadline = steady_clock::now() + std::chrono::seconds(20);
+  bool WaitFor(const std::string& text, int times = 1, int seconds = 20) {
+    auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
     while (Count(text) < times && steady_clock::now() < deadline) ReadSome(50);
     return Count(text) >= times;
   }
@@ -791,18 +859,83 @@ TEST_F(E2eTest, ATerminalAsksAgainAndLeavesNothingBehind) {
 
 TEST_F(E2eTest, AnErrorAtATerminalSaysItWaitsForAKey) {
   WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  fs::create_directory(dir_ / "less_midspin_bug.adofai");  // an output that cannot be written
   PtySession session(dir_, AfterTheTool("level.adofai"));
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.WaitFor(kAskPass)) << session.screen();
-  session.Type("\x04");  // end of input at the prompt
+  session.Type("1\r");
   ASSERT_TRUE(session.WaitFor("아무 키나 누르면 종료합니다.")) << session.screen();
-  // The message starts on a line of its own, not after the prompt.
-  EXPECT_NE(session.screen().find(std::string(kAskPass) + "\r\n입력이 끝나서"), std::string::npos)
+  // The message starts on a line of its own, not after the answer.
+  EXPECT_NE(session.screen().find(std::string(kAskPass) + "1\r\n출력 파일 자리에"), std::string::npos)
       << session.screen();
   session.Type("q");
   EXPECT_EQ(session.Finish(), 1) << session.screen();
   EXPECT_NE(session.screen().find("LEFT[]"), std::string::npos) << session.screen();
-  EXPECT_EQ(Files(), std::vector<std::string>{"level.adofai"});
+  EXPECT_EQ(Files(), (std::vector<std::string>{"less_midspin_bug.adofai", "level.adofai"}));
+}
+
+// The key wait is for a window a double-click or a drag opened: it comes
+// only when the tool was started with nothing or with the level alone. A
+// command typed with options ends as soon as the run does, and its closing
+// line asks for no key; so does a run whose answers the person ended with
+// Ctrl+D.
+TEST_F(E2eTest, AKeyIsAwaitedOnlyWithoutOptions) {
+  WriteFile(dir_ / "level.adofai", Level("RRURR", ""));
+  struct Case {
+    std::string args;
+    std::string typed;     // after the first prompt, or at once when there is none
+    std::string prompt;    // empty: nothing is asked
+    bool waits;
+    int status;
+    std::string shown;     // on the screen
+    std::string made;      // the file written, if any
+    std::string refusal = "";  // when given: shown for the typed text, then "1" is typed
+  };
+  const std::string full_done = kDone;
+  const Case cases[] = {
+      {"", "level.adofai\r1\r", kAskFile, true, 0, full_done, "less_midspin_bug.adofai"},
+      {"level.adofai", "1\r", kAskPass, true, 0, full_done, "less_midspin_bug.adofai"},
+      {"--midspin level.adofai", "", "", false, 0, "새파일이 생성되었습니다.\r\nLEFT[]", "less_midspin_bug.adofai"},
+      {"--lang en level.adofai", "2\r0\r", "1. midspin pass 2. speed pass : ", false, 0,
+       "The new file has been written.\r\nLEFT[]", "get_speed.adofai"},
+      {"-o out.adofai level.adofai", "1\r", kAskPass, false, 0, "새파일이 생성되었습니다.\r\nLEFT[]", "out.adofai"},
+      {"--lang en --midspin nope.adofai", "", "", false, 1,
+       "Cannot open the file \"nope.adofai\" (No such file or directory)\r\nLEFT[]", ""},
+      // A word where a number belongs: its message right below the answer.
+      {"level.adofai", "two words\r", kAskPass, true, 0, std::string(kAskPass) + "two words\r\n숫자를 입력하세요.\r\n",
+       "less_midspin_bug.adofai", "숫자를 입력하세요."},
+      // Ctrl+D ends the answers: the message on its own line, and no key.
+      {"level.adofai", "\x04", kAskPass, false, 1, std::string(kAskPass) + "\r\n입력이 끝나서", ""},
+  };
+  for (const auto& c : cases) {
+    PtySession session(dir_, AfterTheTool(c.args));
+    ASSERT_TRUE(session.started());
+    if (!c.prompt.empty()) {
+      ASSERT_TRUE(session.WaitFor(c.prompt)) << c.args << session.screen();
+    }
+    session.Type(c.typed);
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(session.WaitFor(c.refusal)) << c.args << session.screen();
+      session.Type("1\r");
+    }
+    if (c.waits) {
+      ASSERT_TRUE(session.WaitFor(full_done)) << c.args << session.screen();
+      EXPECT_FALSE(session.WaitFor("LEFT[", 1, 1)) << c.args << ": the tool should wait for a key";
+      session.Type("k");
+    }
+    EXPECT_EQ(session.Finish(), c.status) << c.args << session.screen();
+    const std::string& screen = session.screen();
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.args << screen;
+    EXPECT_NE(screen.find("LEFT[]"), std::string::npos) << c.args << screen;
+    EXPECT_EQ(screen.find(c.waits ? "아무 키나 누르면" : "아무 키나"), std::string::npos) << c.args << screen;
+    EXPECT_EQ(screen.find("Press any key"), std::string::npos) << c.args << screen;
+    EXPECT_EQ(screen.find("파일이름 입력") != std::string::npos, c.prompt == kAskFile) << c.args << screen;
+    std::vector<std::string> files{"level.adofai"};
+    if (!c.made.empty()) files.push_back(c.made);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Files(), files) << c.args;
+    if (!c.made.empty()) fs::remove(dir_ / c.made);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ std::string Copy(const std::string& level, bool midspin, size_t block) {
 
 TEST(RealLevelsTest, ComeOutAlikeInBlocksOfEverySize) {
   const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder;
+  if (!std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << "skipped: no folder " << folder.lexically_normal()
+                 << " of real levels beside the project; this test runs where it exists";
+  }
   std::vector<std::filesystem::path> levels;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".adofai") levels.push_back(entry.path());

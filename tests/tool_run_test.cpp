@@ -179,17 +179,47 @@ TEST(ToolRunTest, ErrorsLeaveNoOutputAndAnEarlierOneIntact) {
   }
 }
 
-TEST(ToolRunTest, InteractiveRunsWaitForAKeyAfterTheEndOrAnError) {
-  for (bool interactive : {false, true}) {
-    for (const char* answers : {"level.adofai\n1\n", "missing\n"}) {
-      MemoryFileSystem fs;
-      fs.files["level.adofai"] = "{\n}\n";
-      FakeConsole console;
-      console.interactive = interactive;
-      std::istringstream in(answers);
-      RunTool(console, in, fs);
-      EXPECT_EQ(console.keys_waited, interactive ? 1 : 0) << answers;
-    }
+// A key is awaited only at a terminal, and only where the tool was started
+// as a double-click or a drag starts it; answers ended at the terminal
+// (Ctrl+D) were the last key. The closing line says a key is awaited only
+// where one is, but piped answers keep it as scripts have always read it.
+TEST(ToolRunTest, TheKeyWaitAndTheClosingLine) {
+  struct Case {
+    const char* name;
+    bool interactive;
+    bool wait_for_key;
+    bool pass_given;
+    const char* answers;
+    int keys;
+    std::string out_end;
+  };
+  const std::string short_done = "새파일이 생성되었습니다.\n";
+  const Case cases[] = {
+      {"terminal, started bare", true, true, false, "1\n", 1, kDone},
+      {"terminal, an option", true, false, false, "1\n", 0, short_done},
+      {"terminal, the pass an option", true, false, true, "", 0, short_done},
+      {"terminal, an error", true, true, false, "1\n", 1, kAskPass},
+      {"terminal, answers ended", true, true, false, "", 0, "\n"},
+      {"piped", false, true, false, "1\n", 0, kDone},
+      {"piped, an option", false, false, false, "1\n", 0, kDone},
+      {"piped, the pass an option", false, false, true, "", 0, short_done},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["level.adofai"] = testing::MakeLevel("RRURR", {});
+    if (std::string_view(c.name).ends_with("an error")) fs.read_only["less_midspin_bug.adofai"] = true;
+    FakeConsole console;
+    console.interactive = c.interactive;
+    std::istringstream in(c.answers);
+    RunOptions options;
+    options.level_name = "level.adofai";
+    options.wait_for_key = c.wait_for_key;
+    if (c.pass_given) options.pass = RunOptions::Pass::kMidspin;
+    RunTool(console, in, fs, options);
+    EXPECT_EQ(console.keys_waited, c.keys) << c.name;
+    EXPECT_TRUE(console.out.ends_with(c.out_end)) << c.name << ": " << console.out;
+    EXPECT_EQ(console.err.find("아무 키나 누르면 종료합니다.") != std::string::npos, c.out_end == kAskPass)
+        << c.name << ": " << console.err;
   }
 }
 
@@ -264,12 +294,13 @@ TEST(ToolRunTest, AtATerminal) {
        {"\"missing.adofai\"", "less_midspin_bug.adofai"}},
       {"an empty answer shows the question again", "level.adofai\n\n  \n1\n", 0, file + pass + pass + pass + kDone,
        {}},
-      {"an error waits for a key and says so", "missing\n", 1, file + file + "\n",
-       {"\"missing\"", "입력이 끝나서", "아무 키나 누르면 종료합니다."}},
+      {"an error waits for a key and says so", "missing\nlevel.adofai\n1\n", 1, file + file + pass,
+       {"\"missing\"", "less_midspin_bug.adofai", "아무 키나 누르면 종료합니다."}},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     fs.files["level.adofai"] = testing::MakeLevel("RR!R", {});
+    if (c.status != 0) fs.read_only["less_midspin_bug.adofai"] = true;
     FakeConsole console;
     console.interactive = true;
     std::istringstream in(c.answers);
@@ -378,8 +409,13 @@ TEST(ToolRunTest, APassAndCirclesGivenUpFrontAskNothing) {
     OptionRun typed = RunWithOptions(level, Given(std::nullopt), c.answers);
     EXPECT_EQ(given.status, 0) << c.name << given.err;
     EXPECT_EQ(given.files, typed.files) << c.name;
-    EXPECT_EQ(given.err, typed.err) << c.name;
-    EXPECT_EQ(given.out, "새파일이 생성되었습니다. 아무 키나 눌러 프로그램을 종료하세요.\n") << c.name;
+    // The speed pass without a circle given says why nothing changed.
+    std::string note = c.options.circles.empty() && *c.options.pass == Pass::kSpeed
+                           ? "마법진을 주지 않아서 레벨은 바뀌지 않았습니다 (--circle 시작타일-끝타일@BPM).\n"
+                           : "";
+    EXPECT_EQ(given.err, typed.err + note) << c.name;
+    // No key is awaited, so none is asked for.
+    EXPECT_EQ(given.out, "새파일이 생성되었습니다.\n") << c.name;
   }
 }
 

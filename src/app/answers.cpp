@@ -1,5 +1,6 @@
 #include "app/answers.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,7 +13,8 @@ namespace tiletune {
 std::optional<int32_t> ParseNumber(std::string_view token) { return ParseInt32(token, /*plus_allowed=*/true); }
 
 std::optional<double> ParseBpm(std::string_view token) {
-  if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+  bool negative = !token.empty() && token[0] == '-';
+  if (!token.empty() && (token[0] == '+' || negative)) token.remove_prefix(1);
   size_t digits = 0, points = 0;
   for (char c : token) {
     if (c >= '0' && c <= '9') {
@@ -25,7 +27,17 @@ std::optional<double> ParseBpm(std::string_view token) {
   }
   if (digits == 0 || points > 1) return std::nullopt;
   std::optional<double> value = ParseDouble(token);
-  return value ? *value : std::numeric_limits<double>::infinity();
+  double bpm = value ? *value : std::numeric_limits<double>::infinity();
+  return negative ? -bpm : bpm;
+}
+
+std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
+  std::string_view digits = token;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  bool whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (whole) return FillPlaceholders(messages[Text::kNumberOutOfRange], {token});
+  if (ParseBpm(token)) return std::string(messages[Text::kNotAWholeNumber]);
+  return std::string(messages[Text::kNotANumber]);
 }
 
 std::string CleanFileName(std::string_view line) {
@@ -37,6 +49,64 @@ std::string CleanFileName(std::string_view line) {
     name = name.substr(1, name.size() - 2);
   }
   return std::string(name);
+}
+
+namespace {
+
+// "%20" and the like as the bytes they stand for; nothing when a "%" is not
+// followed by two hexadecimal digits.
+std::optional<std::string> PercentDecoded(std::string_view text) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int high = hex(text[i + 1]), low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+}  // namespace
+
+std::vector<std::string> OtherFileNameReadings(std::string_view name) {
+  std::vector<std::string> readings;
+  constexpr std::string_view kScheme = "file://";
+  if (name.size() > kScheme.size() && name.substr(0, kScheme.size()) == kScheme) {
+    std::string_view rest = name.substr(kScheme.size());
+    // The host before the path: empty or "localhost" for this machine.
+    size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    if (slash != std::string_view::npos && (host.empty() || host == "localhost")) {
+      if (std::optional<std::string> path = PercentDecoded(rest.substr(slash))) {
+        // "/C:/levels" is a drive's path where there are drives.
+        if (path->size() >= 3 && (*path)[2] == ':' && std::isalpha(static_cast<unsigned char>((*path)[1]))) {
+          readings.push_back(path->substr(1));
+        }
+        readings.push_back(*path);
+      }
+    }
+    return readings;
+  }
+  if (name.find('\\') != std::string_view::npos) {
+    std::string unescaped;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (name[i] == '\\' && i + 1 < name.size()) ++i;
+      unescaped += name[i];
+    }
+    readings.push_back(unescaped);
+  }
+  return readings;
 }
 
 std::string RefuseCircleCount(const Messages& messages, int32_t count, int32_t last_floor) {

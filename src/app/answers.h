@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/messages.h"
 
@@ -17,14 +18,25 @@ namespace tiletune {
 // digits within the 32-bit signed range.
 std::optional<int32_t> ParseNumber(std::string_view token);
 
-// A BPM token: an optional "+", digits with at most one decimal point and
-// at least one digit ("128.5", "150.", ".5", "+7"), as the nearest double;
-// beyond the range of a double it is infinite. Anything else is not a BPM.
+// A BPM token: an optional sign, digits with at most one decimal point and
+// at least one digit ("128.5", "150.", ".5", "+7", "-5"), as the nearest
+// double; beyond the range of a double it is infinite. Anything else is not
+// a BPM. A negative one is a number all the same, refused by the BPM rule.
 std::optional<double> ParseBpm(std::string_view token);
+
+// Why `token`, which ParseNumber refused, is no whole-number answer: a
+// decimal, a whole number beyond the 32-bit range, or no number at all.
+std::string RefuseNonNumber(const Messages& messages, std::string_view token);
 
 // The file name in a typed line: blanks around it dropped, then one pair of
 // matching double or single quotes around the whole name.
 std::string CleanFileName(std::string_view line);
+
+// Other readings of a cleaned file name that names no file, in the forms
+// terminals give a dragged path: blanks and quotes escaped with backslashes
+// ("my\ level.adofai"), or a file URI ("file:///home/me/my%20level.adofai",
+// "file:///C:/levels/x.adofai"). Empty when the name is in neither form.
+std::vector<std::string> OtherFileNameReadings(std::string_view name);
 
 // Refusals of the circle answers, given the last floor a circle may use
 // (0: none), in the language of `messages`.

@@ -22,6 +22,8 @@ class CommandLineParser {
 
   CommandLine Parse() {
     for (next_ = 0; next_ < args_.size();) ReadArgument(args_[next_++]);
+    // What a double-click (nothing) or a drag (the level alone) gives.
+    line_.run.wait_for_key = !option_given_;
     if (!error_ && (line_.run.pass || !line_.run.circles.empty()) && !line_.run.level_name) {
       // Nothing is asked once the pass is chosen, so the level cannot be
       // asked for either.
@@ -44,6 +46,7 @@ class CommandLineParser {
 
   void ReadArgument(const std::string& arg) {
     bool option = !options_done_ && arg.size() > 1 && arg[0] == '-';
+    option_given_ = option_given_ || option;
     if (!option) {
       if (line_.run.level_name) {
         FailWith(Text::kSecondLevelFile, arg);
@@ -157,6 +160,7 @@ class CommandLineParser {
   size_t next_ = 0;
   CommandLine line_;
   bool options_done_ = false;
+  bool option_given_ = false;
   std::string pass_option_;     // the option that first chose the pass
   Message error_;               // the first mistake, told once the language is known
 };

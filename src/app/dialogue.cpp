@@ -1,5 +1,7 @@
 #include "app/dialogue.h"
 
+#include <type_traits>
+
 #include "app/answers.h"
 #include "base/run_error.h"
 
@@ -54,7 +56,7 @@ std::string Dialogue::AskFileName(std::string_view prompt) {
   Show(prompt);
   DropByteOrderMark();
   std::string line;
-  if (!std::getline(answers_, line) && line.empty()) throw RunError(std::string(messages_[Text::kAnswersEnded]));
+  if (!std::getline(answers_, line) && line.empty()) AnswersEnded();
   AnswerLineEnded();
   return CleanFileName(line);
 }
@@ -64,7 +66,7 @@ std::string Dialogue::AskToken(std::string_view prompt) {
   DropByteOrderMark();
   int c = answers_.get();
   for (;; c = answers_.get()) {
-    if (c == kEnd) throw RunError(std::string(messages_[Text::kAnswersEnded]));
+    if (c == kEnd) AnswersEnded();
     if (c == '\n') {
       AnswerLineEnded();
       // An empty answer in a terminal: show that the question still waits.
@@ -89,6 +91,11 @@ std::string Dialogue::AskToken(std::string_view prompt) {
   return token;
 }
 
+void Dialogue::AnswersEnded() {
+  answers_ended_ = true;
+  throw RunError(std::string(messages_[Text::kAnswersEnded]));
+}
+
 void Dialogue::DropRestOfLine() {
   int c;
   while ((c = answers_.get()) != kEnd && c != '\n') {
@@ -103,15 +110,25 @@ Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*pars
   for (;;) {
     std::string token = AskToken(prompt);
     std::optional<Number> number = parse(token);
-    std::string refusal = !number ? std::string(messages_[Text::kNotANumber]) : refuse ? refuse(*number) : std::string();
+    std::string refusal;
+    if (!number) {
+      // A count or a floor is told why it is no whole number; a BPM takes
+      // decimals, so it is no number at all.
+      refusal = std::is_same_v<Number, int32_t> ? RefuseNonNumber(messages_, token)
+                                                : std::string(messages_[Text::kNotANumber]);
+    } else if (refuse) {
+      refusal = refuse(*number);
+    }
     if (refusal.empty()) return *number;
     // Without a terminal no one can correct the answer, and every answer
-    // after it would go to the wrong question.
-    if (!interactive_) throw RunError(refusal);
-    Tell(refusal);
+    // after it would go to the wrong question; the script's author learns
+    // which answer it was.
+    if (!interactive_) throw RunError(messages_.RefusedAnswer(refusal, prompt, token));
     // Whatever else the line holds was typed with the mistake; a refused
-    // number uses up only itself.
+    // number uses up only itself. Dropped first, so the line the person
+    // ended with Enter counts as ended before the message is shown.
     if (!number && !token_ended_line_) DropRestOfLine();
+    Tell(refusal);
   }
 }
 

@@ -26,6 +26,8 @@ class Dialogue {
       : console_(console), answers_(answers), messages_(messages), interactive_(console.IsInteractive()) {}
 
   bool interactive() const { return interactive_; }
+  // The answers ran out before a question (at a terminal: Ctrl+D, Ctrl+Z).
+  bool answers_ended() const { return answers_ended_; }
   const Messages& messages() const { return messages_; }
 
   // Asks for a file name: one whole line, cleaned as CleanFileName does.
@@ -53,6 +55,8 @@ class Dialogue {
   // a terminal show the prompt again.
   std::string AskToken(std::string_view prompt);
   void DropRestOfLine();
+  // Throws RunError: there is no answer to read.
+  [[noreturn]] void AnswersEnded();
   // Drops a byte-order mark at the very start of the answers.
   void DropByteOrderMark();
   // Asks until a token parses and is not refused.
@@ -71,6 +75,7 @@ class Dialogue {
   bool line_open_ = false;         // standard output's last line has no line feed yet
   bool token_ended_line_ = false;  // the last token was the last on its line
   bool start_checked_ = false;     // a byte-order mark has been looked for
+  bool answers_ended_ = false;
 };
 
 }  // namespace tiletune

@@ -13,11 +13,12 @@
 
 namespace {
 
-// TILETUNE_LANG=en or ko; any other value is not a choice of this tool's
-// and leaves the default.
+// TILETUNE_LANG=en or ko (or a locale of either); any other value is not a
+// choice of this tool's and leaves the default.
 tiletune::Language LanguageOfEnvironment() {
   const char* name = std::getenv("TILETUNE_LANG");
-  return name ? tiletune::ParseLanguage(name).value_or(tiletune::Language::kKorean) : tiletune::Language::kKorean;
+  return name ? tiletune::ParseLanguageVariable(name).value_or(tiletune::Language::kKorean)
+              : tiletune::Language::kKorean;
 }
 
 }  // namespace

@@ -45,11 +45,41 @@ std::string Messages::FileProblem(const FileError& error) const {
     case FileError::Action::kWrite:
       break;
   }
-  return Format(text, {Quoted(error.name()), error.reason()});
+  return Format(text, {Quoted(error.name()), Reason(error)});
+}
+
+std::string_view Messages::Reason(const FileError& error) const {
+  switch (error.cause()) {
+    case FileError::Cause::kNoSuchFile:
+      return texts_[Text::kNoSuchFile];
+    case FileError::Cause::kPermission:
+      return texts_[Text::kPermissionDenied];
+    case FileError::Cause::kIsDirectory:
+      return texts_[Text::kIsFolder];
+    case FileError::Cause::kOther:
+      break;
+  }
+  return error.reason();
 }
 
 std::string Messages::InputIsOutput(std::string_view name) const {
   return Format(Text::kInputIsOutput, {Quoted(name)});
+}
+
+std::string Messages::ChangesIsLevel(std::string_view name) const {
+  return Format(Text::kChangesIsLevel, {Quoted(name)});
+}
+
+std::string Messages::ChangesNotRegularFile(std::string_view name) const {
+  return Format(Text::kChangesNotRegularFile, {Quoted(name)});
+}
+
+std::string Messages::RefusedAnswer(std::string_view refusal, std::string_view prompt,
+                                    std::string_view answer) const {
+  // The question without the " : " that waits for its answer.
+  size_t end = prompt.find_last_not_of(" :");
+  std::string_view question = prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  return Format(Text::kRefusedAnswer, {refusal, question, answer});
 }
 
 std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const {
@@ -177,6 +207,10 @@ std::string Messages::TimelineWritten(std::string_view full_path) const {
 
 std::string Messages::TimelineIsOutput(std::string_view name) const {
   return Format(Text::kTimelineIsOutput, {Quoted(name)});
+}
+
+std::string Messages::EmptyCircle(int32_t number, const Circle& circle) const {
+  return Format(Text::kEmptyCircle, {Number(number), Number(circle.start_tile), Number(circle.end_tile)});
 }
 
 }  // namespace tiletune

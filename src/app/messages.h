@@ -36,10 +36,16 @@ class Messages {
   std::string CircleOutsidePath(int32_t last_floor) const;
   std::string BpmTooLarge(const std::string& largest) const;
 
-  // File errors name the file in quotes, so a stray blank shows; `reason`
-  // is the system's own words.
+  // File errors name the file in quotes, so a stray blank shows; the
+  // reason is the system's own words, or the table's for the common ones.
   std::string FileProblem(const FileError& error) const;
   std::string InputIsOutput(std::string_view name) const;
+  // --changes naming the level, or a name taken by what is not a file.
+  std::string ChangesIsLevel(std::string_view name) const;
+  std::string ChangesNotRegularFile(std::string_view name) const;
+  // A refused answer that ends the run: why, the question it answered
+  // (its prompt) and the answer as given.
+  std::string RefusedAnswer(std::string_view refusal, std::string_view prompt, std::string_view answer) const;
 
   // What the level's path holds, told before the first question about it.
   std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const;
@@ -68,11 +74,15 @@ class Messages {
   std::string RestoreSummary(int64_t events) const;
   std::string Unrestored(int64_t circles) const;
   std::string TimelineIsOutput(std::string_view name) const;
+  // A circle whose last floor lies below its first: it holds no floor.
+  std::string EmptyCircle(int32_t number, const Circle& circle) const;
 
  private:
   std::string Format(Text id, std::initializer_list<std::string_view> values) const {
     return texts_.Format(id, values);
   }
+
+  std::string_view Reason(const FileError& error) const;
 
   Texts texts_;
 };

@@ -107,6 +107,7 @@ constexpr TextEntry kTable[] = {
      "The new file has been written. Press any key to end the program."},
     {Text::kAskRestoreBpm, "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ",
      "Return to the level's own BPM after each circle? (1 = yes) : "},
+    {Text::kDoneNoKey, "새파일이 생성되었습니다.", "The new file has been written."},
 
     {Text::kNotANumber, "숫자를 입력하세요.", "Please enter a number."},
     {Text::kBpmAboveZero, "BPM은 0보다 큰 수여야 합니다.", "The BPM must be a number above 0."},
@@ -119,6 +120,11 @@ constexpr TextEntry kTable[] = {
     {Text::kAnswersEnded, "입력이 끝나서 작업을 중단합니다. 파일을 만들지 않았습니다.",
      "The answers ended, so the run stops. No file was written."},
     {Text::kPressAnyKey, "아무 키나 누르면 종료합니다.", "Press any key to end."},
+    {Text::kNotAWholeNumber, "정수를 입력하세요.", "Please enter a whole number."},
+    {Text::kNumberOutOfRange, "범위를 벗어난 수입니다: {1}. -2147483648부터 2147483647까지의 정수를 입력하세요.",
+     "The number {1} is out of range: please enter a whole number from -2147483648 to 2147483647."},
+    {Text::kRefusedAnswer, "{1} (질문 \"{2}\"의 답 \"{3}\") 파일을 만들지 않았습니다.",
+     "{1} (the answer \"{3}\" to \"{2}\") No file was written."},
 
     {Text::kCannotOpen, "파일을 열 수 없습니다: {1} ({2})", "Cannot open the file {1} ({2})"},
     {Text::kCannotRead, "파일을 읽을 수 없습니다: {1} ({2})", "Cannot read the file {1} ({2})"},
@@ -132,6 +138,16 @@ constexpr TextEntry kTable[] = {
      "아무것도 바꾸지 않았습니다.",
      "The output's name is taken by something that is not a regular file (a device, a FIFO, a socket or a "
      "folder), so nothing was written: {1}. Nothing was changed."},
+    {Text::kChangesIsLevel, "바뀐 내용 목록을 레벨 파일에 쓸 수는 없습니다: {1}",
+     "The list of changes cannot go into the level itself: {1}"},
+    {Text::kChangesNotRegularFile,
+     "바뀐 내용 목록 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
+     "아무것도 바꾸지 않았습니다.",
+     "The name of the list of changes is taken by something that is not a regular file (a device, a FIFO, a "
+     "socket or a folder), so nothing was written: {1}. Nothing was changed."},
+    {Text::kNoSuchFile, "그런 파일이나 폴더가 없습니다", "No such file or directory"},
+    {Text::kPermissionDenied, "권한이 없습니다", "Permission denied"},
+    {Text::kIsFolder, "폴더입니다", "Is a directory"},
 
     {Text::kPathFacts, "타일 {1}개, 미드스핀 {2}개, 마법진 범위 1~{3}번",
      "Tiles: {1}, midspins: {2}, circles on tiles 1 to {3}"},
@@ -221,6 +237,10 @@ constexpr TextEntry kTable[] = {
      "연주됩니다 (그 타일들에 있던 레벨의 속도 이벤트 때문입니다).",
      "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run at "
      "{3} BPM where the level ran at {2} (the level's own speed events on those tiles make it so)."},
+    {Text::kNoCircleGiven, "마법진을 주지 않아서 레벨은 바뀌지 않았습니다 (--circle 시작타일-끝타일@BPM).",
+     "No magic circle was given, so the level is unchanged (--circle FROM-TO@BPM)."},
+    {Text::kEmptyCircle, "{1}번째 마법진은 끝타일({3})이 시작타일({2})보다 작아서 비어 있습니다.",
+     "Circle {1} is empty: its last tile ({3}) is below its first tile ({2})."},
 };
 
 constexpr bool InOrder() {
@@ -237,6 +257,16 @@ std::optional<Language> ParseLanguage(std::string_view name) {
   if (name == "ko") return Language::kKorean;
   if (name == "en") return Language::kEnglish;
   return std::nullopt;
+}
+
+std::optional<Language> ParseLanguageVariable(std::string_view name) {
+  // A locale ("en_US.UTF-8", "ko-KR", "en@euro") names its language first.
+  if (name.size() < 2 || (name.size() > 2 && std::string_view("_-.@").find(name[2]) == std::string_view::npos)) {
+    return std::nullopt;
+  }
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char code[] = {lower(name[0]), lower(name[1]), '\0'};
+  return ParseLanguage(code);
 }
 
 std::span<const TextEntry> TextTable() { return kTable; }

@@ -16,8 +16,11 @@ namespace tiletune {
 
 enum class Language : uint8_t { kKorean, kEnglish };
 
-// "ko" or "en", as --lang and TILETUNE_LANG spell them.
+// "ko" or "en", as --lang spells them.
 std::optional<Language> ParseLanguage(std::string_view name);
+// The language TILETUNE_LANG names: "ko" or "en" in any case, alone or as a
+// locale names it ("en_US", "ko_KR.UTF-8"), as such variables are often set.
+std::optional<Language> ParseLanguageVariable(std::string_view value);
 
 // The texts by name. A placeholder {1}, {2}, ... stands for the first,
 // second, ... value given to Texts::Format.
@@ -51,6 +54,7 @@ enum class Text : uint16_t {
   kAskCircleBpm,    // {1} the circle's number
   kDone,
   kAskRestoreBpm,
+  kDoneNoKey,  // the closing message where no key is awaited
 
   // Refused answers, and the end of the answers.
   kNotANumber,
@@ -60,6 +64,9 @@ enum class Text : uint16_t {
   kCircleOutsidePath,  // {1} the last floor a circle may use
   kAnswersEnded,
   kPressAnyKey,
+  kNotAWholeNumber,
+  kNumberOutOfRange,  // {1} the answer
+  kRefusedAnswer,     // {1} why, {2} the question, {3} the answer
 
   // Files. {1} the name in quotes, {2} the system's reason.
   kCannotOpen,
@@ -67,6 +74,12 @@ enum class Text : uint16_t {
   kCannotWrite,
   kInputIsOutput,  // {1} the name in quotes
   kOutputNotRegularFile,  // {1} the name in quotes
+  kChangesIsLevel,         // {1} the name in quotes
+  kChangesNotRegularFile,  // {1} the name in quotes
+  // The system's common reasons, in the run's language.
+  kNoSuchFile,
+  kPermissionDenied,
+  kIsFolder,
 
   // The level.
   kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor
@@ -110,6 +123,8 @@ enum class Text : uint16_t {
   kUnrestored,        // {1} circles
   kNoStartBpm,
   kMidspinAftermath,  // {1} first floor, {2} BPM before, {3} BPM after, {4} floors
+  kNoCircleGiven,
+  kEmptyCircle,     // {1} the circle's number, {2} its first floor, {3} its last
 
   kCount
 };

@@ -115,7 +115,7 @@ class ToolRun {
     if (!options_.dry_run) output = files_.CreatePending(output_name);
     ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
     std::optional<ChangesFile> changes_file;
-    if (options_.changes_path) changes_file.emplace(files_.CreatePending(*options_.changes_path), options_.changes);
+    if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
     ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
     std::unique_ptr<PendingFile> timeline_file;
     if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
@@ -178,6 +178,7 @@ class ToolRun {
   std::string SpeedSummary(const SpeedPass& pass) const {
     std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
     if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
+    summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) summary += "\n" + messages_.RestoreSummary(pass.restore_events());
     if (pass.unrestored_circles() > 0) summary += "\n" + messages_.Unrestored(pass.unrestored_circles());
     std::vector<SpeedTimeline::CircleAftermath> aftermaths = pass.timeline().CircleAftermaths();
@@ -192,9 +193,10 @@ class ToolRun {
   void OpenLevel() {
     std::optional<std::string> name = options_.level_name;
     for (;;) {
-      if (!name) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
+      bool typed = !name;
+      if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
-        auto input = std::make_unique<ReplaySource>(files_.OpenForReading(*name));
+        auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
         PathSummary path;
         ReadLevelPath(*input, path);
         input->Rewind();
@@ -203,14 +205,65 @@ class ToolRun {
         dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
       } catch (const FileError& error) {
-        if (!dialogue_.interactive()) throw;
+        if (!MayAskAgain()) throw;
         dialogue_.Tell(messages_.FileProblem(error));
       } catch (const LevelError& error) {
-        if (!dialogue_.interactive()) throw;
+        if (!MayAskAgain()) throw;
         dialogue_.Tell(messages_.LevelProblem(error));
       }
       name.reset();
     }
+  }
+
+  // Once an option chose the pass nothing is asked, the level's name
+  // included; without a terminal no one could answer.
+  bool MayAskAgain() const { return dialogue_.interactive() && !options_.pass; }
+
+  // Opens `name`. A typed name that names no file may be a dragged path in
+  // a form some terminals give it (escaped, or a file URI): those readings
+  // are tried before the name is refused, and `name` becomes the one that
+  // opened.
+  std::unique_ptr<ByteSource> OpenLevelFile(std::string& name, bool typed) {
+    try {
+      return files_.OpenForReading(name);
+    } catch (const FileError& error) {
+      if (!typed || error.cause() != FileError::Cause::kNoSuchFile) throw;
+      for (std::string& reading : OtherFileNameReadings(name)) {
+        try {
+          std::unique_ptr<ByteSource> input = files_.OpenForReading(reading);
+          name = std::move(reading);
+          return input;
+        } catch (const FileError&) {
+          // Not this reading either; the name as typed is what gets refused.
+        }
+      }
+      throw;
+    }
+  }
+
+  // The list of changes is written like the output, and refused in its own
+  // words: a message about the output would send the person to the wrong
+  // file.
+  std::unique_ptr<PendingFile> CreateChangesFile() {
+    try {
+      return files_.CreatePending(*options_.changes_path);
+    } catch (const FileError& error) {
+      if (error.action() != FileError::Action::kNotRegularFile) throw;
+      throw RunError(messages_.ChangesNotRegularFile(*options_.changes_path));
+    }
+  }
+
+  // A speed pass that changed nothing says why, though it succeeded: no
+  // circle was given, or a circle's floors run backwards.
+  std::string UnchangedNotes(const SpeedPass& pass) const {
+    std::string notes;
+    if (options_.pass && options_.circles.empty()) notes += "\n" + std::string(messages_[Text::kNoCircleGiven]);
+    int32_t number = 0;
+    for (const auto& report : pass.circle_reports()) {
+      ++number;
+      if (report.circle.end_tile < report.circle.start_tile) notes += "\n" + messages_.EmptyCircle(number, report.circle);
+    }
+    return notes;
   }
 
   // The list of changes must not take the place of the level, nor of the
@@ -219,7 +272,7 @@ class ToolRun {
     CheckTimelinePath(output_name);
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
-    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.InputIsOutput(level_name_));
+    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
     // Neither may exist yet, so their names are compared too.
     bool same_name = std::filesystem::path(path).lexically_normal() ==
                      std::filesystem::path(output_name).lexically_normal();
@@ -279,9 +332,17 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
     dialogue.Tell(error.what());
     status = 1;
   }
-  if (status == 0 && run.wrote_file()) dialogue.Show(messages[Text::kDone]);
-  if (dialogue.interactive()) {
-    // A window opened by double-click would close before the message is read.
+  // A window opened by a double-click or a drag would close before its
+  // last message is read. Answers ended at the terminal (Ctrl+D) are the
+  // person's own way of ending: no second key.
+  bool key_awaited = options.wait_for_key && dialogue.interactive() && !dialogue.answers_ended();
+  if (status == 0 && run.wrote_file()) {
+    // Scripts that pipe the answers in read the closing line as it has
+    // always been, key sentence included.
+    bool as_always = key_awaited || (!dialogue.interactive() && !options.pass);
+    dialogue.Show(messages[as_always ? Text::kDone : Text::kDoneNoKey]);
+  }
+  if (key_awaited) {
     if (status != 0) dialogue.Tell(messages[Text::kPressAnyKey]);
     console.WaitForKey();
   }

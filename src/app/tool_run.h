@@ -54,6 +54,11 @@ struct RunOptions {
   TimelineListener* timeline = nullptr;
   // The language of every prompt and message.
   Language language = Language::kKorean;
+  // The tool was started as a double-click or a drag starts it: with no
+  // arguments, or the level alone. Its window closes when the run ends, so
+  // at a terminal the run waits for a key first. A command typed with
+  // options runs in a shell that stays open, and waits for nothing.
+  bool wait_for_key = true;
 };
 
 // Runs the dialogue and the chosen pass; returns the exit status.

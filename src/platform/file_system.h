@@ -19,21 +19,30 @@
 namespace tiletune {
 
 // A file that cannot be opened, read or written; the app puts it into
-// words. `reason` is the system's own (empty for kNotRegularFile).
+// words. `reason` is the system's own (empty for kNotRegularFile), in the
+// system's language; `cause` sorts the common reasons, so the app can say
+// them in the run's language instead.
 class FileError : public std::runtime_error {
  public:
   // kNotRegularFile: the output's name is taken by something that is not a
   // regular file (a device, a FIFO, a socket, a directory), left untouched.
   enum class Action { kOpen, kRead, kWrite, kNotRegularFile };
-  FileError(Action action, std::string name, std::string reason)
-      : std::runtime_error("file error"), action_(action), name_(std::move(name)), reason_(std::move(reason)) {}
+  enum class Cause { kOther, kNoSuchFile, kPermission, kIsDirectory };
+  FileError(Action action, std::string name, std::string reason, Cause cause = Cause::kOther)
+      : std::runtime_error("file error"),
+        action_(action),
+        cause_(cause),
+        name_(std::move(name)),
+        reason_(std::move(reason)) {}
 
   Action action() const { return action_; }
+  Cause cause() const { return cause_; }
   const std::string& name() const { return name_; }
   const std::string& reason() const { return reason_; }
 
  private:
   Action action_;
+  Cause cause_;
   std::string name_;
   std::string reason_;
 };

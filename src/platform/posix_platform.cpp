@@ -138,6 +138,26 @@ void ReleaseSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previo
 
 std::string Reason(int error) { return strerror(error); }
 
+// The common reasons a file does not open, which the tool words itself.
+FileError::Cause CauseOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::Cause::kNoSuchFile;
+    case EACCES:
+    case EPERM:
+      return FileError::Cause::kPermission;
+    case EISDIR:
+      return FileError::Cause::kIsDirectory;
+    default:
+      return FileError::Cause::kOther;
+  }
+}
+
+FileError CannotOpen(const std::string& name, int error) {
+  return FileError(FileError::Action::kOpen, name, Reason(error), CauseOf(error));
+}
+
 // An arrow or function key sends several bytes (ESC [ A), a character
 // outside ASCII several too; the rest of the key arrives together with its
 // first byte or right after it. Left unread, it would land on the shell's
@@ -533,11 +553,11 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError(FileError::Action::kOpen, name, Reason(errno));
+    if (fd < 0) throw CannotOpen(name, errno);
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       close(fd);
-      throw FileError(FileError::Action::kOpen, name, Reason(EISDIR));
+      throw CannotOpen(name, EISDIR);
     }
     return std::make_unique<FdSource>(fd, name);
   }

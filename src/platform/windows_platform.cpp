@@ -173,6 +173,20 @@ std::string Reason(DWORD error) {
   return FromWide(text, CP_UTF8);
 }
 
+// The common reasons a file does not open, which the tool words itself.
+FileError::Cause CauseOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return FileError::Cause::kNoSuchFile;
+    case ERROR_ACCESS_DENIED:
+      return FileError::Cause::kPermission;
+    default:
+      return FileError::Cause::kOther;
+  }
+}
+
 // Writes UTF-8 text to a standard handle: UTF-16 on a console, code page
 // 949 bytes otherwise. Nothing is buffered, so the text is out before the
 // next answer is read.
@@ -521,13 +535,14 @@ class WindowsFileSystem : public FileSystem {
     HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      throw FileError(FileError::Action::kOpen, name, Reason(GetLastError()));
+      DWORD error = GetLastError();
+      throw FileError(FileError::Action::kOpen, name, Reason(error), CauseOf(error));
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       CloseHandle(handle);
-      throw FileError(FileError::Action::kOpen, name, strerror(EISDIR));
+      throw FileError(FileError::Action::kOpen, name, strerror(EISDIR), FileError::Cause::kIsDirectory);
     }
     return std::make_unique<HandleSource>(handle, name);
   }

@@ -182,7 +182,8 @@ def main(argv):
     if not targets:
         shared = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "levels")
         if not os.path.isdir(shared):
-            print("no ../shared/levels beside the project: skipped")
+            print("skipped: no folder %s of real levels beside the project; "
+                  "this test runs where it exists" % os.path.normpath(shared))
             return SKIPPED
         targets = [shared]
     levels = []
