@@ -89,7 +89,7 @@ size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter
       expect_ = Expect::kAfterComma;
       ++pos;
     } else {
-      double value;
+      double value = 0;
       size_t end = ReadPlainDecimal(text, pos, &value);
       bool plain = end != pos;
       if (!plain) {
@@ -126,7 +126,7 @@ void AngleList::Carry(std::string_view part) {
 void AngleList::TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener) {
   if (token.size() > kLongestNumber) Fail(LevelProblem::kNumberTooLong, token, 0);
   if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, line);
-  double value;
+  double value = 0;
   LevelProblem problem = Parse(token, &value);
   if (problem != LevelProblem::kNone) Fail(problem, token, line);
   Add(value, listener);
