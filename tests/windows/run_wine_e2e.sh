@@ -147,10 +147,10 @@ compare() {
 
   # The system's reason in parentheses is left out (a sentence may follow
   # it), and the full path of a written file (the level, or the list of
-  # changes) is cut to its name: the two systems word errors and spell
+  # changes, the timeline) is cut to its name: the two systems word errors and spell
   # paths differently.
   local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
-  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \).*[/\\]\([^/\\]*\)$#\1\2#'
+  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \).*[/\\]\([^/\\]*\)$#\1\2#'
   if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
             <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
     fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
