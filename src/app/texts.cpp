@@ -74,6 +74,10 @@ constexpr TextEntry kTable[] = {
     {Text::kSecondLevelFile, "레벨 파일은 하나만 줄 수 있습니다 / only one level file: {1}",
      "only one level file: {1}"},
     {Text::kMissingOutput, "{1} 뒤에 출력 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
+    {Text::kOutputDash,
+     "레벨을 표준 출력으로 쓸 수는 없습니다. \"-\"라는 이름의 파일이라면 ./{1} 처럼 주세요 / "
+     "the level cannot be written to standard output; for a file named \"-\" give ./{1}",
+     "the level cannot be written to standard output; for a file named \"-\" give ./{1}"},
     {Text::kSecondOutput, "출력 파일은 하나만 줄 수 있습니다 / only one output: {1}", "only one output: {1}"},
     {Text::kMissingChanges, "{1} 뒤에 CSV 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
     {Text::kSecondChanges, "CSV 파일은 하나만 줄 수 있습니다 / only one list of changes: {1}",

@@ -30,6 +30,7 @@ enum class Text : uint16_t {
   kUnknownOption,      // {1} the option
   kSecondLevelFile,    // {1} the second name
   kMissingOutput,      // {1} the option
+  kOutputDash,  // {1} "-"
   kSecondOutput,       // {1} the second name
   kMissingChanges,     // {1} the option
   kSecondChanges,      // {1} the second name
