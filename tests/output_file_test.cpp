@@ -336,7 +336,9 @@ TEST_P(OutputFileTest, AGroupIsCommittedWholeOrNotAtAll) {
     EXPECT_EQ(ending.status, 0) << c.name;
     EXPECT_EQ(ending.said, succeeds ? "" : "refused") << c.name;
     EXPECT_EQ(ReadFile(list_name), succeeds ? "new list\n" : "earlier list\n") << c.name;
-    if (!fs::is_fifo(Out())) EXPECT_EQ(ReadFile(Out()), succeeds ? "new level\n" : "earlier level\n") << c.name;
+    if (!fs::is_fifo(Out())) {
+      EXPECT_EQ(ReadFile(Out()), succeeds ? "new level\n" : "earlier level\n") << c.name;
+    }
     EXPECT_EQ(Files(), (std::vector<std::string>{"changes.csv", "out.adofai"})) << c.name;
   }
 }

@@ -10,9 +10,12 @@
 // directory ("tiletune-XXXXXXXX.tmp", never longer than any legal output
 // name needs, as names are taken relative to the directory), removed on
 // every ending a program can catch. An existing output that is not a
-// regular file or a symbolic link is refused, at the start and again at the
-// commit; a replaced regular file passes its permission bits on (and, for
-// root, its owner and group).
+// regular file, or a symbolic link to one that is not, is refused, at the
+// start and again at the commit; a replaced regular file passes its
+// permission bits on (and, for root, its owner and group). A level and the
+// files that describe it are committed as one group: all checked first,
+// then each moved in with the older file kept aside (renameat2's exchange,
+// or a second link), so a failing move puts the earlier ones back.
 //
 // Signals. Every signal whose default action ends the process, and that is
 // not ignored when the tool starts, is caught: the handler removes a named
