@@ -56,6 +56,14 @@ TEST(ChangesCsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"cr\r", "\"cr\r\""},
       {" padded ", " padded "},
       {"회전", "회전"},
+      // What a spreadsheet would run as a formula is shown as text.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "\"'+1\""},
+      {"-1", "\"'-1\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tTab", "\"'\tTab\""},
+      {"\rCr", "\"'\rCr\""},
+      {"a=b", "a=b"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Csv({{Kind::kMoved, 1, 2, c.type, "", 0}}), std::string(kHeader) + "moved,1,2," + c.field + ",,\r\n")

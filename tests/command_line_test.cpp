@@ -68,7 +68,9 @@ TEST(CommandLineTest, OptionLines) {
       {{"--output=o.adofai", "l.adofai"}, 0, std::nullopt, {}, false, std::nullopt, "o.adofai"},
       {{"--lang", "en", "l.adofai"}, 0, std::nullopt, {}},
       {{"--lang=ko"}, 0, std::nullopt, {}},
+      {{"-o", "./-", "l.adofai"}, 0, std::nullopt, {}, false, std::nullopt, "./-"},
       // Refused.
+      {{"-o", "-", "l.adofai"}, 2, std::nullopt, {}},  // not standard output, and no file named "-"
       {{"--speed"}, 2, std::nullopt, {}},  // nothing is asked, so not the file either
       {{"--circle", "1-8@150"}, 2, std::nullopt, {}},
       {{"--midspin"}, 2, std::nullopt, {}},

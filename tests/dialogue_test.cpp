@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <sstream>
 
@@ -103,12 +104,17 @@ TEST(AnswersTest, BpmsAreDecimalNumbers) {
   EXPECT_EQ(ParseBpm(std::string(400, '9')), std::numeric_limits<double>::infinity());
   const Messages korean;
   EXPECT_EQ(RefuseBpm(korean, 0), "BPM은 0보다 큰 수여야 합니다.");
-  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::quiet_NaN()), RefuseBpm(korean, 0));
-  // A full turn doubles the circle's BPM: it must stay finite.
-  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::infinity()), "BPM이 너무 큽니다.");
-  EXPECT_EQ(RefuseBpm(korean, 1e308), "BPM이 너무 큽니다.");
-  EXPECT_EQ(RefuseBpm(korean, std::numeric_limits<double>::max() / 2), "");
   EXPECT_EQ(RefuseBpm(korean, 0.001), "");
+  // Every BPM event stays finite: the largest BPM times a whole turn over
+  // 180 is, the next double's is not, and a BPM of 400 nines is told it is
+  // too large, with the limit.
+  const double largest = LargestBpm();
+  EXPECT_TRUE(std::isfinite(largest / 180.0 * 360.0));
+  EXPECT_FALSE(std::isfinite(std::nextafter(largest, HUGE_VAL) / 180.0 * 360.0));
+  EXPECT_EQ(RefuseBpm(korean, largest), "");
+  const std::string too_large = RefuseBpm(Messages(Language::kEnglish), std::nextafter(largest, HUGE_VAL));
+  EXPECT_EQ(too_large, "The BPM must be at most 8.988465674311579e+307; above it a BPM event's value would be infinite.");
+  EXPECT_EQ(RefuseBpm(Messages(Language::kEnglish), *ParseBpm(std::string(400, '9'))), too_large);
   EXPECT_EQ(RefuseBpm(Messages(Language::kEnglish), 0), "The BPM must be a number above 0.");
 }
 

@@ -433,6 +433,33 @@ TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
   EXPECT_NE(Run("missing.adofai\n").err.find("\"missing.adofai\""), std::string::npos);
 }
 
+// A level that can be read only once (a pipe, a FIFO) is opened once: the
+// bytes read for the facts line are those the copy starts from. An endless
+// input that is no level is refused at once, not read for ever. Each run
+// has the fixture's time limit.
+TEST_F(E2eTest, AnInputThatCanBeReadOnlyOnceIsOpenedOnce) {
+  const std::string level = Level("RRRR!R", "\t\t{ \"floor\": 3, \"eventType\": \"Twirl\"},\n");
+  WriteFile(dir_ / "level.adofai", level);
+  Result from_file = Run("", {"--midspin", "-o", "file.adofai", "level.adofai"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+
+  Result piped = Run(level, {"--midspin", "-o", "piped.adofai", "/dev/stdin"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(ReadFile(dir_ / "piped.adofai"), ReadFile(dir_ / "file.adofai"));
+
+  ASSERT_EQ(mkfifo((dir_ / "level.fifo").c_str(), 0644), 0);
+  std::thread writer([&] { std::ofstream(dir_ / "level.fifo", std::ios::binary) << level; });
+  Result fifo = Run("", {"--midspin", "-o", "fifo.adofai", "level.fifo"});
+  writer.join();
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_EQ(ReadFile(dir_ / "fifo.adofai"), ReadFile(dir_ / "file.adofai"));
+
+  Result zeros = Run("", {"--lang", "en", "--midspin", "-o", "zero.adofai", "/dev/zero"});
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_NE(zeros.err.find("Not a level file"), std::string::npos) << zeros.err;
+  EXPECT_FALSE(fs::exists(dir_ / "zero.adofai"));
+}
+
 TEST_F(E2eTest, AnOutputThatCannotBeWrittenIsReported) {
   // A directory in the output's place cannot be replaced, even by root.
   WriteFile(dir_ / "level.adofai", Level("RR", ""));

@@ -271,11 +271,14 @@ TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
   struct Case {
     const char* name;
     std::string level;
+    LevelProblem problem = LevelProblem::kHeldTooLong;
   };
   const std::vector<Case> refused = {
       {"a member past the limit", "{\"actions\": [{\"floor\": 1, \"x\": \"" + std::string(5000, 'a') + "\"}]}"},
       {"a member that never closes", "{\"actions\": [{\"floor\": 1, \"x\": [" + std::string(100000, '1') + "\n"},
-      {"blanks past the limit after the last member", "{\"actions\": [{\"floor\": 1}" + std::string(5000, ' ') + "]}"},
+      // Named as what they are, not as an event that never closes.
+      {"blanks past the limit after the last member",
+       "{\"actions\": [{\"floor\": 1}" + std::string(5000, ' ') + "]}", LevelProblem::kBlanksTooLong},
   };
   for (const auto& c : refused) {
     MarkingPass pass;
@@ -283,7 +286,7 @@ TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
       Copy(c.level, pass, SIZE_MAX, small);
       ADD_FAILURE() << c.name << ": copied";
     } catch (const LevelError& error) {
-      EXPECT_EQ(error.problem(), LevelProblem::kHeldTooLong) << c.name;
+      EXPECT_EQ(error.problem(), c.problem) << c.name;
     }
   }
 

@@ -9,6 +9,7 @@
 
 #include "level/level_error.h"
 #include "level/level_pass.h"
+#include "level/path_reading.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
@@ -243,6 +244,68 @@ TEST(LevelScannerTest, PathsItCannotRead) {
       }
     }
   }
+}
+
+// What would keep a reader busy for ever, or make it read one token again
+// with every block, is refused at once: a number longer than any number
+// can be (in the path or as a floor), and a file whose object does not
+// begin near its start.
+TEST(LevelScannerTest, EndlessTokensAndLateObjectsAreRefused) {
+  struct Case {
+    const char* name;
+    std::string level;
+    LevelProblem problem;
+  };
+  const std::string digits(kLongestNumber + 1, '1');
+  const Case cases[] = {
+      {"a long angle", "{\"angleData\": [0, " + digits + "], \"actions\": []}", LevelProblem::kNumberTooLong},
+      {"a long floor", "{\"pathData\": \"R\", \"actions\": [{\"floor\": " + digits + "}]}",
+       LevelProblem::kNumberTooLong},
+      {"a long bare floor", "{\"pathData\": \"R\", \"actions\": [{\"floor\": t" + digits + "}]}",
+       LevelProblem::kNumberTooLong},
+      {"64 KiB of blanks first", std::string(kLongestBeforeObject, ' ') + "{\"pathData\": \"R\"}",
+       LevelProblem::kNoObject},
+      {"a NUL byte first", std::string("\0{\"pathData\": \"R\"}", 17), LevelProblem::kNoObject},
+  };
+  for (const auto& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, SIZE_MAX}) {
+      try {
+        Scan(c.level, piece);
+        ADD_FAILURE() << c.name << " was read";
+      } catch (const LevelError& error) {
+        EXPECT_EQ(error.problem(), c.problem) << c.name << ", pieces of " << piece;
+      }
+    }
+  }
+  // Just inside the bounds: read as ever.
+  const std::string number = "0." + std::string(kLongestNumber - 2, '5');
+  EXPECT_EQ(Scan("{\"angleData\": [" + number + "]}", 3).angles, std::vector<double>{0.5555555555555556});
+  EXPECT_EQ(Scan("\xEF\xBB\xBF" + std::string(kLongestBeforeObject - 4, '\n') + "{\"pathData\": \"RL\"}", 5).tiles, "RL");
+}
+
+// An angle list's number as long as one may be, over and over, streams in
+// linear time: at 256 MB, far more than any block, it is refused at once.
+TEST(LevelScannerTest, AnEndlessNumberIsRefusedWithoutReadingOn) {
+  class EndlessNumber : public ByteSource {
+   public:
+    size_t Read(char* buffer, size_t size) override {
+      static constexpr std::string_view kStart = "{\"angleData\": [1";
+      size_t n = 0;
+      for (; n < size && given_ < kStart.size(); ++n) buffer[n] = kStart[given_++];
+      std::memset(buffer + n, '1', size - n);
+      given_ += size - n;
+      return size;
+    }
+    size_t given_ = 0;
+  } endless;
+  PathSummary summary;
+  try {
+    ReadLevelPath(endless, summary);
+    ADD_FAILURE() << "read";
+  } catch (const LevelError& error) {
+    EXPECT_EQ(error.problem(), LevelProblem::kNumberTooLong);
+  }
+  EXPECT_LT(endless.given_, size_t{1} << 20);
 }
 
 TEST(LevelScannerTest, FactsForTheWarnings) {

@@ -270,6 +270,79 @@ TEST_P(OutputFileTest, WhatTakesTheNameDuringTheRunIsRefusedAtTheCommit) {
   EXPECT_EQ(Files(), std::vector<std::string>{"out.adofai"});
 }
 
+// A link stands for what it leads to: one to a device or a FIFO (as
+// /dev/stdout leads to a terminal or a pipe) is refused before anything is
+// written, and the link stays.
+TEST_P(OutputFileTest, ALinkToSomethingNotARegularFileIsRefused) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  for (const std::string& target : std::vector<std::string>{"/dev/null", (dir_ / "fifo").string()}) {
+    fs::remove(Out());
+    fs::create_symlink(target, Out());
+    try {
+      files_->CreatePending(Out());
+      ADD_FAILURE() << target << " taken as an output";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.action(), FileError::Action::kNotRegularFile) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(Out())) << target;
+    EXPECT_EQ(fs::read_symlink(Out()), target);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "out.adofai"})) << target;
+  }
+}
+
+// A level and its list of changes are put in place together or not at all:
+// whichever of them fails at the commit, after the other is ready, both
+// older files stay as they were and no temporary file is left.
+TEST_P(OutputFileTest, AGroupIsCommittedWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    void (*before_rename)();
+    bool (*rename_fails)(const std::string&);
+  };
+  static fs::path level_name, list_name;
+  level_name = Out();
+  list_name = dir_ / "changes.csv";
+  const Case cases[] = {
+      {"the level's move fails", nullptr, [](const std::string& name) { return name == level_name.string(); }},
+      {"the list's move fails", nullptr, [](const std::string& name) { return name == list_name.string(); }},
+      {"the level's name becomes a FIFO",
+       [] {
+         fs::remove(level_name);
+         mkfifo(level_name.c_str(), 0644);
+       },
+       nullptr},
+      {"everything succeeds", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Out());
+    WriteFile(Out(), "earlier level\n");
+    WriteFile(list_name, "earlier list\n");
+    OutputFileSeamForTests().before_rename = c.before_rename;
+    OutputFileSeamForTests().rename_fails = c.rename_fails;
+    bool succeeds = c.before_rename == nullptr && c.rename_fails == nullptr;
+    Ending ending = InChild([&](std::string* say) {
+      auto list = files_->CreatePending(list_name.string());
+      auto level = files_->CreatePending(Out());
+      list->Write("new list\n", 9);
+      level->Write("new level\n", 10);
+      PendingFile* group[] = {list.get(), level.get()};
+      try {
+        PendingFile::CommitTogether(group);
+      } catch (const FileError&) {
+        *say = "refused";
+      }
+      return 0;
+    });
+    EXPECT_EQ(ending.status, 0) << c.name;
+    EXPECT_EQ(ending.said, succeeds ? "" : "refused") << c.name;
+    EXPECT_EQ(ReadFile(list_name), succeeds ? "new list\n" : "earlier list\n") << c.name;
+    if (!fs::is_fifo(Out())) {
+      EXPECT_EQ(ReadFile(Out()), succeeds ? "new level\n" : "earlier level\n") << c.name;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"changes.csv", "out.adofai"})) << c.name;
+  }
+}
+
 TEST_P(OutputFileTest, ALinkIsReplacedAndItsTargetKept) {
   WriteFile(dir_ / "target.adofai", "target\n");
   fs::create_symlink("target.adofai", Out());

@@ -77,7 +77,7 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
        {Bpm(1, "100.000000")}, "0보다"},
       {"a bpm that doubles past the largest number is asked again", "RRURR",
        "1\n1\n1\n1" + std::string(308, '0') + "\n100\n", count + start + end + bpm + bpm,
-       {Bpm(1, "100.000000")}, "너무 큽니다"},
+       {Bpm(1, "100.000000")}, "이하여야 합니다"},
       {"bpm 0 and below are asked again", "RRURR", "1\n1\n4\n0\n-150\n0.0\n100\n",
        count + start + end + bpm + bpm + bpm + bpm,
        {Bpm(1, "100.000000"), Bpm(2, "50.000000"), Bpm(3, "150.000000"), Bpm(4, "100.000000")}, "0보다"},

@@ -89,6 +89,11 @@ class MemorySource : public ByteSource {
     }
     return n;
   }
+  bool Rewind() override {
+    pos_ = 0;
+    told_ = 0;
+    return true;
+  }
 
  private:
   static constexpr size_t kProgressStep = size_t{4} << 20;

@@ -1,6 +1,7 @@
 #include "app/answers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -120,11 +121,25 @@ std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_f
   return tile > last_floor ? messages.CircleOutsidePath(last_floor) : "";
 }
 
+double LargestBpm() {
+  // A tile's BPM is the circle's / 180 * its travel angle, at most 360.
+  auto fits = [](double bpm) { return std::isfinite(bpm / 180.0 * 360.0); };
+  const double infinity = std::numeric_limits<double>::infinity();
+  double bpm = std::numeric_limits<double>::max() / 2;
+  while (!fits(bpm)) bpm = std::nextafter(bpm, 0.0);
+  while (fits(std::nextafter(bpm, infinity))) bpm = std::nextafter(bpm, infinity);
+  return bpm;
+}
+
 std::string RefuseBpm(const Messages& messages, double bpm) {
   if (!(bpm > 0)) return std::string(messages[Text::kBpmAboveZero]);
-  // A tile may take twice the circle's BPM (a full turn); beyond that the
-  // file would get an infinite BPM.
-  if (!std::isfinite(bpm * 2)) return std::string(messages[Text::kBpmTooLarge]);
+  static const double largest = LargestBpm();
+  if (bpm > largest) {
+    // The shortest text that reads back as the limit itself.
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, largest).ptr;
+    return messages.BpmTooLarge(std::string(text, end));
+  }
   return "";
 }
 

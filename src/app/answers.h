@@ -43,7 +43,12 @@ std::vector<std::string> OtherFileNameReadings(std::string_view name);
 std::string RefuseCircleCount(const Messages& messages, int32_t count, int32_t last_floor);
 std::string RefuseStartTile(const Messages& messages, int32_t tile, int32_t last_floor);
 std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_floor);
+// A BPM above 0 and at most LargestBpm(); an infinite one (more digits than
+// a double holds) is too large.
 std::string RefuseBpm(const Messages& messages, double bpm);
+// The largest circle BPM whose events all stay finite: times the largest
+// travel angle (360) over 180.
+double LargestBpm();
 
 }  // namespace tiletune
 

@@ -21,7 +21,7 @@ void ChangesCsv::OnChange(const LevelChange& change) {
   row_ += ',';
   if (moved) row_ += std::to_string(change.new_floor);
   row_ += ',';
-  AddField(change.type);
+  AddTextField(change.type);
   row_ += ',';
   AddField(change.value);
   row_ += ',';
@@ -30,6 +30,22 @@ void ChangesCsv::OnChange(const LevelChange& change) {
   // without restoring events reads as it always did.
   if (change.restore) row_ += ",restore";
   writer_.WriteLine(row_);
+}
+
+void ChangesCsv::AddTextField(std::string_view text) {
+  // Text from the level that a spreadsheet would run as a formula gets a
+  // leading apostrophe, inside quotes, as the usual guidance against CSV
+  // injection asks; the spreadsheet shows the text, not its result.
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+    AddField(text);
+    return;
+  }
+  row_ += "\"'";
+  for (char c : text) {
+    if (c == '"') row_ += '"';
+    row_ += c;
+  }
+  row_ += '"';
 }
 
 void ChangesCsv::AddField(std::string_view field) {

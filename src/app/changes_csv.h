@@ -34,6 +34,8 @@ class ChangesCsv : public ChangeListener {
   // Appends `field` to row_, quoted when it holds a comma, a quote or a
   // line end.
   void AddField(std::string_view field);
+  // A field of text taken from the level, made safe for a spreadsheet.
+  void AddTextField(std::string_view text);
 
   LineWriter writer_;
   std::string row_;

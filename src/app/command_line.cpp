@@ -69,6 +69,9 @@ class CommandLineParser {
     } else if (arg == "--speed") {
       ChoosePass(Pass::kSpeed, arg);
     } else if (TakeValue(arg, {"-o", "--output"}, Text::kMissingOutput, value)) {
+      // "-" reads as standard output elsewhere; here it would be a file
+      // named "-", which is not what anyone who writes it means.
+      if (value && *value == "-") FailWith(Text::kOutputDash, *value);
       if (value) SetOnce(line_.run.output_path, *value, Text::kSecondOutput);
     } else if (TakeValue(arg, {"--changes"}, Text::kMissingChanges, value)) {
       if (value) SetOnce(line_.run.changes_path, *value, Text::kSecondChanges);

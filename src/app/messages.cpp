@@ -22,6 +22,10 @@ std::string Messages::AskCircleStart(int32_t number) const { return Format(Text:
 std::string Messages::AskCircleEnd(int32_t number) const { return Format(Text::kAskCircleEnd, {Number(number)}); }
 std::string Messages::AskCircleBpm(int32_t number) const { return Format(Text::kAskCircleBpm, {Number(number)}); }
 
+std::string Messages::BpmTooLarge(const std::string& largest) const {
+  return Format(Text::kBpmTooLarge, {largest});
+}
+
 std::string Messages::CircleOutsidePath(int32_t last_floor) const {
   return Format(Text::kCircleOutsidePath, {Number(last_floor)});
 }
@@ -116,6 +120,12 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kNoPath]);
     case tiletune::LevelProblem::kHeldTooLong:
       return std::string(texts_[Text::kHeldTooLong]);
+    case tiletune::LevelProblem::kBlanksTooLong:
+      return std::string(texts_[Text::kBlanksTooLong]);
+    case tiletune::LevelProblem::kNumberTooLong:
+      return std::string(texts_[Text::kNumberTooLong]);
+    case tiletune::LevelProblem::kNoObject:
+      return std::string(texts_[Text::kNoObject]);
     case tiletune::LevelProblem::kNone:
       break;
   }

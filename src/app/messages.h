@@ -34,6 +34,7 @@ class Messages {
   std::string AskCircleBpm(int32_t number) const;
   // A floor outside those a circle may use, 1 to `last_floor`.
   std::string CircleOutsidePath(int32_t last_floor) const;
+  std::string BpmTooLarge(const std::string& largest) const;
 
   // File errors name the file in quotes, so a stray blank shows; the
   // reason is the system's own words, or the table's for the common ones.

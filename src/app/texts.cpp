@@ -74,6 +74,10 @@ constexpr TextEntry kTable[] = {
     {Text::kSecondLevelFile, "레벨 파일은 하나만 줄 수 있습니다 / only one level file: {1}",
      "only one level file: {1}"},
     {Text::kMissingOutput, "{1} 뒤에 출력 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
+    {Text::kOutputDash,
+     "레벨을 표준 출력으로 쓸 수는 없습니다. \"-\"라는 이름의 파일이라면 ./{1} 처럼 주세요 / "
+     "the level cannot be written to standard output; for a file named \"-\" give ./{1}",
+     "the level cannot be written to standard output; for a file named \"-\" give ./{1}"},
     {Text::kSecondOutput, "출력 파일은 하나만 줄 수 있습니다 / only one output: {1}", "only one output: {1}"},
     {Text::kMissingChanges, "{1} 뒤에 CSV 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
     {Text::kSecondChanges, "CSV 파일은 하나만 줄 수 있습니다 / only one list of changes: {1}",
@@ -111,7 +115,8 @@ constexpr TextEntry kTable[] = {
 
     {Text::kNotANumber, "숫자를 입력하세요.", "Please enter a number."},
     {Text::kBpmAboveZero, "BPM은 0보다 큰 수여야 합니다.", "The BPM must be a number above 0."},
-    {Text::kBpmTooLarge, "BPM이 너무 큽니다.", "The BPM is too large."},
+    {Text::kBpmTooLarge, "BPM은 {1} 이하여야 합니다. 그보다 크면 BPM 이벤트의 값이 무한대가 됩니다.",
+     "The BPM must be at most {1}; above it a BPM event's value would be infinite."},
     {Text::kNoCircleFloors, "이 레벨에는 마법진을 둘 수 있는 타일이 없습니다.",
      "This level has no tile a magic circle can use."},
     {Text::kCircleOutsidePath, "마법진은 1번부터 {1}번 타일 사이에 있어야 합니다.",
@@ -176,6 +181,19 @@ constexpr TextEntry kTable[] = {
      "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 하나가 64 MiB가 넘도록 닫히지 않습니다. "
      "파일을 만들지 않았습니다.",
      "Cannot read the level: an event of the \"actions\" array does not close within 64 MiB. "
+     "No file was written."},
+    {Text::kBlanksTooLong,
+     "레벨을 읽을 수 없습니다: \"actions\" 배열의 이벤트 뒤의 공백이 64 MiB가 넘도록 이어집니다. "
+     "파일을 만들지 않았습니다.",
+     "Cannot read the level: the blanks after an event of the \"actions\" array go on for more than "
+     "64 MiB. No file was written."},
+    {Text::kNumberTooLong,
+     "레벨을 읽을 수 없습니다: 4 KiB가 넘는 숫자가 있습니다. 파일을 만들지 않았습니다.",
+     "Cannot read the level: it holds a number longer than 4 KiB. No file was written."},
+    {Text::kNoObject,
+     "레벨 파일이 아닙니다: 처음 64 KiB 안에 \"{\"로 시작하는 객체가 없거나, 그 앞에 NUL 바이트가 있습니다. "
+     "파일을 만들지 않았습니다.",
+     "Not a level file: no object (\"{\") begins within its first 64 KiB, or NUL bytes come before it. "
      "No file was written."},
     {Text::kLevelNotWhole, "레벨을 읽을 수 없습니다: {1}. 파일을 만들지 않았습니다.",
      "Cannot read the level: {1}. No file was written."},

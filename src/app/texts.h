@@ -30,6 +30,7 @@ enum class Text : uint16_t {
   kUnknownOption,      // {1} the option
   kSecondLevelFile,    // {1} the second name
   kMissingOutput,      // {1} the option
+  kOutputDash,  // {1} "-"
   kSecondOutput,       // {1} the second name
   kMissingChanges,     // {1} the option
   kSecondChanges,      // {1} the second name
@@ -59,7 +60,7 @@ enum class Text : uint16_t {
   // Refused answers, and the end of the answers.
   kNotANumber,
   kBpmAboveZero,
-  kBpmTooLarge,
+  kBpmTooLarge,  // {1} the largest BPM
   kNoCircleFloors,
   kCircleOutsidePath,  // {1} the last floor a circle may use
   kAnswersEnded,
@@ -96,6 +97,9 @@ enum class Text : uint16_t {
   kTooManyTiles,
   kNoPath,
   kHeldTooLong,
+  kBlanksTooLong,
+  kNumberTooLong,
+  kNoObject,
   kLevelNotWhole,  // {1} what is missing
   kNoActions,
   kActionsUnclosed,

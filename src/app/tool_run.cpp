@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/timeline_csv.h"
 #include "base/run_error.h"
+#include "io/replay_source.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
 #include "level/level_error.h"
@@ -78,9 +79,10 @@ class ChangesFile : public ChangeListener {
     csv_.OnChange(change);
     if (also_) also_->OnChange(change);
   }
-  void Commit() {
+  // Makes the file whole; it is committed with the level's group.
+  PendingFile& Finished() {
     csv_.Flush();
-    file_->Commit();
+    return *file_;
   }
 
  private:
@@ -104,8 +106,8 @@ class ToolRun {
     }
     CheckChangesPath(output_name);
     // The path was read to see what the level is; the copy reads it all
-    // from the start.
-    std::unique_ptr<ByteSource> input = files_.OpenForReading(level_name_);
+    // from the start, from the one opening of the level.
+    std::unique_ptr<ByteSource> input = std::move(level_);
     // The output takes the place of its name only once the whole run has
     // succeeded.
     std::unique_ptr<PendingFile> output;
@@ -153,15 +155,17 @@ class ToolRun {
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
-    // The lists first: should a move fail, the run fails with the older
-    // output untouched, so exit status 0 still means the new level is in
-    // place. The platform holds signals from the first move until the
-    // pending files are destroyed, when Run ends (see PendingFile::Commit):
-    // the success is told first.
-    if (changes_file) changes_file->Commit();
-    if (timeline_file) timeline_file->Commit();
+    // The level and the files that describe it are put in place together
+    // or not at all, so exit status 0 means every one of them is there and
+    // a failure leaves every older one as it was. The platform holds
+    // signals from the first move until the pending files are destroyed,
+    // when Run ends (see PendingFile::Commit): the success is told first.
+    std::vector<PendingFile*> group;
+    if (changes_file) group.push_back(&changes_file->Finished());
+    if (timeline_file) group.push_back(timeline_file.get());
+    if (output) group.push_back(output.get());
+    PendingFile::CommitTogether(group);
     if (output) {
-      output->Commit();
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
@@ -219,9 +223,11 @@ class ToolRun {
       bool typed = !name;
       if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
-        std::unique_ptr<ByteSource> input = OpenLevelFile(*name, typed);
+        auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
         PathSummary path;
         ReadLevelPath(*input, path);
+        input->Rewind();
+        level_ = std::move(input);
         level_name_ = *name;
         dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
@@ -328,6 +334,7 @@ class ToolRun {
   FileSystem& files_;
   const RunOptions& options_;
   std::string level_name_;
+  std::unique_ptr<ByteSource> level_;  // opened once, at its first byte again
 };
 
 }  // namespace

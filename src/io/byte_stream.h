@@ -14,6 +14,9 @@ class ByteSource {
   // Reads up to `size` bytes into `buffer`; returns 0 only at the end of the
   // input. Throws RunError when the read fails.
   virtual size_t Read(char* buffer, size_t size) = 0;
+  // Goes back to the first byte, when the source can (a file on disk,
+  // bytes in memory); false for one that cannot (a pipe, a terminal).
+  virtual bool Rewind() { return false; }
 };
 
 class ByteSink {

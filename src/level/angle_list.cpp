@@ -65,6 +65,17 @@ double NormalizeHeading(double degrees) {
 
 size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter& lines,
                        AngleTileListener& listener) {
+  if (!carried_.empty()) {
+    // A number the last text ended in: its rest, then the whole of it.
+    size_t end = pos;
+    while (end < text.size() && !EndsNumber(text[end])) ++end;
+    Carry(text.substr(pos, end - pos));
+    if (end == text.size() && !last) return end;
+    std::string token = std::move(carried_);
+    carried_.clear();
+    TakeNumber(token, lines.LineAt(text, pos), listener);
+    pos = end;
+  }
   while (pos < text.size()) {
     char c = text[pos];
     if (IsBlank(c)) {
@@ -78,27 +89,48 @@ size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter
       expect_ = Expect::kAfterComma;
       ++pos;
     } else {
-      double value;
+      double value = 0;
       size_t end = ReadPlainDecimal(text, pos, &value);
       bool plain = end != pos;
       if (!plain) {
         end = pos + 1;
         while (end < text.size() && !EndsNumber(text[end])) ++end;
       }
-      // The number may go on in the next block.
-      if (end == text.size() && !last) return pos;
-      std::string_view token = text.substr(pos, end - pos);
-      if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, lines.LineAt(text, pos));
-      if (!plain) {
-        LevelProblem problem = Parse(token, &value);
-        if (problem != LevelProblem::kNone) Fail(problem, token, lines.LineAt(text, pos));
+      // The number may go on in the next text: it is carried there, never
+      // read again from its start.
+      if (end == text.size() && !last) {
+        Carry(text.substr(pos));
+        return end;
       }
-      Add(value, listener);
-      expect_ = Expect::kAfterNumber;
+      std::string_view token = text.substr(pos, end - pos);
+      if (plain) {
+        if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, lines.LineAt(text, pos));
+        Add(value, listener);
+        expect_ = Expect::kAfterNumber;
+      } else {
+        TakeNumber(token, lines.LineAt(text, pos), listener);
+      }
       pos = end;
     }
   }
   return pos;
+}
+
+void AngleList::Carry(std::string_view part) {
+  if (carried_.size() + part.size() > kLongestNumber) {
+    Fail(LevelProblem::kNumberTooLong, carried_.empty() ? part : std::string_view(carried_), 0);
+  }
+  carried_.append(part);
+}
+
+void AngleList::TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener) {
+  if (token.size() > kLongestNumber) Fail(LevelProblem::kNumberTooLong, token, 0);
+  if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, line);
+  double value = 0;
+  LevelProblem problem = Parse(token, &value);
+  if (problem != LevelProblem::kNone) Fail(problem, token, line);
+  Add(value, listener);
+  expect_ = Expect::kAfterNumber;
 }
 
 LevelProblem AngleList::Parse(std::string_view token, double* value) {

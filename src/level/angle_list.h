@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +31,11 @@ double NormalizeHeading(double degrees);
 class AngleList {
  public:
   // Reads the list on from text[pos]; `last` when no input follows the
-  // text. Returns the position just past its closing bracket; text.size()
-  // when the list goes on in the input to come; or, before that, the start
-  // of a number that may go on there, to be read again with the bytes that
-  // follow it. Throws LevelError for anything that is not a number, with
-  // its line from `lines`.
+  // text. Returns the position just past its closing bracket, or
+  // text.size() when the list goes on in the input to come (a number cut
+  // by the text's end is kept and goes on with the next text). Throws
+  // LevelError for anything that is not a number, with its line from
+  // `lines`, and for a number longer than kLongestNumber.
   size_t Read(std::string_view text, size_t pos, bool last, LineCounter& lines, AngleTileListener& listener);
   bool ended() const { return ended_; }
 
@@ -43,12 +44,18 @@ class AngleList {
 
   // Reads any number token into `value`; kNone, or what is wrong with it.
   static LevelProblem Parse(std::string_view token, double* value);
+  // Keeps `part` of a number that goes on in the next text; refuses a
+  // number longer than kLongestNumber.
+  void Carry(std::string_view part);
+  // Reads a whole number token found at `line`, and adds its tile.
+  void TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener);
   void Add(double value, AngleTileListener& listener);
   void Flush(AngleTileListener& listener);
 
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;
   std::vector<double> batch_;  // a few thousand headings at a time
+  std::string carried_;        // the start of a number the last text ended in
 };
 
 }  // namespace tiletune

@@ -49,7 +49,11 @@ LevelFacts LevelCopy::Run(ByteSource& in) {
     // Whatever is written, scanned and not held is dropped; the writer
     // takes in the bytes it borrowed before the buffer changes.
     size_t keep = std::min({written_, scanned, scanner_.held_from()});
-    if (text_.size() - keep > limits_.longest_held) throw LevelError(LevelProblem::kHeldTooLong, "", 0);
+    if (text_.size() - keep > limits_.longest_held) {
+      // Either an event that never closes or, after the last one, blanks
+      // that never end.
+      throw LevelError(scanner_.member_open() ? LevelProblem::kHeldTooLong : LevelProblem::kBlanksTooLong, "", 0);
+    }
     out_.ReleaseBorrowed();
     bool more = reader.Refill(keep) > 0;
     Drop(keep);

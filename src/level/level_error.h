@@ -23,7 +23,16 @@ enum class LevelProblem {
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
   kNoPath,              // no path before the actions array: not a level
   kHeldTooLong,         // a member of the actions array (or a value) that never ends
+  kBlanksTooLong,       // blanks after a member of the actions array that never end
+  kNumberTooLong,       // a number token longer than any number can usefully be
+  kNoObject,            // no "{" within the first bytes, or NUL bytes before it: not a level
 };
+
+// The longest number token read: far longer than any double or floor
+// needs, and short enough that carrying one costs nothing.
+inline constexpr size_t kLongestNumber = size_t{4} << 10;
+// How far into a file its object must have begun.
+inline constexpr size_t kLongestBeforeObject = size_t{64} << 10;
 
 class LevelError : public std::runtime_error {
  public:

@@ -43,17 +43,9 @@ size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener
   if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
-      case State::kBeforeObject: {
-        const void* brace = std::memchr(text.data() + pos, '{', text.size() - pos);
-        if (brace == nullptr) {
-          pos = text.size();
-          break;
-        }
-        pos = static_cast<const char*>(brace) - text.data() + 1;
-        depth_ = 1;
-        state_ = State::kStructure;
+      case State::kBeforeObject:
+        pos = ScanBeforeObject(text, pos);
         break;
-      }
       case State::kStructure:
         pos = ScanStructure(text, pos, listener);
         break;
@@ -119,6 +111,25 @@ size_t LevelScanner::ClosingQuote(std::string_view text, size_t pos) {
     if (data[pos] == '"') return pos;
     pos += 2;
   }
+}
+
+size_t LevelScanner::ScanBeforeObject(std::string_view text, size_t pos) {
+  // A level begins with its object, after at most a byte-order mark and
+  // blanks (or a little else). Without this bound a file with no "{", or
+  // an endless one such as /dev/zero, would be read to its end; and a
+  // level does not start with NUL bytes.
+  size_t room = kLongestBeforeObject - before_object_;
+  size_t end = std::min(text.size(), pos + room);
+  size_t at = pos;
+  while (at < end && text[at] != '{' && text[at] != '\0') ++at;
+  before_object_ += at - pos;
+  if (at < end && text[at] == '{') {
+    depth_ = 1;
+    state_ = State::kStructure;
+    return at + 1;
+  }
+  if (at < end || before_object_ == kLongestBeforeObject) Fail(LevelProblem::kNoObject, "", 1);
+  return at;
 }
 
 size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& listener) {
@@ -439,6 +450,9 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
     member_floor_ = digits;
   } else {
     end = TokenEnd(text, pos);
+    // Read again from its start with every block: bounded, so that costs
+    // nothing.
+    if (end - pos > kLongestNumber) Fail(LevelProblem::kNumberTooLong, text.substr(pos, end - pos), 0);
     if (end == text.size() && !last_) return Suspend(pos, Key::kFloor);
     if (end == pos) return pos;  // a string, an object...: no floor
     member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
@@ -453,8 +467,6 @@ size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& lis
   if (angles_.ended()) {
     facts_.path_found = true;
     state_ = State::kStructure;
-  } else if (pos < text.size()) {
-    suspended_ = true;  // inside a number that may go on
   }
   return pos;
 }

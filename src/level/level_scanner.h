@@ -90,6 +90,7 @@ class LevelScanner {
   };
   enum class Key : uint8_t { kOther, kPathData, kAngleData, kActions, kFloor, kSettings, kBpm };
 
+  size_t ScanBeforeObject(std::string_view text, size_t pos);
   size_t ScanStructure(std::string_view text, size_t pos, Listener& listener);
   size_t ScanColon(std::string_view text, size_t pos);
   size_t ScanString(std::string_view text, size_t pos, Listener& listener);
@@ -126,6 +127,7 @@ class LevelScanner {
   LineCounter lines_;       // up to the end of the path, for messages
   bool open_line_ = false;  // the text read so far does not end with a LF
   int64_t depth_ = 0;  // brackets and braces alike
+  size_t before_object_ = 0;  // bytes before the object's "{"
   LevelFacts facts_;
   bool path_key_seen_ = false;     // the first path key has been met
   bool actions_key_seen_ = false;  // the first "actions" key has been met

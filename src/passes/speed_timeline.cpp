@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/member_keys.h"
+#include "platform/number_text.h"
 
 namespace tiletune {
 
@@ -11,11 +12,7 @@ namespace {
 
 // Inserted events take effect after every event of the level on their
 // floor.
-constexpr int64_t kInsertedOrder = int64_t{1} << 40;
-
-bool Earlier(int32_t floor, int64_t order, int32_t other_floor, int64_t other_order) {
-  return floor != other_floor ? floor < other_floor : order < other_order;
-}
+constexpr uint32_t kInsertedOrder = uint32_t{1} << 30;
 
 }  // namespace
 
@@ -34,35 +31,85 @@ void SpeedTimeline::SetStartBpm(double bpm) {
   if (std::isfinite(bpm) && bpm > 0) start_bpm_ = bpm;
 }
 
-void SpeedTimeline::AddLevelMember(const ActionMember& member, int32_t floor, int32_t written_floor) {
-  // The cheap test first: most members set no speed.
-  if (member.text.find("SetSpeed") == std::string_view::npos) return;
-  if (OwnString(member.text, "eventType") != "SetSpeed" || IsDisabledEvent(member.text)) return;
-  std::optional<std::string_view> type = OwnString(member.text, "speedType");
-  Change change;
-  std::optional<double> value;
-  if (!type || *type == "Bpm") {
-    change = Change::kSetBpm;
-    value = OwnNumber(member.text, "beatsPerMinute");
-  } else if (*type == "Multiplier") {
-    change = Change::kMultiply;
-    value = OwnNumber(member.text, "bpmMultiplier");
+namespace {
+
+// What the text right after a member's floor says of its type: nearly
+// every event is written { "floor": N, "eventType": "...", ... }, and a
+// look there settles most members without reading them through.
+enum class TypeAhead { kSetSpeed, kOther, kUnknown };
+
+TypeAhead TypeAfterFloor(std::string_view member, size_t after_floor, size_t* after_type) {
+  constexpr std::string_view kKey = "\"eventType\"";
+  constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
+  size_t at = SkipBlanks(member, after_floor);
+  if (at >= member.size() || member[at] != ',') return TypeAhead::kUnknown;
+  at = SkipBlanks(member, at + 1);
+  if (member.substr(at, kKey.size()) != kKey) return TypeAhead::kUnknown;
+  at = SkipBlanks(member, at + kKey.size());
+  if (at >= member.size() || member[at] != ':') return TypeAhead::kUnknown;
+  at = SkipBlanks(member, at + 1);
+  if (at >= member.size() || member[at] != '"') return TypeAhead::kUnknown;
+  if (member.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
+  *after_type = at + kSetSpeed.size();
+  return TypeAhead::kSetSpeed;
+}
+
+}  // namespace
+
+void SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
+  // The cheap tests first: most members set no speed, and a level may hold
+  // a speed event on every third floor, so each is read in one walk over
+  // its own keys, which stops once it has what it needs.
+  if (!member.floor) return;
+  size_t after_type = 0;
+  TypeAhead ahead = TypeAfterFloor(member.text, member.after_floor, &after_type);
+  if (ahead == TypeAhead::kOther) return;
+  if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) return;
+  // Only a "false" can disable it.
+  const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
+  // A key's first own value is the one that counts.
+  std::optional<std::string_view> event_type, type, active, bpm, multiplier;
+  // Where the look ahead found the type, the walk goes on after it.
+  if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
+  ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
+    std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
+                                            : key == "speedType"      ? &type
+                                            : key == "active"         ? &active
+                                            : key == "beatsPerMinute" ? &bpm
+                                            : key == "bpmMultiplier"  ? &multiplier
+                                                                      : nullptr;
+    if (slot != nullptr && !*slot) *slot = value;
+    if (may_be_disabled || !event_type) return true;
+    // Enough is known once the speed type and its number are.
+    bool multiplies = type && StringValue(*type) == "Multiplier";
+    return !(type && (multiplies ? multiplier : bpm));
+  }, after_type);
+  if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return;
+  bool multiplies = false;
+  std::string_view number;
+  if (!type || StringValue(*type) == "Bpm") {
+    number = bpm.value_or("");
+  } else if (StringValue(*type) == "Multiplier") {
+    multiplies = true;
+    number = multiplier.value_or("");
   } else {
     return;
   }
   // Without its number an event sets nothing the tool could know.
+  if (!IsJsonNumber(number)) return;
+  std::optional<double> value = ParseDouble(number);
   if (!value) return;
-  auto order = static_cast<int64_t>(own_before_.size());
-  own_before_.push_back({floor, change, *value, order});
-  own_after_.push_back({written_floor, change, *value, order});
+  Event event{*member.floor, next_order_++ << 1 | (multiplies ? 1u : 0u), *value};
+  (raised ? moved_ : own_).push_back(event);
   sorted_ = false;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value, int32_t circle) {
-  Event event{floor, change, value, kInsertedOrder + static_cast<int64_t>(inserted_.size())};
+  auto order = kInsertedOrder + static_cast<uint32_t>(inserted_.size());
+  Event event{floor, order << 1 | (change == Change::kMultiply ? 1u : 0u), value};
   // A circle's events ascend by floor, so beyond it only its last counts.
   if (!keep_every_event_ && circle != 0 && circle == last_circle_inserted_ && !inserted_.empty()) {
-    event.order = inserted_.back().order;
+    event.tag = inserted_.back().tag;
     inserted_.back() = event;
   } else {
     inserted_.push_back(event);
@@ -77,84 +124,132 @@ void SpeedTimeline::AddCircle(int32_t number, int32_t start, int32_t end) {
   sorted_ = false;
 }
 
-const std::vector<SpeedTimeline::Event>& SpeedTimeline::EventsBefore() const {
-  if (!sorted_) {
-    auto by_time = [](const Event& a, const Event& b) { return Earlier(a.floor, a.order, b.floor, b.order); };
-    before_ = own_before_;
-    std::sort(before_.begin(), before_.end(), by_time);
-    after_ = own_after_;
-    after_.insert(after_.end(), inserted_.begin(), inserted_.end());
-    std::sort(after_.begin(), after_.end(), by_time);
-    circles_by_start_ = circles_;
-    std::sort(circles_by_start_.begin(), circles_by_start_.end(),
-              [](const CircleSpan& a, const CircleSpan& b) { return a.start < b.start; });
-    // Each end becomes the farthest end of the circles up to it, so one
-    // look tells whether a floor lies inside any of them.
-    for (size_t i = 1; i < circles_by_start_.size(); ++i) {
-      circles_by_start_[i].end = std::max(circles_by_start_[i].end, circles_by_start_[i - 1].end);
-    }
-    sorted_ = true;
+void SpeedTimeline::Sort() const {
+  if (sorted_) return;
+  auto by_time = [](const Event& a, const Event& b) { return a.floor != b.floor ? a.floor < b.floor : a.tag < b.tag; };
+  // Levels list their events by floor nearly always: a look is cheaper
+  // than a sort.
+  for (std::vector<Event>* list : {&own_, &moved_, &inserted_}) {
+    if (!std::is_sorted(list->begin(), list->end(), by_time)) std::sort(list->begin(), list->end(), by_time);
   }
-  return before_;
+  circles_by_start_ = circles_;
+  std::sort(circles_by_start_.begin(), circles_by_start_.end(),
+            [](const CircleSpan& a, const CircleSpan& b) { return a.start < b.start; });
+  // Each end becomes the farthest end of the circles up to it, so one
+  // look tells whether a floor lies inside any of them.
+  for (size_t i = 1; i < circles_by_start_.size(); ++i) {
+    circles_by_start_[i].end = std::max(circles_by_start_[i].end, circles_by_start_[i - 1].end);
+  }
+  sorted_ = true;
 }
 
-const std::vector<SpeedTimeline::Event>& SpeedTimeline::EventsAfter() const {
-  EventsBefore();
-  return after_;
+SpeedTimeline::View SpeedTimeline::Before() const {
+  Sort();
+  return {{&own_, &moved_, nullptr}, {0, 0, 0}, 2};
+}
+
+SpeedTimeline::View SpeedTimeline::After() const {
+  Sort();
+  return {{&own_, &moved_, &inserted_}, {0, 1, 0}, 3};
 }
 
 void SpeedTimeline::Apply(const Event& event, Bpm& bpm) {
-  if (event.change == Change::kSetBpm) {
+  if (!event.multiplies()) {
     bpm = event.value;
   } else if (bpm) {
     *bpm *= event.value;
   }
 }
 
-namespace {
-
-// The BPM on `floor` after every event up to it: from the last one that
-// sets the BPM (or the start), through the multipliers after it.
-template <typename Events>
-Bpm BpmAt(const Events& events, const Bpm& start, int32_t floor) {
-  auto end = std::upper_bound(events.begin(), events.end(), floor,
-                              [](int32_t f, const auto& event) { return f < event.floor; });
-  auto from = end;
-  while (from != events.begin() && (from - 1)->change != SpeedTimeline::Change::kSetBpm) --from;
-  Bpm bpm = start;
-  if (from != events.begin()) --from;
-  for (auto it = from; it != end; ++it) {
-    if (it->floor < 0) continue;
-    if (it->change == SpeedTimeline::Change::kSetBpm) {
-      bpm = it->value;
-    } else if (bpm) {
-      *bpm *= it->value;
+Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
+  // The last event up to `floor` that sets the BPM, in any list, and the
+  // multipliers after it in the order they take effect.
+  struct Place {
+    int64_t floor = INT64_MIN;
+    uint32_t tag = 0;
+  } last_set;
+  const Event* set = nullptr;
+  for (size_t l = 0; l < view.count; ++l) {
+    const std::vector<Event>& list = *view.lists[l];
+    int64_t raise = view.raise[l];
+    auto end = std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise <= floor; });
+    for (auto it = end; it != list.begin();) {
+      --it;
+      if (it->multiplies()) continue;
+      Place here{it->floor + raise, it->tag};
+      if (here.floor > last_set.floor || (here.floor == last_set.floor && here.tag > last_set.tag)) {
+        last_set = here;
+        set = &*it;
+      }
+      break;
+    }
+  }
+  Bpm bpm = set != nullptr && set->floor >= 0 ? Bpm(set->value) : start;
+  for (Cursor cursor(view, std::max<int64_t>(last_set.floor, 0)); cursor.NextFloor() <= floor;) {
+    int64_t at = cursor.NextFloor();
+    for (const Event* event : cursor.TakeFloor()) {
+      bool after_set = at > last_set.floor || event->tag > last_set.tag;
+      if (event->multiplies() && after_set) Apply(*event, bpm);
     }
   }
   return bpm;
 }
 
-}  // namespace
+SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : view_(view) {
+  for (size_t l = 0; l < view_.count; ++l) {
+    int64_t raise = view_.raise[l];
+    const std::vector<Event>& list = *view_.lists[l];
+    at_[l] = static_cast<size_t>(
+        std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise < from; }) -
+        list.begin());
+  }
+}
 
-Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(EventsBefore(), start_bpm_, floor); }
+int64_t SpeedTimeline::Cursor::NextFloor() const {
+  int64_t floor = INT64_MAX;
+  for (size_t l = 0; l < view_.count; ++l) {
+    if (at_[l] < view_.lists[l]->size()) floor = std::min(floor, (*view_.lists[l])[at_[l]].floor + int64_t{view_.raise[l]});
+  }
+  return floor;
+}
+
+const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor() {
+  int64_t floor = NextFloor();
+  events_.clear();
+  for (size_t l = 0; l < view_.count; ++l) {
+    const std::vector<Event>& list = *view_.lists[l];
+    for (; at_[l] < list.size() && list[at_[l]].floor + int64_t{view_.raise[l]} == floor; ++at_[l]) {
+      events_.push_back(&list[at_[l]]);
+    }
+  }
+  // On one floor, in the order they take effect.
+  std::sort(events_.begin(), events_.end(), [](const Event* a, const Event* b) { return a->tag < b->tag; });
+  return events_;
+}
+
+void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
+  for (const Event* event : TakeFloor()) Apply(*event, bpm);
+}
+
+Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(Before(), start_bpm_, floor); }
 
 bool SpeedTimeline::InsideCircle(int32_t floor) const {
-  EventsBefore();
+  Sort();
   auto after = std::upper_bound(circles_by_start_.begin(), circles_by_start_.end(), floor,
                                 [](int32_t f, const CircleSpan& c) { return f < c.start; });
   return after != circles_by_start_.begin() && (after - 1)->end >= floor;
 }
 
 int32_t SpeedTimeline::NextCircleStart(int32_t floor) const {
-  EventsBefore();
+  Sort();
   auto after = std::upper_bound(circles_by_start_.begin(), circles_by_start_.end(), floor,
                                 [](int32_t f, const CircleSpan& c) { return f < c.start; });
   return after == circles_by_start_.end() ? INT32_MAX : after->start;
 }
 
 std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() const {
-  const std::vector<Event>& before = EventsBefore();
-  const std::vector<Event>& after = EventsAfter();
+  const View before = Before();
+  const View after = After();
   std::vector<CircleAftermath> found;
   for (const CircleSpan& circle : circles_) {
     if (circle.end >= last_floor_) continue;  // no floor after it
@@ -166,19 +261,17 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
     CircleAftermath aftermath{circle.number, floor, *was, *is, 0};
     // Up to the next circle, both run through the level's own events
     // alone; the first floor where they agree again ends the difference.
-    int64_t limit = std::min<int64_t>(last_floor_, int64_t{NextCircleStart(floor)} - 1);
-    auto by_floor = [](const Event& event, int64_t f) { return event.floor <= f; };
-    auto b = std::partition_point(before.begin(), before.end(), [&](const Event& e) { return by_floor(e, floor); });
-    auto a = std::partition_point(after.begin(), after.end(), [&](const Event& e) { return by_floor(e, floor); });
-    int64_t agreed_at = limit + 1;
-    while ((b != before.end() && b->floor <= limit) || (a != after.end() && a->floor <= limit)) {
-      int32_t next = INT32_MAX;
-      if (b != before.end()) next = std::min(next, b->floor);
-      if (a != after.end()) next = std::min(next, a->floor);
-      for (; b != before.end() && b->floor == next; ++b) Apply(*b, was);
-      for (; a != after.end() && a->floor == next; ++a) Apply(*a, is);
+    int32_t limit = static_cast<int32_t>(std::min<int64_t>(last_floor_, int64_t{NextCircleStart(floor)} - 1));
+    int64_t agreed_at = int64_t{limit} + 1;
+    for (Cursor cursor(after, int64_t{floor} + 1); cursor.NextFloor() <= limit;) {
+      int64_t at = cursor.NextFloor();
+      // Outside circles the same events act on both.
+      for (const Event* event : cursor.TakeFloor()) {
+        Apply(*event, was);
+        Apply(*event, is);
+      }
       if (was && is && SameSpeed(*was, *is)) {
-        agreed_at = next;
+        agreed_at = at;
         break;
       }
     }
@@ -189,27 +282,22 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
 }
 
 void SpeedTimeline::ForEachPoint(const std::function<void(const Point&)>& visit) const {
-  const std::vector<Event>& before = EventsBefore();
-  const std::vector<Event>& after = EventsAfter();
-  auto b = before.begin();
-  auto a = after.begin();
+  // The two views walked in step, floor by floor; events on no tile of the
+  // path take no effect.
+  Cursor before(Before(), 0);
+  Cursor after(After(), 0);
   Bpm was = start_bpm_;
   Bpm is = start_bpm_;
-  // Events on no tile of the path take no effect.
-  while (b != before.end() && b->floor < 0) ++b;
-  while (a != after.end() && a->floor < 0) ++a;
   int32_t floor = 0;
   for (;;) {
     Bpm was_then = was;
     Bpm is_then = is;
-    for (; b != before.end() && b->floor == floor; ++b) Apply(*b, was);
-    for (; a != after.end() && a->floor == floor; ++a) Apply(*a, is);
+    if (before.NextFloor() == floor) before.ApplyFloor(was);
+    if (after.NextFloor() == floor) after.ApplyFloor(is);
     if (floor == 0 || was != was_then || is != is_then) visit({floor, was, is});
-    int32_t next = INT32_MAX;
-    if (b != before.end()) next = std::min(next, b->floor);
-    if (a != after.end()) next = std::min(next, a->floor);
+    int64_t next = std::min(before.NextFloor(), after.NextFloor());
     if (next > last_floor_) return;
-    floor = next;
+    floor = static_cast<int32_t>(next);
   }
 }
 

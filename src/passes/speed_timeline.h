@@ -88,9 +88,9 @@ class SpeedTimeline {
   void SetLastFloor(int32_t last_floor) { last_floor_ = last_floor; }
   int32_t last_floor() const { return last_floor_; }
 
-  // A member of the actions array, in array order: `floor` is its floor in
-  // the level, `written_floor` the one the pass wrote it on.
-  void AddLevelMember(const ActionMember& member, int32_t floor, int32_t written_floor);
+  // A member of the actions array, in array order, and whether the pass
+  // wrote it one floor up.
+  void AddLevelMember(const ActionMember& member, bool raised);
   // An event the pass inserted, in output order; `circle` is the number of
   // the circle it belongs to, or 0.
   void AddInserted(int32_t floor, Change change, double value, int32_t circle);
@@ -115,37 +115,60 @@ class SpeedTimeline {
   void ForEachPoint(const std::function<void(const Point&)>& visit) const;
 
  private:
+  // 16 bytes, as a level may hold hundreds of thousands of them.
   struct Event {
     int32_t floor;
-    Change change;
+    uint32_t tag;  // the order it takes effect in within its floor, times 2, plus 1 for a multiplier
     double value;
-    int64_t order;  // in array order, the level's own before the inserted
+    bool multiplies() const { return (tag & 1) != 0; }
+  };
+  // Sorted events seen as they stand before or after the pass: the
+  // level's own, those the pass moved (their floor raised by `raise`), and
+  // after the pass the inserted ones. No list is copied to make a view.
+  struct View {
+    const std::vector<Event>* lists[3];
+    int32_t raise[3];
+    size_t count;
   };
 
-  // The level's own events by their floor before the pass, and all events
-  // as they stand after it, each in the order they take effect.
-  const std::vector<Event>& EventsBefore() const;
-  const std::vector<Event>& EventsAfter() const;
+  View Before() const;
+  View After() const;
+  void Sort() const;
+  static Bpm BpmAt(const View& view, const Bpm& start, int32_t floor);
+  // Walks a view's events floor by floor, from a floor on.
+  class Cursor {
+   public:
+    Cursor(const View& view, int64_t from);
+    // The floor of the next events, or INT64_MAX when none is left.
+    int64_t NextFloor() const;
+    // The events of that floor, in the order they take effect; valid
+    // until the next call.
+    const std::vector<const Event*>& TakeFloor();
+    void ApplyFloor(Bpm& bpm);
+
+   private:
+    View view_;
+    size_t at_[3] = {};
+    std::vector<const Event*> events_;
+  };
   static void Apply(const Event& event, Bpm& bpm);
-  // The index of the first circle that begins after `floor`, by start.
+  // The first circle that begins after `floor`, by start.
   int32_t NextCircleStart(int32_t floor) const;
 
   bool keep_every_event_;
   Bpm start_bpm_;
   int32_t last_floor_ = 0;
-  std::vector<Event> own_before_;  // the level's own, floor before the pass
-  std::vector<Event> own_after_;   // the same, floor as written
-  std::vector<Event> inserted_;    // every inserted event, or a circle's last only
-  int32_t last_circle_inserted_ = 0;  // the circle of inserted_.back(), if any
+  uint32_t next_order_ = 0;
+  // Sorted on first use, each by floor and then order.
+  mutable std::vector<Event> own_;       // the level's own events the pass left on their floor
+  mutable std::vector<Event> moved_;     // ... and those it moved up one floor, by their old floor
+  mutable std::vector<Event> inserted_;  // every inserted event, or a circle's last only
+  int32_t last_circle_inserted_ = 0;     // the circle of inserted_.back(), if any
   struct CircleSpan {
     int32_t number, start, end;
   };
   std::vector<CircleSpan> circles_;  // those with tiles, in circle order
-
-  // Sorted on first use.
   mutable bool sorted_ = false;
-  mutable std::vector<Event> before_;
-  mutable std::vector<Event> after_;
   mutable std::vector<CircleSpan> circles_by_start_;
 };
 

@@ -2,12 +2,14 @@
 // and only moved there once the whole run has succeeded, so a failed or
 // interrupted run never leaves a half-written level or harms an older one.
 // An existing output that is not a regular file (a device, a FIFO, a socket,
-// a directory) is never replaced; a symbolic link is (its target is left
-// alone); a replaced regular file keeps its permissions.
+// a directory), or a symbolic link to one, is never replaced; any other
+// symbolic link is (its target is left alone); a replaced regular file
+// keeps its permissions.
 #ifndef TILETUNE_PLATFORM_FILE_SYSTEM_H_
 #define TILETUNE_PLATFORM_FILE_SYSTEM_H_
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include <stdexcept>
@@ -62,6 +64,21 @@ class PendingFile : public ByteSink {
   virtual void Commit() = 0;
   // Destroying an uncommitted file removes it and leaves the final name as
   // it was.
+
+  // Puts every file of `files` (all made by one FileSystem) in place, or
+  // none of them: a level and the files that describe it must not part.
+  // Throws FileError, and then every final name is as it was. Signals are
+  // held as for Commit, until every file of the group is destroyed.
+  static void CommitTogether(std::span<PendingFile* const> files) {
+    if (!files.empty()) files.front()->CommitGroup(files);
+  }
+
+ protected:
+  // Commits `files`, this one among them. The default commits them one by
+  // one, for file systems whose commit cannot fail halfway (memory).
+  virtual void CommitGroup(std::span<PendingFile* const> files) {
+    for (PendingFile* file : files) file->Commit();
+  }
 };
 
 class FileSystem {
@@ -75,8 +92,8 @@ class FileSystem {
   virtual bool IsDirectory(const std::string& name) = 0;
   // Starts the output file `name` (a path, or a name in the current
   // directory), written beside it until committed. Throws FileError, of
-  // kNotRegularFile when `name` exists and is not a regular file or a
-  // symbolic link.
+  // kNotRegularFile when `name` exists and is not a regular file, or is a
+  // symbolic link to something that exists and is not one.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
   // The full path of the existing file `name`, for telling where it is.
   virtual std::string FullPath(const std::string& name) = 0;

@@ -37,6 +37,10 @@ struct OutputFileSeam {
   // Runs in PendingFile::Commit once the signals are held, just before the
   // output's name is checked again and the new file is moved there.
   void (*before_rename)() = nullptr;
+  // When it returns true for an output's name, the move of that output
+  // fails once everything has been checked, as a move can on a full or
+  // failing disk.
+  bool (*rename_fails)(const std::string& name) = nullptr;
   // New outputs start under a temporary name, as where the system has no
   // unnamed files (Linux's O_TMPFILE).
   bool named_temp_only = false;

@@ -10,9 +10,12 @@
 // directory ("tiletune-XXXXXXXX.tmp", never longer than any legal output
 // name needs, as names are taken relative to the directory), removed on
 // every ending a program can catch. An existing output that is not a
-// regular file or a symbolic link is refused, at the start and again at the
-// commit; a replaced regular file passes its permission bits on (and, for
-// root, its owner and group).
+// regular file, or a symbolic link to one that is not, is refused, at the
+// start and again at the commit; a replaced regular file passes its
+// permission bits on (and, for root, its owner and group). A level and the
+// files that describe it are committed as one group: all checked first,
+// then each moved in with the older file kept aside (renameat2's exchange,
+// or a second link), so a failing move puts the earlier ones back.
 //
 // Signals. Every signal whose default action ends the process, and that is
 // not ignored when the tool starts, is caught: the handler removes a named
@@ -223,6 +226,12 @@ class FdSource : public ByteSource {
       if (errno != EINTR) throw FileError(FileError::Action::kRead, name_, Reason(errno));
     }
   }
+  // Only a regular file: a device may seek and still not give its bytes
+  // again.
+  bool Rewind() override {
+    struct stat info;
+    return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && lseek(fd_, 0, SEEK_SET) == 0;
+  }
 
  private:
   int fd_;
@@ -288,6 +297,46 @@ FileError NotRegularFile(const std::string& name) {
   return FileError(FileError::Action::kNotRegularFile, name, std::string());
 }
 
+// The commit's hold on the ending signals: taken once for each file of a
+// committed group, and let go when the last of them is destroyed, so the
+// success is told before any held signal comes through. Never touched by
+// the handler.
+int g_commit_holds = 0;
+sigset_t g_before_commit;
+
+void TakeCommitHold() {
+  if (g_commit_holds++ == 0) HoldSignals(&g_before_commit);
+}
+
+void GiveBackCommitHold() {
+  if (--g_commit_holds == 0) ReleaseSignals(g_before_commit);
+}
+
+// What stands at `base` in `dir_fd` may be replaced by a new file: nothing,
+// a regular file, or a symbolic link that does not lead to something else
+// (a link to a device, such as /dev/stdout, stands for that device). Throws
+// FileError otherwise; returns the kind of what is there, 0 for nothing.
+mode_t CheckOutputPlace(int dir_fd, const std::string& base, const std::string& name, struct stat* found) {
+  if (fstatat(dir_fd, base.c_str(), found, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return 0;
+    throw FileError(FileError::Action::kWrite, name, Reason(errno));
+  }
+  if (S_ISLNK(found->st_mode)) {
+    struct stat target;
+    if (fstatat(dir_fd, base.c_str(), &target, 0) == 0 && !S_ISREG(target.st_mode)) throw NotRegularFile(name);
+    return S_IFLNK;
+  }
+  if (!S_ISREG(found->st_mode)) throw NotRegularFile(name);
+  return S_IFREG;
+}
+
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+// 0, or the error; EINVAL or ENOSYS where the file system cannot.
+int Rename2(int dir_fd, const char* from, const char* to, unsigned flags) {
+  return renameat2(dir_fd, from, dir_fd, to, flags) == 0 ? 0 : errno;
+}
+#endif
+
 class PosixPendingFile : public PendingFile {
  public:
   // `fd` is open on the new file; `temp_name` is its name in `dir_fd`, or
@@ -301,17 +350,14 @@ class PosixPendingFile : public PendingFile {
         name_(std::move(name)) {}
   ~PosixPendingFile() override {
     sigset_t previous;
-    if (holding_) {
-      previous = held_from_;
-    } else {
-      HoldSignals(&previous);
-    }
+    HoldSignals(&previous);
     if (fd_ >= 0) close(fd_);
     if (!committed_ && !temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
     GiveBackSlot(slot_);
     close(dir_fd_);
-    // Held since the commit: let them through now, the success told.
     ReleaseSignals(previous);
+    // Held since the commit: let them through now, the success told.
+    if (holding_) GiveBackCommitHold();
   }
   void Write(const char* data, size_t size) override {
     while (size > 0) {
@@ -325,48 +371,129 @@ class PosixPendingFile : public PendingFile {
     }
   }
   void Commit() override {
-    HoldSignals(&held_from_);
-    holding_ = true;
+    PendingFile* self = this;
+    CommitGroup(std::span<PendingFile* const>(&self, 1));
+  }
+
+ protected:
+  // Everything that can be checked is checked for every file before the
+  // first one moves; then each new file takes its output's place with the
+  // older output kept aside under the new file's temporary name (an
+  // exchange of the two names, where the file system has it), so that a
+  // move that still fails puts every earlier one back.
+  void CommitGroup(std::span<PendingFile* const> files) override {
+    for (size_t k = 0; k < files.size(); ++k) TakeCommitHold();
     if (g_seam.before_rename != nullptr) g_seam.before_rename();
+    size_t moved = 0;
     try {
-      MoveIntoPlace();
+      for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Prepare();
+      for (; moved < files.size(); ++moved) static_cast<PosixPendingFile*>(files[moved])->MoveIn();
     } catch (...) {
-      // The older output is as it was; the new file goes. Then the held
+      // The older outputs are as they were; the new files go. Then the held
       // signals come through and end the run as they would have.
-      if (fd_ >= 0) close(fd_);
-      fd_ = -1;
-      if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
-      temp_name_.clear();
-      ForgetPending(slot_);
-      holding_ = false;
-      ReleaseSignals(held_from_);
+      while (moved > 0) static_cast<PosixPendingFile*>(files[--moved])->MoveBack();
+      for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Abandon();
+      for (size_t k = 0; k < files.size(); ++k) GiveBackCommitHold();
       throw;
     }
+    for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Finish();
+    g_cleanup.committed = 1;
   }
 
  private:
   // With the signals held: checks the output again, passes its permissions
-  // on, names the new file if it has no name yet and renames it over the
-  // output.
-  void MoveIntoPlace() {
-    struct stat old;
-    bool replacing = false;
-    if (fstatat(dir_fd_, base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) throw NotRegularFile(name_);
-      replacing = S_ISREG(old.st_mode);
-    } else if (errno != ENOENT) {
-      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
-    }
-    KeepPermissions(replacing ? &old : nullptr);
+  // on, names the new file if it has no name yet and closes it.
+  void Prepare() {
+    replacing_ = CheckOutputPlace(dir_fd_, base_, name_, &old_);
+    KeepPermissions(replacing_ == S_IFREG ? &old_ : nullptr);
     if (temp_name_.empty()) LinkUnnamed();
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 || renameat(dir_fd_, temp_name_.c_str(), dir_fd_, base_.c_str()) != 0) {
-      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    if (close(fd) != 0) throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    if (g_seam.rename_fails != nullptr && g_seam.rename_fails(name_)) rename_refused_ = true;
+  }
+
+  // Puts the new file at the output's name. Throws with the name as it was.
+  void MoveIn() {
+    if (rename_refused_) throw FileError(FileError::Action::kWrite, name_, Reason(EIO));
+    const char* temp = temp_name_.c_str();
+    const char* base = base_.c_str();
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    int error = Rename2(dir_fd_, temp, base, replacing_ != 0 ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+    if (error == 0) {
+      undo_ = replacing_ != 0 ? Undo::kExchange : Undo::kRenameBack;
+      return;
     }
-    committed_ = true;
+    if (error != EINVAL && error != ENOSYS) throw FileError(FileError::Action::kWrite, name_, Reason(error));
+#endif
+    if (replacing_ != 0) KeepOldAside();
+    if (renameat(dir_fd_, temp, dir_fd_, base) != 0) {
+      int error = errno;
+      if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
+      backup_name_.clear();
+      throw FileError(FileError::Action::kWrite, name_, Reason(error));
+    }
+    undo_ = replacing_ == 0 ? Undo::kRenameBack : backup_name_.empty() ? Undo::kNone : Undo::kBackup;
+  }
+
+  // Without an exchange: a second name for the older output, to put it
+  // back by. Best effort: where links are not allowed there is no way back.
+  void KeepOldAside() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string backup = NewTempName();
+      if (linkat(dir_fd_, base_.c_str(), dir_fd_, backup.c_str(), 0) == 0) {
+        backup_name_ = std::move(backup);
+        return;
+      }
+      if (errno != EEXIST) return;
+    }
+  }
+
+  // Undoes MoveIn: the older output (or none) back at its name, the new
+  // file under its temporary name again.
+  void MoveBack() {
+    const char* temp = temp_name_.c_str();
+    const char* base = base_.c_str();
+    switch (undo_) {
+      case Undo::kExchange:
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+        Rename2(dir_fd_, temp, base, RENAME_EXCHANGE);
+#endif
+        break;
+      case Undo::kRenameBack:
+        renameat(dir_fd_, base, dir_fd_, temp);
+        break;
+      case Undo::kBackup:
+        if (linkat(dir_fd_, base, dir_fd_, temp, 0) == 0 || errno == EEXIST) {
+          renameat(dir_fd_, backup_name_.c_str(), dir_fd_, base);
+        }
+        backup_name_.clear();
+        break;
+      case Undo::kNone:
+        break;
+    }
+    undo_ = Undo::kNone;
+  }
+
+  // The group failed: the new file goes.
+  void Abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+    if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
+    temp_name_.clear();
+    backup_name_.clear();
     ForgetPending(slot_);
-    g_cleanup.committed = 1;
+  }
+
+  // The group is in place: what was kept aside goes, and the file is
+  // committed.
+  void Finish() {
+    if (undo_ == Undo::kExchange) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+    if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
+    committed_ = true;
+    holding_ = true;
+    ForgetPending(slot_);
   }
 
   // The replaced file's permission bits (and owner, for root; its group,
@@ -407,15 +534,22 @@ class PosixPendingFile : public PendingFile {
     throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
   }
 
+  // How MoveIn is undone.
+  enum class Undo { kNone, kExchange, kRenameBack, kBackup };
+
   int slot_;
   int dir_fd_;
   int fd_;
   std::string temp_name_;
   std::string base_;  // the output's name in dir_fd_
   std::string name_;
+  struct stat old_;
+  mode_t replacing_ = 0;  // what MoveIn replaces: 0, S_IFREG or S_IFLNK
+  bool rename_refused_ = false;
+  Undo undo_ = Undo::kNone;
+  std::string backup_name_;  // a second name of the older output
   bool committed_ = false;
-  bool holding_ = false;
-  sigset_t held_from_;
+  bool holding_ = false;  // one of the commit's holds on the signals
 };
 
 class PosixFileSystem : public FileSystem {
@@ -467,15 +601,11 @@ class PosixFileSystem : public FileSystem {
 #endif
     if (dir_fd < 0) throw FileError(FileError::Action::kWrite, name, Reason(errno));
     struct stat existing;
-    if (fstatat(dir_fd, base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-        close(dir_fd);
-        throw NotRegularFile(name);
-      }
-    } else if (errno != ENOENT) {
-      int error = errno;
+    try {
+      CheckOutputPlace(dir_fd, base, name, &existing);
+    } catch (...) {
       close(dir_fd);
-      throw FileError(FileError::Action::kWrite, name, Reason(error));
+      throw;
     }
     // Hold the signals until the handler knows the name, so none can fall
     // between creating the file and registering it.

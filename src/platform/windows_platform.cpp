@@ -71,8 +71,12 @@ constexpr UINT kRedirectedCodePage = 949;
 // process has ended.
 struct InterruptCleanup {
   SRWLOCK lock = SRWLOCK_INIT;
-  wchar_t pending_path[32768] = {0};
-  bool has_pending = false;
+  // The temporary names of pending files: a run may write the output and
+  // files that describe it at once.
+  struct PendingPath {
+    bool used = false;
+    wchar_t path[32768] = {0};
+  } pending[4];
   // The output is in place: the run has succeeded, whatever comes now.
   bool committed = false;
 };
@@ -80,10 +84,24 @@ InterruptCleanup g_cleanup;
 
 OutputFileSeam g_seam;
 
+// The main thread's holds on the cleanup lock: an SRW lock cannot be taken
+// twice by one thread, and a group commit holds it once for each of its
+// files, so only the first hold takes it and the last gives it back.
+// Never touched by the handler's thread.
+int g_holds = 0;
+
+void Hold() {
+  if (g_holds++ == 0) AcquireSRWLockExclusive(&g_cleanup.lock);
+}
+
+void Release() {
+  if (--g_holds == 0) ReleaseSRWLockExclusive(&g_cleanup.lock);
+}
+
 class CleanupLock {
  public:
-  CleanupLock() { AcquireSRWLockExclusive(&g_cleanup.lock); }
-  ~CleanupLock() { ReleaseSRWLockExclusive(&g_cleanup.lock); }
+  CleanupLock() { Hold(); }
+  ~CleanupLock() { Release(); }
   CleanupLock(const CleanupLock&) = delete;
   CleanupLock& operator=(const CleanupLock&) = delete;
 };
@@ -92,7 +110,9 @@ BOOL WINAPI OnConsoleControl(DWORD) {
   // Ctrl+C, Ctrl+Break, closing the console window, logoff, shutdown.
   AcquireSRWLockExclusive(&g_cleanup.lock);
   if (g_cleanup.committed) ExitProcess(0);  // the output is in place and told
-  if (g_cleanup.has_pending) DeleteFileW(g_cleanup.pending_path);
+  for (const auto& pending : g_cleanup.pending) {
+    if (pending.used) DeleteFileW(pending.path);
+  }
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -298,6 +318,10 @@ class HandleSource : public ByteSource {
     }
     return got;
   }
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return GetFileType(handle_) == FILE_TYPE_DISK && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
+  }
 
  private:
   HANDLE handle_;
@@ -363,17 +387,25 @@ FileError NotRegularFile(const std::string& name) {
   return FileError(FileError::Action::kNotRegularFile, name, std::string());
 }
 
+// A free slot of the cleanup record, or -1. The lock must be held.
+int FreeSlot() {
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!g_cleanup.pending[slot].used) return slot;
+  }
+  return -1;
+}
+
 class WindowsPendingFile : public PendingFile {
  public:
-  WindowsPendingFile(HANDLE handle, std::wstring temp_path, std::string name)
-      : handle_(handle), temp_path_(std::move(temp_path)), name_(std::move(name)) {}
+  WindowsPendingFile(HANDLE handle, int slot, std::wstring temp_path, std::string name)
+      : handle_(handle), slot_(slot), temp_path_(std::move(temp_path)), name_(std::move(name)) {}
   ~WindowsPendingFile() override {
-    // Held since the commit, the lock is let go here, the success told.
-    if (!holding_) AcquireSRWLockExclusive(&g_cleanup.lock);
+    CleanupLock lock;
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     if (!committed_) DeleteFileW(temp_path_.c_str());
-    g_cleanup.has_pending = false;
-    ReleaseSRWLockExclusive(&g_cleanup.lock);
+    g_cleanup.pending[slot_].used = false;
+    // Held since the commit, the lock is let go here, the success told.
+    if (holding_) Release();
   }
   void Write(const char* data, size_t size) override {
     while (size > 0) {
@@ -387,58 +419,112 @@ class WindowsPendingFile : public PendingFile {
     }
   }
   void Commit() override {
-    AcquireSRWLockExclusive(&g_cleanup.lock);
-    holding_ = true;
-    if (g_seam.before_rename != nullptr) g_seam.before_rename();
-    try {
-      MoveIntoPlace();
-    } catch (...) {
-      // The older output is as it was; the new file goes, then a waiting
-      // Ctrl+C ends the run as it would have.
-      if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-      handle_ = INVALID_HANDLE_VALUE;
-      DeleteFileW(temp_path_.c_str());
-      g_cleanup.has_pending = false;
-      holding_ = false;
-      ReleaseSRWLockExclusive(&g_cleanup.lock);
-      throw;
-    }
+    PendingFile* self = this;
+    CommitGroup(std::span<PendingFile* const>(&self, 1));
   }
 
- private:
-  void MoveIntoPlace() {
-    std::wstring wide_name = WideName(name_);
-    OutputPlace place = LookAtOutput(wide_name);
-    if (place == OutputPlace::kRefused) throw NotRegularFile(name_);
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
-    bool moved = false;
-    DWORD error = ERROR_SUCCESS;
-    if (place == OutputPlace::kFile) {
-      // Keeps the replaced file's attributes, ACLs and owner.
-      moved = ReplaceFileW(wide_name.c_str(), temp_path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                           nullptr, nullptr) != 0;
-      if (!moved) error = GetLastError();
+ protected:
+  // Every file is checked and closed before the first one moves; each
+  // replaced output is kept aside under a backup name until the whole
+  // group is in place, so a move that still fails puts every earlier one
+  // back.
+  void CommitGroup(std::span<PendingFile* const> files) override {
+    for (size_t k = 0; k < files.size(); ++k) Hold();
+    if (g_seam.before_rename != nullptr) g_seam.before_rename();
+    size_t moved = 0;
+    try {
+      for (PendingFile* file : files) static_cast<WindowsPendingFile*>(file)->Prepare();
+      for (; moved < files.size(); ++moved) static_cast<WindowsPendingFile*>(files[moved])->MoveIn();
+    } catch (...) {
+      // The older outputs are as they were; the new files go, then a
+      // waiting Ctrl+C ends the run as it would have.
+      while (moved > 0) static_cast<WindowsPendingFile*>(files[--moved])->MoveBack();
+      for (PendingFile* file : files) static_cast<WindowsPendingFile*>(file)->Abandon();
+      for (size_t k = 0; k < files.size(); ++k) Release();
+      throw;
     }
-    // A new output, a link, or a file system that cannot replace: the plain
-    // move of before. (After ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 the output
-    // is gone under another name; nothing to retry then.)
-    if (!moved && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      moved = MoveFileExW(temp_path_.c_str(), wide_name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-      if (!moved && error == ERROR_SUCCESS) error = GetLastError();
-    }
-    if (!moved) throw FileError(FileError::Action::kWrite, name_, Reason(error));
-    committed_ = true;
-    g_cleanup.has_pending = false;
+    for (PendingFile* file : files) static_cast<WindowsPendingFile*>(file)->Finish();
     g_cleanup.committed = true;
   }
 
+ private:
+  void Prepare() {
+    wide_name_ = WideName(name_);
+    place_ = LookAtOutput(wide_name_);
+    if (place_ == OutputPlace::kRefused) throw NotRegularFile(name_);
+    // No handle may stay open on a file that is to be moved.
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
+    if (g_seam.rename_fails != nullptr && g_seam.rename_fails(name_)) rename_refused_ = true;
+  }
+
+  void MoveIn() {
+    if (rename_refused_) throw FileError(FileError::Action::kWrite, name_, Reason(ERROR_WRITE_FAULT));
+    backup_path_ = temp_path_ + L".old";
+    DWORD error = ERROR_SUCCESS;
+    if (place_ == OutputPlace::kFile) {
+      // Keeps the replaced file's attributes, ACLs and owner; the older
+      // file stays under the backup name.
+      if (ReplaceFileW(wide_name_.c_str(), temp_path_.c_str(), backup_path_.c_str(),
+                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        kept_aside_ = true;
+        return;
+      }
+      error = GetLastError();
+      // After this the output is gone under the backup name: put it back.
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        MoveFileExW(backup_path_.c_str(), wide_name_.c_str(), 0);
+        throw FileError(FileError::Action::kWrite, name_, Reason(error));
+      }
+    }
+    // A link, or a file system that cannot replace: the older one moves
+    // aside, the new one in. A new output just moves in.
+    if (place_ != OutputPlace::kFree) {
+      if (!MoveFileExW(wide_name_.c_str(), backup_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        throw FileError(FileError::Action::kWrite, name_, Reason(error != ERROR_SUCCESS ? error : GetLastError()));
+      }
+      kept_aside_ = true;
+    }
+    if (!MoveFileExW(temp_path_.c_str(), wide_name_.c_str(), 0)) {
+      error = GetLastError();
+      if (kept_aside_) MoveFileExW(backup_path_.c_str(), wide_name_.c_str(), 0);
+      kept_aside_ = false;
+      throw FileError(FileError::Action::kWrite, name_, Reason(error));
+    }
+  }
+
+  void MoveBack() {
+    MoveFileExW(wide_name_.c_str(), temp_path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (kept_aside_) MoveFileExW(backup_path_.c_str(), wide_name_.c_str(), 0);
+    kept_aside_ = false;
+  }
+
+  void Abandon() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    DeleteFileW(temp_path_.c_str());
+    g_cleanup.pending[slot_].used = false;
+  }
+
+  void Finish() {
+    if (kept_aside_) DeleteFileW(backup_path_.c_str());
+    committed_ = true;
+    holding_ = true;
+    g_cleanup.pending[slot_].used = false;
+  }
+
   HANDLE handle_;
+  int slot_;
   std::wstring temp_path_;
   std::string name_;
+  std::wstring wide_name_;
+  std::wstring backup_path_;
+  OutputPlace place_ = OutputPlace::kFree;
+  bool rename_refused_ = false;
+  bool kept_aside_ = false;  // the older output is under backup_path_
   bool committed_ = false;
-  bool holding_ = false;  // the cleanup lock, since the commit
+  bool holding_ = false;  // one of the commit's holds on the cleanup lock
 };
 
 class WindowsFileSystem : public FileSystem {
@@ -484,7 +570,7 @@ class WindowsFileSystem : public FileSystem {
       swprintf(temp_name, sizeof temp_name / sizeof temp_name[0], L"tiletune-%lx-%u.tmp",
                static_cast<unsigned long>(GetCurrentProcessId()), attempt);
       std::wstring temp_path = dir + temp_name;
-      if (temp_path.size() >= sizeof g_cleanup.pending_path / sizeof(wchar_t)) {
+      if (temp_path.size() + 4 >= sizeof g_cleanup.pending[0].path / sizeof(wchar_t)) {
         throw FileError(FileError::Action::kWrite, name, Reason(ERROR_FILENAME_EXCED_RANGE));
       }
       // Shared for deletion, so the control handler can remove it while it
@@ -492,9 +578,15 @@ class WindowsFileSystem : public FileSystem {
       HANDLE handle = CreateFileW(temp_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        memcpy(g_cleanup.pending_path, temp_path.c_str(), (temp_path.size() + 1) * sizeof(wchar_t));
-        g_cleanup.has_pending = true;
-        return std::make_unique<WindowsPendingFile>(handle, std::move(temp_path), name);
+        int slot = FreeSlot();
+        if (slot < 0) {
+          CloseHandle(handle);
+          DeleteFileW(temp_path.c_str());
+          throw FileError(FileError::Action::kWrite, name, Reason(ERROR_TOO_MANY_OPEN_FILES));
+        }
+        memcpy(g_cleanup.pending[slot].path, temp_path.c_str(), (temp_path.size() + 1) * sizeof(wchar_t));
+        g_cleanup.pending[slot].used = true;
+        return std::make_unique<WindowsPendingFile>(handle, slot, std::move(temp_path), name);
       }
       error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;

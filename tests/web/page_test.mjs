@@ -697,8 +697,7 @@ describe('the page runs the tool', () => {
         const note = await page.textContent('#run-note');
         assert.ok(note.includes(message), `${c.name}: Run's reason "${note}" lacks "${message}"`);
       }
-      // The native tool writes an infinite BPM for no one; the page takes
-      // the largest that stays finite.
+      // A BPM just below the limit is taken.
       const row = page.locator('#circles tbody tr').last();
       await row.locator('.start').fill('1');
       await row.locator('.end').fill('3');

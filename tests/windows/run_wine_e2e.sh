@@ -56,6 +56,10 @@ if ! "$wine" "$windows_exe" --version >"$work/boot.out" 2>"$work/boot.err"; then
   exit 1
 fi
 
+# Every run has a time limit: a run that hangs ends with status 124 and
+# fails its case rather than the whole suite.
+time_limit=60
+
 passed=0
 failed=0
 case_failed=0
@@ -91,9 +95,9 @@ run_case() {
     mkdir "$dir"
     (cd "$dir" && "$setup")
     if [ "$side" = linux ]; then
-      (cd "$dir" && printf '%b' "$answers" | "$linux_bin" "$@" >"$dir.out" 2>"$dir.err")
+      (cd "$dir" && printf '%b' "$answers" | timeout -k 5 "$time_limit" "$linux_bin" "$@" >"$dir.out" 2>"$dir.err")
     else
-      (cd "$dir" && printf '%b' "$answers" | "$wine" "$windows_exe" "$@" >"$dir.out" 2>"$dir.err")
+      (cd "$dir" && printf '%b' "$answers" | timeout -k 5 "$time_limit" "$wine" "$windows_exe" "$@" >"$dir.out" 2>"$dir.err")
     fi
     echo $? >"$dir.status"
   done
@@ -143,10 +147,10 @@ compare() {
 
   # The system's reason in parentheses is left out (a sentence may follow
   # it), and the full path of a written file (the level, or the list of
-  # changes) is cut to its name: the two systems word errors and spell
+  # changes, the timeline) is cut to its name: the two systems word errors and spell
   # paths differently.
   local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
-  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \).*[/\\]\([^/\\]*\)$#\1\2#'
+  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \).*[/\\]\([^/\\]*\)$#\1\2#'
   if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
             <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
     fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
@@ -451,6 +455,21 @@ run_case dry_run_with_changes setup_level '' -n --changes c.csv --midspin level.
 expect_status 0
 expect_no_file less_midspin_bug.adofai
 expect_file_has c.csv 'change,floor,new_floor,type,value,circle'
+done_case
+# A real run with its list of changes (and a speed timeline): the level and
+# the lists are put in place together, over older ones, and the run ends.
+setup_level_and_older_lists() {
+  setup_level
+  printf 'older list\r\n' >c.csv
+  printf 'older level\r\n' >o.adofai
+}
+run_case level_with_changes setup_level_and_older_lists '' --changes c.csv --midspin -o o.adofai level.adofai
+expect_status 0
+expect_file_has c.csv 'change,floor,new_floor,type,value,circle'
+done_case
+run_case speed_with_changes_and_timeline setup_level '' --changes c.csv --timeline t.csv --circle 1-2@150 level.adofai
+expect_status 0
+expect_file_has c.csv 'inserted'
 done_case
 
 echo "$passed passed, $failed failed"

@@ -40,7 +40,7 @@ void MidspinPass::OnAngleTiles(std::span<const double> headings) {
 
 std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
   std::optional<int32_t> raised = RaisedFloor(member);
-  if (member.floor) timeline_.AddLevelMember(member, *member.floor, raised.value_or(*member.floor));
+  if (member.floor) timeline_.AddLevelMember(member, raised.has_value());
   return raised;
 }
 

@@ -10,7 +10,7 @@
 namespace tiletune {
 
 std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
-  if (member.floor) timeline_.AddLevelMember(member, *member.floor, *member.floor);
+  if (member.floor) timeline_.AddLevelMember(member, false);
   // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
   // is not disabled: the game skips a disabled one, and counting it would
   // mirror every travel angle after it.
