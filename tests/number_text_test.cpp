@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tiletune {
 namespace {
@@ -54,6 +55,14 @@ TEST(NumberTextTest, ParsesNumberTokensToTheNearestDouble) {
     }
   }
   EXPECT_TRUE(std::signbit(*ParseDouble("-1e-400")));
+}
+
+// The browser build writes these through printf; both must agree.
+TEST(NumberTextTest, ShortestDecimalsReadBackAsTheirValue) {
+  const std::pair<double, const char*> cases[] = {
+      {8.988465674311579e+307, "8.988465674311579e+307"}, {90, "90"}, {128.5, "128.5"},
+      {1e5, "1e+05"}, {10, "10"}, {0.1, "0.1"}, {1e-7, "1e-07"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(ShortestDecimal(value), text);
 }
 
 }  // namespace

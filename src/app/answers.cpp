@@ -1,7 +1,6 @@
 #include "app/answers.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -136,9 +135,7 @@ std::string RefuseBpm(const Messages& messages, double bpm) {
   static const double largest = LargestBpm();
   if (bpm > largest) {
     // The shortest text that reads back as the limit itself.
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, largest).ptr;
-    return messages.BpmTooLarge(std::string(text, end));
+    return messages.BpmTooLarge(ShortestDecimal(largest));
   }
   return "";
 }

@@ -11,6 +11,12 @@ char* FormatFixed6(double value, char* first, char* last) {
   return result.ec == std::errc() ? result.ptr : nullptr;
 }
 
+std::string ShortestDecimal(double value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
 namespace {
 
 // Where the first significant digit of a decimal token stands: 1 for 5.0,

@@ -31,6 +31,10 @@ inline std::string PlainDecimal(double value) {
   return plain;
 }
 
+// The shortest text that reads back as `value`, in scientific form when
+// that is shorter ("8.988465674311579e+307"), as std::to_chars writes it.
+std::string ShortestDecimal(double value);
+
 // The double nearest to `text`, a whole decimal number token (digits, an
 // optional sign, point and exponent; the caller has checked its form).
 // Returns nothing when the value is beyond the range of a double; a value

@@ -21,6 +21,30 @@ char* FormatFixed6(double value, char* first, char* last) {
   return first + size;
 }
 
+// The fewest significant digits that read back as the value, in the
+// shorter of the two forms, as to_chars chooses: %g gives the digits, and
+// the fixed form is tried beside it.
+std::string ShortestDecimal(double value) {
+  char text[400];
+  for (int digits = 1; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    if (strtod(text, nullptr) != value) continue;
+    std::string general(text);
+    size_t e = general.find('e');
+    if (e == std::string::npos) return general;
+    // A fixed form of the same digits may be shorter (1e+05 and 100000 are
+    // not; 1e+01 and 10 are).
+    int exponent = atoi(general.c_str() + e + 1);
+    if (exponent >= 0 && exponent < 17) {
+      snprintf(text, sizeof text, "%.0f", value);
+      if (strtod(text, nullptr) == value && std::string(text).size() <= general.size()) return text;
+    }
+    return general;
+  }
+  snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 std::optional<double> ParseDouble(std::string_view text) {
   // from_chars takes no leading plus; strtod would, and blanks, "inf",
   // "nan" and hex forms besides.

@@ -675,8 +675,9 @@ describe('the page runs the tool', () => {
       {name: 'end below start', circles: [{start: 9, end: 3, bpm: 150}], marked: '.end'},
       {name: 'start outside the range', circles: [{start: 0, end: 3, bpm: 150}], marked: '.start'},
       {name: 'end outside the range', circles: [{start: 1, end: 23, bpm: 150}], marked: '.end'},
-      {name: 'bpm 0', circles: [{start: 1, end: 3, bpm: 0}], marked: '.bpm'},
-      {name: 'bpm that doubles past the largest number', circles: [{start: 1, end: 3, bpm: huge}], marked: '.bpm'},
+      {name: 'bpm 0', circles: [{start: 1, end: 3, bpm: 0}], marked: '.bpm', console: true},
+      {name: 'bpm that doubles past the largest number', circles: [{start: 1, end: 3, bpm: huge}], marked: '.bpm',
+       console: true},
       {name: 'the second circle wrong', circles: [{start: 1, end: 3, bpm: 150}, {start: 12, end: 11, bpm: 90}],
        marked: '.end'},
     ];
@@ -696,6 +697,11 @@ describe('the page runs the tool', () => {
         assert.notEqual(message, '', `${c.name}: no message tied to the field`);
         const note = await page.textContent('#run-note');
         assert.ok(note.includes(message), `${c.name}: Run's reason "${note}" lacks "${message}"`);
+        // Where the console refuses the answer too, in the same words.
+        if (c.console) {
+          const native = runNative('letters.adofai', fixture('letters.adofai'), 2, c.circles);
+          assert.ok(native.err.includes(message), `${c.name}: the page said "${message}", the tool "${native.err}"`);
+        }
       }
       // A BPM just below the limit is taken.
       const row = page.locator('#circles tbody tr').last();
