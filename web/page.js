@@ -832,6 +832,10 @@
       $('floor-choice').hidden = true;
     }
   });
+  // The menu of stacked tiles goes with a press anywhere else.
+  document.addEventListener('pointerdown', (event) => {
+    if (!event.target.closest('#floor-choice')) $('floor-choice').hidden = true;
+  }, true);
   $('chart-circles').addEventListener('click', () => chart.showCircles());
   $('chart-whole').addEventListener('click', () => chart.showWhole());
 
