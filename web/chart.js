@@ -47,6 +47,14 @@ const TiletuneChart = (() => {
       this.gesture = null;
       this.listen();
       new ResizeObserver(() => this.redraw()).observe(canvas);
+      // Drawn only while on screen: a result on a large level is ready to
+      // download at once, and its chart is drawn when it is looked at.
+      this.onScreen = false;
+      this.stale = false;
+      new IntersectionObserver(([entry]) => {
+        this.onScreen = entry.isIntersecting;
+        if (this.onScreen && this.stale) this.redraw();
+      }).observe(canvas);
     }
 
     // `data`: {lastFloor, series: [{floors: Int32Array, bpms: Float64Array,
@@ -116,6 +124,11 @@ const TiletuneChart = (() => {
     // large level, before the code is warm) leaves the painting to the
     // frame after, so neither frame holds the page long.
     redraw() {
+      if (!this.onScreen) {
+        this.stale = true;
+        return;
+      }
+      this.stale = false;
       if (this.pending) return;
       this.pending = true;
       requestAnimationFrame(() => {

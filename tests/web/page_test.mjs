@@ -191,6 +191,16 @@ async function typeCircles(page, circles) {
 
 const tilePoint = (page, floor) => page.evaluate((f) => window.tiletune.tilePoint(f), floor);
 
+// Screenshots of the whole page: the chart draws once it is on screen, as a
+// person scrolling down sees it.
+async function fullScreenshot(page, file) {
+  if (await page.locator('#chart-canvas').isVisible()) {
+    await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+    await page.waitForTimeout(300);
+  }
+  await page.screenshot({path: path.join(outputDir, file), fullPage: true});
+}
+
 // Zooms in on the tile of `floor`, as a person would before clicking it,
 // until it stands clear of its neighbours; returns where it lies.
 async function zoomOn(page, floor) {
@@ -341,10 +351,10 @@ describe('the page runs the tool', () => {
         assertSameAsNative(shown, native, c.pass);
         if (c.pass === 2) assert.ok(await page.locator('#chart-canvas').isVisible(), 'no BPM chart');
         if (c.screenshot) {
-          await page.screenshot({path: path.join(outputDir, `${c.screenshot}-desktop.png`), fullPage: true});
+          await fullScreenshot(page, `${c.screenshot}-desktop.png`);
           await page.setViewportSize({width: 390, height: 844});
           await page.waitForTimeout(200);
-          await page.screenshot({path: path.join(outputDir, `${c.screenshot}-390px.png`), fullPage: true});
+          await fullScreenshot(page, `${c.screenshot}-390px.png`);
         }
       });
     });
@@ -415,7 +425,9 @@ describe('the page runs the tool', () => {
       const shown = await runOnPage(page, 2, circles);
       const native = runNative('million.adofai', fs.readFileSync(file), 2, circles);
       assertSameAsNative(shown, native, 2);
-      // The circle's colour fills columns of the chart.
+      // The circle's colour fills columns of the chart, once it is in view.
+      await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+      await page.waitForTimeout(300);
       const coloured = await page.evaluate(() => {
         const canvas = document.getElementById('chart-canvas');
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -496,7 +508,7 @@ describe('the page runs the tool', () => {
         await page.click(`[data-language="${language}"]`);
         const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
         assert.ok(widths[0] <= widths[1], `${language}: the page is ${widths[0]} px wide in ${widths[1]}`);
-        await page.screenshot({path: path.join(outputDir, `phone-${language}.png`), fullPage: true});
+        await fullScreenshot(page, `phone-${language}.png`);
       }
       // The choice is kept for later visits; later tests expect Korean.
       await page.click('[data-language="ko"]');
@@ -871,7 +883,7 @@ describe('the page runs the tool', () => {
           assert.ok(circleBox.x >= pathBox.x + pathBox.width - 1, 'the circle table is not beside the path');
           assert.ok(pathBox.width + circleBox.width > 1100, 'the content is capped');
         }
-        await page.screenshot({path: path.join(outputDir, `workbench-${width}px.png`), fullPage: true});
+        await fullScreenshot(page, `workbench-${width}px.png`);
       });
     }
   });
