@@ -792,6 +792,7 @@ describe('the page runs the tool', () => {
       await page.click('#chart-whole');
       assert.deepEqual(await page.evaluate(() => window.tiletune.chartFloors()), {from: 0, to: 4000});
       await page.click('#chart-circles');
+      await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
       const box = await page.locator('#chart-canvas').boundingBox();
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
       await page.mouse.wheel(0, -500);
