@@ -649,6 +649,19 @@ TEST_F(E2eTest, AReplacedOutputKeepsItsPermissionsAndALinkItsTarget) {
   EXPECT_EQ(ReadFile(dir_ / "target.adofai"), "target\n");
 }
 
+// Waits up to 20 seconds for the terminal behind `master` to read single
+// keys without echo, calling `idle` meanwhile.
+template <typename Idle>
+bool WaitForSingleKeyMode(int master, Idle idle) {
+  auto deadline = steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    termios mode;
+    if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & (ECHO | ICANON)) == 0) return true;
+    if (steady_clock::now() >= deadline) return false;
+    idle();
+  }
+}
+
 // A person at a real terminal: the prompts appear in order, the tool waits
 // for one key after the closing message, and the terminal is restored.
 TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
@@ -687,6 +700,7 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   std::this_thread::sleep_for(milliseconds(300));
   int status;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the tool should wait for a key";
+  ASSERT_TRUE(WaitForSingleKeyMode(master, [] { std::this_thread::sleep_for(milliseconds(10)); }));
   type("x");  // one key, no Enter
   auto deadline = steady_clock::now() + std::chrono::seconds(20);
   pid_t done = 0;
@@ -791,6 +805,10 @@ class PtySession {
   void Type(const std::string& text) {
     ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
+  // Waits until the tool reads a single key: the terminal stops echoing.
+  // A key typed before that would be echoed and held for a whole line, and
+  // a busy machine may take a while to get there after the last message.
+  bool WaitForKeyRead() { return WaitForSingleKeyMode(master_, [this] { ReadSome(10); }); }
   // Waits for the shell to end; returns its exit status.
   int Finish() {
     int status = 0;
@@ -847,7 +865,7 @@ TEST_F(E2eTest, ATerminalAsksAgainAndLeavesNothingBehind) {
   ASSERT_TRUE(session.WaitFor("마법진의 개수는 : ")) << session.screen();
   session.Type("0\r");
   ASSERT_TRUE(session.WaitFor(kDone)) << session.screen();
-  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(session.WaitForKeyRead()) << session.screen();
   session.Type("\x1b[A");  // an arrow key as the final key
   EXPECT_EQ(session.Finish(), 0) << session.screen();
   const std::string& screen = session.screen();
@@ -868,6 +886,7 @@ TEST_F(E2eTest, AnErrorAtATerminalSaysItWaitsForAKey) {
   // The message starts on a line of its own, not after the answer.
   EXPECT_NE(session.screen().find(std::string(kAskPass) + "1\r\n출력 파일 자리에"), std::string::npos)
       << session.screen();
+  ASSERT_TRUE(session.WaitForKeyRead()) << session.screen();
   session.Type("q");
   EXPECT_EQ(session.Finish(), 1) << session.screen();
   EXPECT_NE(session.screen().find("LEFT[]"), std::string::npos) << session.screen();
@@ -915,12 +934,16 @@ TEST_F(E2eTest, AKeyIsAwaitedOnlyWithoutOptions) {
     }
     session.Type(c.typed);
     if (!c.refusal.empty()) {
+      // The refusal, then its question again: only then is the next answer
+      // typed, so its echo cannot land inside the message.
       ASSERT_TRUE(session.WaitFor(c.refusal)) << c.args << session.screen();
+      ASSERT_TRUE(session.WaitFor(c.prompt, 2)) << c.args << session.screen();
       session.Type("1\r");
     }
     if (c.waits) {
       ASSERT_TRUE(session.WaitFor(full_done)) << c.args << session.screen();
       EXPECT_FALSE(session.WaitFor("LEFT[", 1, 1)) << c.args << ": the tool should wait for a key";
+      ASSERT_TRUE(session.WaitForKeyRead()) << c.args << session.screen();
       session.Type("k");
     }
     EXPECT_EQ(session.Finish(), c.status) << c.args << session.screen();
