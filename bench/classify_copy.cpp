@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/byte_blocks.h"
+#include "simd/byte_blocks.h"
 
 int main(int argc, char** argv) {
   using namespace tiletune;
