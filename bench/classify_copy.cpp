@@ -6,14 +6,15 @@
 // copy's is the lowest figure a case that reads the whole level can reach
 // on the machine it runs on.
 //
-//   classify_copy LEVEL OUTPUT
+//   classify_copy LEVEL OUTPUT  (OUTPUT is replaced when it is there)
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "platform/byte_blocks.h"
+#include "io/block_reader.h"
+#include "simd/byte_blocks.h"
 
 int main(int argc, char** argv) {
   using namespace tiletune;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The tool's own block size, with the stdio buffers out of the way.
-  constexpr size_t kBlock = size_t{1} << 20;
+  constexpr size_t kBlock = BlockReader::kDefaultBlockSize;
   std::setvbuf(in, nullptr, _IONBF, 0);
   std::setvbuf(out, nullptr, _IONBF, 0);
   auto buffer = std::make_unique<char[]>(kBlock + kByteBlockSize);

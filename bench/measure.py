@@ -16,16 +16,19 @@ last tile that is not a midspin, taken from the level's sidecar LEVEL.json.
 
 Each case runs once first to produce its output. Then every round times,
 for each case in turn, `cat OUTPUT > COPY` of that output and the case
-itself, so a slow spell of the machine hits both alike. A case's figure is
-the median over the rounds of its time divided by its copy's time in the
-same round; beside it go the median times and its highest peak resident
-memory.
+itself, so a slow spell of the machine hits both alike. Every file written
+is already there, as on a user's second run of the same pass: the tool
+replaces its output of the last round, and the copy replaces the copy. A
+case's figure is the median over the rounds of its time divided by its
+copy's time in the same round; beside it go the median times and its
+highest peak resident memory.
 
-With --yardstick, each level is also copied by bench/classify_copy.cpp,
-which reads it, classifies every byte once as the level reader does and
-writes it, with no lines, keys or passes: its figure, timed the same way
-in the same rounds, is the lowest a case that reads the whole level can
-reach on the machine.
+With --yardstick, the same rounds also time bench/classify_copy.cpp on
+each case's output, written over a copy of it that is already there: it
+reads every byte, classifies it once as the level reader does and writes
+it, with no lines, keys or passes. A case's "x floor" is the median of its
+time over the yardstick's in the same round: how far the tool is from the
+least work a reader of the whole level does on the machine.
 
 The machine's load (from `uptime`) is printed before and after the
 rounds; above 1, the figures are marked as not to be trusted.
@@ -72,6 +75,7 @@ class Case:
         self.times = []
         self.copy_times = []
         self.ratios = []
+        self.floor_ratios = []
         self.peak_kib = None
         self.output_size = 0
         self.failure = None
@@ -154,41 +158,46 @@ def run(command, workdir, stdout_path, answers=None):
     return elapsed, peak_kib
 
 
+def file_state(path):
+    """What tells a file written anew from the one that was there: its inode
+    and its time of change, or None when there is none."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return info.st_ino, info.st_mtime_ns
+
+
 def run_case(case, binary, level, workdir):
-    """Runs the case once; returns the wall seconds, the peak RSS in KiB and
-    the path of the output it wrote."""
+    """Runs the case once, over the output of its last run when there is
+    one; returns the wall seconds, the peak RSS in KiB and the path of the
+    output it wrote."""
     output = os.path.join(workdir, case.output)
-    if os.path.exists(output):
-        os.remove(output)
+    before = file_state(output)
     elapsed, peak_kib = run([binary, level.path], workdir, os.devnull, case.answers(level.last))
-    if not os.path.exists(output):
+    after = file_state(output)
+    if after is None or after == before:
         raise Failure(f"wrote no {case.output}")
     return elapsed, peak_kib, output
 
 
-def copy_seconds(source, workdir):
-    copy = os.path.join(workdir, "COPY")
+def copy_seconds(source, copy, workdir):
+    """Times `cat SOURCE > COPY`, COPY being kept for the next round."""
     elapsed, _ = run(["cat", source], workdir, copy)
-    os.remove(copy)
     return elapsed
 
 
 class Yardstick:
-    def __init__(self, binary, level):
+    def __init__(self, binary):
         self.binary = binary
-        self.level = level
-        self.times = []
-        self.copy_times = []
-        self.ratios = []
         self.failure = None
 
-    def seconds(self, workdir):
-        output = os.path.join(workdir, "YARDSTICK")
+    def seconds(self, source, output, workdir):
+        """Times the yardstick copying `source` over `output`."""
         try:
-            elapsed, _ = run([self.binary, self.level.path, output], workdir, os.devnull)
+            elapsed, _ = run([self.binary, source, output], workdir, os.devnull)
         except OSError as error:  # no such program, without /usr/bin/time in between
             raise Failure(str(error)) from error
-        os.remove(output)
         return elapsed
 
 
@@ -205,52 +214,55 @@ def load_average():
         return None, line
 
 
-def measure(cases, levels, binary, runs, workdir, yardsticks=()):
+def measure(cases, levels, binary, runs, workdir, yardstick=None):
+    scratch = os.path.join(workdir, "SCRATCH")
     for level in levels.values():
-        copy_seconds(level.path, workdir)  # brings the level into the page cache
+        copy_seconds(level.path, scratch, workdir)  # brings the level into the page cache
+    os.remove(scratch)
     live = []
     for case in cases:
+        # Each case's output, its copy and the yardstick's copy start as
+        # files of their own, so each run replaces one that is there.
+        case_dir = os.path.join(workdir, f"case-{case.name}")
+        os.mkdir(case_dir)
         try:
-            _, _, output = run_case(case, binary, levels[case.kind], workdir)
+            _, _, output = run_case(case, binary, levels[case.kind], case_dir)
         except Failure as failure:
             case.failure = str(failure)
             continue
         case.reference = os.path.join(workdir, f"case-{case.name}.adofai")
-        os.rename(output, case.reference)
+        case.copy = os.path.join(workdir, f"copy-{case.name}.adofai")
+        case.floor_copy = os.path.join(workdir, f"floor-{case.name}.adofai")
+        for path in (case.reference, case.copy, case.floor_copy):
+            shutil.copyfile(output, path)
         case.output_size = os.path.getsize(case.reference)
+        case.dir = case_dir
         live.append(case)
-    # Every round times each yardstick and each case right after its own
-    # copy, so a slow spell of the machine hits both of a pair alike.
+    # Every round times each case right after its own copy (and the
+    # yardstick on the same output), so a slow spell of the machine hits
+    # all of them alike.
     for _ in range(runs):
-        for yardstick in yardsticks:
-            if yardstick.failure is not None:
-                continue
-            try:
-                copy = copy_seconds(yardstick.level.path, workdir)
-                elapsed = yardstick.seconds(workdir)
-            except Failure as failure:
-                yardstick.failure = str(failure)
-                continue
-            yardstick.copy_times.append(copy)
-            yardstick.times.append(elapsed)
-            yardstick.ratios.append(elapsed / copy)
         for case in list(live):
             try:
-                copy = copy_seconds(case.reference, workdir)
-                elapsed, peak_kib, output = run_case(case, binary, levels[case.kind], workdir)
+                copy = copy_seconds(case.reference, case.copy, workdir)
+                elapsed, peak_kib, output = run_case(case, binary, levels[case.kind], case.dir)
             except Failure as failure:
                 case.failure = str(failure)
                 live.remove(case)
                 continue
-            os.remove(output)
             case.copy_times.append(copy)
             case.times.append(elapsed)
             case.ratios.append(elapsed / copy)
             if peak_kib is not None:
                 case.peak_kib = max(case.peak_kib or 0, peak_kib)
+            if yardstick is not None and yardstick.failure is None:
+                try:
+                    case.floor_ratios.append(elapsed / yardstick.seconds(case.reference, case.floor_copy, workdir))
+                except Failure as failure:
+                    yardstick.failure = str(failure)
 
 
-def report(cases, levels, runs, enforce, yardsticks=(), loads=()):
+def report(cases, levels, runs, enforce, yardstick=None, loads=()):
     """Prints the table; returns whether the exit status must be 1."""
     for when, (load, line) in zip(("before", "after"), loads):
         print(f"load {when} the rounds: {line}")
@@ -265,7 +277,7 @@ def report(cases, levels, runs, enforce, yardsticks=(), loads=()):
               f"{level.longest_line} B, longest event {level.longest_event} B, last circle floor {level.last}: "
               f"{level.path}")
     print(f"{'case':<34} {'output MB':>9} {'median s':>8} {'copy s':>7} {'x copy':>6} {'aim':<13} "
-          f"{'peak MiB':>8} aim")
+          f"{'peak MiB':>8} {'aim':<16}" + (" x floor" if yardstick else ""))
     failed = missed = False
     for case in cases:
         level = levels[case.kind]
@@ -283,21 +295,19 @@ def report(cases, levels, runs, enforce, yardsticks=(), loads=()):
         memory_verdict = "n/a" if case.peak_kib is None else "ok" if memory_ok else "MISSED"
         memory_aim = f"<= {level.memory_aim / MIB:.1f} {memory_verdict}"
         peak = "n/a" if case.peak_kib is None else f"{case.peak_kib / 1024:.1f}"
+        floor = ""
+        if yardstick is not None and yardstick.failure is None:
+            floor = f" {statistics.median(case.floor_ratios):7.2f}"
         print(f"{label:<34} {case.output_size / 1e6:9.1f} {median:8.3f} "
               f"{statistics.median(case.copy_times):7.3f} {ratio:6.2f} {ratio_aim:<13} "
-              f"{peak:>8} {memory_aim}")
-    if yardsticks:
-        print("yardstick: every byte read, classified once and written, no tool logic")
-    for yardstick in yardsticks:
-        label = f"   {yardstick.level.kind:<8}copy of the level"
+              f"{peak:>8} {memory_aim:<16}{floor}".rstrip())
+    if yardstick is not None:
         if yardstick.failure is not None:
             failed = True
-            print(f"{label:<34} FAILED: {yardstick.failure}")
-            continue
-        median = statistics.median(yardstick.times)
-        copy = statistics.median(yardstick.copy_times)
-        print(f"{label:<34} {yardstick.level.size / 1e6:9.1f} {median:8.3f} {copy:7.3f} "
-              f"{statistics.median(yardstick.ratios):6.2f}")
+            print(f"yardstick FAILED: {yardstick.failure}")
+        else:
+            print("x floor: against the yardstick on the same output (every byte read, "
+                  "classified once and written, no tool logic)")
     print(f"aims: at most {NO_CIRCLE_AIM}x the copy of the case's output without a circle, "
           f"{CIRCLE_AIM:g}x with one; peak RSS at most 16 MiB plus the path's tiles and the longest event"
           + ("" if enforce else " (reported only)"))
@@ -316,7 +326,7 @@ def main():
     parser.add_argument("--keep-outputs", metavar="DIR",
                         help="keep each case's output in DIR, e.g. to compare two builds byte for byte")
     parser.add_argument("--yardstick", metavar="BINARY",
-                        help="classify_copy, to time beside the cases on each level")
+                        help="classify_copy, to time beside each case on its output")
     parser.add_argument("--report-only", action="store_true",
                         help="print the aims but leave a missed one out of the exit status "
                              "(for levels too small to time reliably)")
@@ -327,12 +337,11 @@ def main():
     levels = {kind: Level(kind, getattr(args, kind)) for kind in KINDS}
 
     cases = benchmark_cases()
-    yardsticks = ([Yardstick(os.path.abspath(args.yardstick), level) for level in levels.values()]
-                  if args.yardstick else [])
+    yardstick = Yardstick(os.path.abspath(args.yardstick)) if args.yardstick else None
     workdir = tempfile.mkdtemp(prefix="tiletune-bench-")
     loads = [load_average()]
     try:
-        measure(cases, levels, binary, args.runs, workdir, yardsticks)
+        measure(cases, levels, binary, args.runs, workdir, yardstick)
         loads.append(load_average())
         if args.keep_outputs:
             os.makedirs(args.keep_outputs, exist_ok=True)
@@ -342,7 +351,7 @@ def main():
                         args.keep_outputs, f"{case.name}-{case.kind}-{case.output}"))
     finally:
         shutil.rmtree(workdir)
-    return 1 if report(cases, levels, args.runs, enforce=not args.report_only, yardsticks=yardsticks,
+    return 1 if report(cases, levels, args.runs, enforce=not args.report_only, yardstick=yardstick,
                        loads=loads) else 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark: builds a release binary in build-bench/, generates the three
 # kinds of level once (kept in build-bench/levels/ for later runs) and times
-# the cases on them against plain copies of their outputs. See
+# the cases on them against plain copies of their outputs and the yardstick
+# on the same outputs, each written over the file of the round before. See
 # bench/measure.py for the cases, what it prints and the aims. Extra
 # arguments go to measure.py, e.g. --keep-outputs DIR.
 #

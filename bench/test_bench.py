@@ -197,16 +197,17 @@ class GeneratedLevelTest(unittest.TestCase):
                 self.assertEqual(json.load(f), facts)
 
 
-# Stands in for the tool: logs its answers, writes the level as its output,
-# then waits and exits as the environment says.
+# Stands in for the tool: logs its answers and whether its output was
+# already there, writes the level as its output, then waits and exits as
+# the environment says.
 FAKE_TOOL = r'''#!/usr/bin/env python3
 import os, sys, time
 answers = sys.stdin.read().split()
+output = "less_midspin_bug.adofai" if answers[0] == "1" else "get_speed.adofai"
 with open(os.environ["FAKE_LOG"], "a") as log:
-    log.write(os.path.basename(sys.argv[1]) + " " + " ".join(answers) + "\n")
+    log.write(os.path.basename(sys.argv[1]) + " " + " ".join(answers) + (" over" if os.path.exists(output) else "") + "\n")
 if answers[0] in os.environ.get("FAKE_FAIL_PASSES", "").split():
     sys.exit(1)
-output = "less_midspin_bug.adofai" if answers[0] == "1" else "get_speed.adofai"
 with open(sys.argv[1], "rb") as level, open(output, "wb") as out:
     out.write(level.read())
 time.sleep(float(os.environ.get("FAKE_SLEEP", "0")))
@@ -251,7 +252,8 @@ class MeasureTest(unittest.TestCase):
         _, _, _ = self.measure(self.fake, "--report-only")
         with open(os.path.join(self.dir.name, "answers.log")) as f:
             log = f.read().splitlines()
-        # Once to make the output, once in the round.
+        # Once to make the output, once in the round, over the output of the
+        # first run as a user's second run replaces the first's.
         expected = [
             "letters.adofai 1",
             "letters.adofai 2 0",
@@ -260,7 +262,7 @@ class MeasureTest(unittest.TestCase):
             "angles.adofai 1",
             f"angles.adofai 2 1 1 {TILES - 1} 120",
         ]
-        self.assertEqual(log, expected * 2)
+        self.assertEqual(log, expected + [line + " over" for line in expected])
 
     def test_aims_decide_the_exit_status(self):
         # A tool far slower than copying its output misses every time aim.
@@ -290,18 +292,16 @@ class MeasureTest(unittest.TestCase):
                 "3-letters-get_speed.adofai", "4-turns-get_speed.adofai",
                 "5a-angles-less_midspin_bug.adofai", "5b-angles-get_speed.adofai"])
 
-    def test_yardstick_rows(self):
-        # cp takes LEVEL OUTPUT as classify_copy does; a missing program fails.
-        status, _, out = self.measure(self.fake, "--report-only", "--yardstick", shutil.which("cp"))
+    def test_yardstick_beside_each_case(self):
+        # cp takes INPUT OUTPUT as classify_copy does; a missing program fails.
+        status, rows, out = self.measure(self.fake, "--report-only", "--yardstick", shutil.which("cp"))
         self.assertEqual(status, 0, out)
-        rows = [line for line in out.splitlines() if "copy of the level" in line]
-        self.assertEqual([row.split()[0] for row in rows], list(make_level.KINDS), out)
-        for row in rows:
-            self.assertRegex(row, r" \d+\.\d{2}$")
+        self.assertIn("x floor", out)
+        for row in rows.values():
+            self.assertRegex(row, r" (ok|MISSED|n/a) +\d+\.\d{2}$")
         status, _, out = self.measure(self.fake, "--report-only", "--yardstick", "/nonexistent/classify_copy")
         self.assertEqual(status, 1, out)
-        self.assertIn("copy of the level", out)
-        self.assertIn("FAILED", out)
+        self.assertIn("yardstick FAILED", out)
 
     @unittest.skipIf(TOOL is None, "needs the tiletune binary")
     def test_tool_runs_every_case(self):

@@ -1,4 +1,4 @@
-#include "platform/byte_blocks.h"
+#include "simd/byte_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -157,6 +157,9 @@ TEST(LevelCopyTest, RaisesFloorsKeepingTheirWidth) {
        "{\"actions\": [{\"floor\": 1, \"RAISE\": 1}, {\n\"floor\": 2, \"RAISE\": 1\n}, {\"floor\": 3, \"RAISE\": 1}]}",
        "{\"actions\": [{\"floor\": 2, \"RAISE\": 1}, {\n\"floor\": 3, \"RAISE\": 1\n}, {\"floor\": 4, \"RAISE\": 1},\n"
        "\t\tINSERTED\n]}"},
+      {"the last member, raised, held for the comma it lacks",
+       "{\"actions\": [\r\n\t{\"floor\": 7, \"RAISE\": 1}\r\n\t]\r\n}",
+       "{\"actions\": [\n\t{\"floor\": 8, \"RAISE\": 1},\n\t\tINSERTED\n\t]\n}"},
       {"later arrays are left alone", "{\"actions\": [], \"decorations\": [{\"floor\": 1, \"RAISE\": 1}]}",
        "{\"actions\": [\n\t\tINSERTED\n], \"decorations\": [{\"floor\": 1, \"RAISE\": 1}]}"},
       {"an array that never closes raises its complete members",

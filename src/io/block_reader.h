@@ -33,6 +33,9 @@ class BlockReader {
 
   // The bytes read and not dropped. Valid until the next Refill.
   std::string_view text() const { return std::string_view(buffer_, size_); }
+  // The same bytes, for a caller that changes some of them in place before
+  // they are written (a floor number replaced by one of its width).
+  char* data() { return buffer_; }
 
  private:
   ByteSource& source_;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/byte_blocks.h"
+#include "simd/byte_blocks.h"
 
 namespace tiletune {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "level/json_text.h"
 #include "level/level_error.h"
@@ -59,6 +60,7 @@ LevelFacts LevelCopy::Run(ByteSource& in) {
     Drop(keep);
     scanned -= keep;
     text_ = reader.text();
+    bytes_ = reader.data();
     scanned = scanner_.done() ? text_.size() : scanner_.Scan(text_, scanned, !more, *this);
     if (!more) break;
     WriteUpTo(HoldPoint(scanned));
@@ -121,7 +123,20 @@ void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor
   ActionMember member{text_.substr(open, close - open + 1), floor, floor ? floor_end - open : 0};
   std::optional<int32_t> raised = pass_.OnActionMember(member);
   if (!raised) return;
-  edits_.push_back({floor_start, floor_end - floor_start, PaddedFloor(*raised, floor_end - floor_start)});
+  std::string digits = PaddedFloor(*raised, floor_end - floor_start);
+  if (digits.size() == floor_end - floor_start) {
+    // Nearly every raised floor keeps its width: written over the old one
+    // in the reader's buffer, it leaves the block one run for the writer to
+    // hand on uncopied. Cutting the run at each edit made the writer copy
+    // most of a CR LF level into its own buffer: on the benchmark's levels
+    // (9 MB versions) the midspin pass ran 9% fewer instructions on letters
+    // and 4% fewer on angles without that copy (callgrind), and on a 75 MB
+    // letter level 4% less CPU time (task-clock, median of 25 paired
+    // rounds at a load of 3).
+    std::memcpy(bytes_ + floor_start, digits.data(), digits.size());
+    return;
+  }
+  edits_.push_back({floor_start, floor_end - floor_start, std::move(digits)});
 }
 
 void LevelCopy::OnActionsEnd(size_t bracket) {

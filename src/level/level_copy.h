@@ -81,9 +81,11 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   LevelScanner scanner_;
 
   std::string_view text_;         // the reader's bytes
+  char* bytes_ = nullptr;         // ... the same, to change in place
   size_t written_ = 0;            // offset in text_ up to which all is written
   bool written_to_line_end_ = false;  // ... and the last byte written is a LF
-  std::vector<Edit> edits_;       // pending, in ascending order
+  // Pending, in ascending order: the edits that change the text's length.
+  std::vector<Edit> edits_;
 
   // At the end of the actions array, until the first inserted line.
   bool insertion_started_ = false;

@@ -9,7 +9,7 @@
 #include "level/json_text.h"
 #include "level/level_pass.h"
 #include "platform/number_text.h"
-#include "platform/byte_blocks.h"
+#include "simd/byte_blocks.h"
 
 namespace tiletune {
 
@@ -177,7 +177,7 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
 size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
   // Once a member's floor is known nothing in it matters but where it
   // ends: brackets outside strings, found 64 bytes at a time with no branch
-  // per quote (see platform/byte_blocks.h). A block with a backslash goes
+  // per quote (see simd/byte_blocks.h). A block with a backslash goes
   // byte by byte. On the benchmark's letter level (190 MB) the midspin pass
   // took 0.27 s with this against 0.30 s with eight-byte words, its user
   // time 0.11 s against 0.15 s (paired medians of 15 runs); a byte loop

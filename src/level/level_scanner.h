@@ -24,7 +24,7 @@
 #include "level/angle_list.h"
 #include "level/level_error.h"
 #include "level/line_counter.h"
-#include "platform/byte_blocks.h"
+#include "simd/byte_blocks.h"
 
 namespace tiletune {
 

@@ -9,12 +9,15 @@
 // must turn into CR LF: in a level written with CR LF there are none, and
 // the whole of a block goes out in one run without a stop at each line.
 //
-// SSE2 where the compiler offers it (every x86-64 target), a plain loop
-// elsewhere (the browser build); both give the same masks. The line feed
+// The ground floor of the house: the byte reader (io/) and the level reader
+// (level/) both use these kernels, and they use nothing but the compiler's
+// intrinsics. SSE2 where the compiler offers it (every x86-64 target), a
+// plain loop elsewhere (the browser build, other processors); both give the
+// same masks, and the tests hold the fast forms to the plain ones. The line feed
 // search also has an AVX2 form, chosen at run time where the processor has
 // it.
-#ifndef TILETUNE_PLATFORM_BYTE_BLOCKS_H_
-#define TILETUNE_PLATFORM_BYTE_BLOCKS_H_
+#ifndef TILETUNE_SIMD_BYTE_BLOCKS_H_
+#define TILETUNE_SIMD_BYTE_BLOCKS_H_
 
 #include <bit>
 #include <cstddef>
@@ -171,4 +174,4 @@ constexpr uint64_t QuoteParity(uint64_t quotes) {
 
 }  // namespace tiletune
 
-#endif  // TILETUNE_PLATFORM_BYTE_BLOCKS_H_
+#endif  // TILETUNE_SIMD_BYTE_BLOCKS_H_
