@@ -713,7 +713,16 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   ASSERT_EQ(tcgetattr(master, &mode), 0);
   EXPECT_TRUE(mode.c_lflag & ECHO);
   EXPECT_TRUE(mode.c_lflag & ICANON);
-  EXPECT_EQ(screen.find('x'), std::string::npos) << "the key must not be echoed";
+  // Whatever came after the closing message: the folder's random name
+  // above it may hold an x of its own.
+  const size_t after_done = screen.find(kDone) + std::string_view(kDone).size();
+  for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 100) > 0;) {
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    screen.append(buffer, n);
+  }
+  EXPECT_EQ(screen.find('x', after_done), std::string::npos) << "the key must not be echoed";
   EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
   close(master);
 }

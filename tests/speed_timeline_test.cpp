@@ -131,17 +131,24 @@ class NoCircles : public CircleSource {
   Circle AskCircle(int32_t, int32_t) override { return {}; }
 };
 
-// The settings' bpm is read wherever the blocks split it.
+// The settings' bpm is read wherever the blocks split it, a long one too.
 TEST(SpeedTimelineTest, TheSettingsBpmAcrossBlocks) {
-  const std::string level = LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": 123.25", {});
-  for (size_t block : {1, 2, 3, 7, 64}) {
-    testing::StringSource in(level);
-    testing::StringSink sink;
-    LineWriter out(sink);
-    NoCircles circles;
-    SpeedPass pass(circles);
-    LevelCopy(pass, out, {.block_size = block}).Run(in);
-    EXPECT_EQ(pass.timeline().start_bpm(), 123.25) << "blocks of " << block;
+  struct Case {
+    std::string bpm;
+    double value;
+  };
+  const Case cases[] = {{"123.25", 123.25}, {"1" + std::string(99, '0'), 1e99}};
+  for (const auto& c : cases) {
+    const std::string level = LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": " + c.bpm, {});
+    for (size_t block : {1, 2, 3, 7, 64}) {
+      testing::StringSource in(level);
+      testing::StringSink sink;
+      LineWriter out(sink);
+      NoCircles circles;
+      SpeedPass pass(circles);
+      LevelCopy(pass, out, {.block_size = block}).Run(in);
+      EXPECT_EQ(pass.timeline().start_bpm(), c.value) << c.bpm << ", blocks of " << block;
+    }
   }
 }
 

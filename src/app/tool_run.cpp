@@ -105,6 +105,7 @@ class ToolRun {
       throw RunError(messages_.InputIsOutput(level_name_));
     }
     CheckChangesPath(output_name);
+    CheckTimelinePath(output_name);
     // The path was read to see what the level is; the copy reads it all
     // from the start, from the one opening of the level.
     std::unique_ptr<ByteSource> input = std::move(level_);
@@ -130,9 +131,7 @@ class ToolRun {
       facts = CopyThrough(pass, *input, sink);
       timeline = &pass.timeline();
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-      if (auto aftermath = timeline->FindMidspinAftermath(pass.midspin_floors())) {
-        summary += "\n" + messages_.MidspinAftermath(*aftermath);
-      }
+      if (pass.aftermath()) summary += "\n" + messages_.MidspinAftermath(*pass.aftermath());
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
@@ -185,7 +184,7 @@ class ToolRun {
     figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
     figures.moved_events = pass.moved_events();
     figures.inserted_pairs = pass.inserted_pairs();
-    figures.midspin_aftermath = pass.timeline().FindMidspinAftermath(pass.midspin_floors());
+    figures.midspin_aftermath = pass.aftermath();
     return figures;
   }
 
@@ -197,7 +196,7 @@ class ToolRun {
     figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
     figures.restore_events = pass.restore_events();
     figures.unrestored_circles = pass.unrestored_circles();
-    figures.circle_aftermaths = pass.timeline().CircleAftermaths();
+    figures.circle_aftermaths = pass.circle_aftermaths();
     return figures;
   }
 
@@ -208,7 +207,7 @@ class ToolRun {
     summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) summary += "\n" + messages_.RestoreSummary(pass.restore_events());
     if (pass.unrestored_circles() > 0) summary += "\n" + messages_.Unrestored(pass.unrestored_circles());
-    std::vector<SpeedTimeline::CircleAftermath> aftermaths = pass.timeline().CircleAftermaths();
+    const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
     for (const auto& aftermath : aftermaths) summary += "\n" + messages_.CircleAftermath(aftermath);
     if (!aftermaths.empty() && !options_.restore_bpm) summary += "\n" + std::string(messages_[Text::kRestoreHint]);
     return summary;
@@ -296,29 +295,25 @@ class ToolRun {
   // The list of changes must not take the place of the level, nor of the
   // output it describes.
   void CheckChangesPath(const std::string& output_name) {
-    CheckTimelinePath(output_name);
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
     if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
-    // Neither may exist yet, so their names are compared too.
-    bool same_name = std::filesystem::path(path).lexically_normal() ==
-                     std::filesystem::path(output_name).lexically_normal();
-    if (!options_.dry_run && (same_name || files_.IsSameFile(path, output_name))) {
-      throw RunError(messages_.ChangesIsOutput(path));
-    }
+    if (!options_.dry_run && NameTheSameFile(path, output_name)) throw RunError(messages_.ChangesIsOutput(path));
   }
 
   // Nor may the timeline take the place of any of them.
   void CheckTimelinePath(const std::string& output_name) {
     if (!options_.timeline_path) return;
     const std::string& path = *options_.timeline_path;
-    auto same = [&](const std::string& other) {
-      return std::filesystem::path(path).lexically_normal() == std::filesystem::path(other).lexically_normal() ||
-             files_.IsSameFile(path, other);
-    };
-    bool taken = same(level_name_) || (!options_.dry_run && same(output_name)) ||
-                 (options_.changes_path && same(*options_.changes_path));
+    bool taken = NameTheSameFile(path, level_name_) || (!options_.dry_run && NameTheSameFile(path, output_name)) ||
+                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path));
     if (taken) throw RunError(messages_.TimelineIsOutput(path));
+  }
+
+  // Files that may not exist yet are compared by their names too.
+  bool NameTheSameFile(const std::string& a, const std::string& b) {
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+           files_.IsSameFile(a, b);
   }
 
   std::string OutputName(const char* pass_name) {

@@ -422,12 +422,9 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
 
 size_t LevelScanner::ScanBpmValue(std::string_view text, size_t pos, Listener& listener) {
   size_t end = TokenEnd(text, pos);
-  if (end == text.size() && !last_) {
-    // More of the number may follow; a number longer than any number can
-    // usefully be is no BPM, and is not carried on.
-    if (end - pos > kLongestBpmToken) return end;
-    return Suspend(pos, Key::kBpm);
-  }
+  // Read again from its start with every block, as a floor is: bounded.
+  if (end - pos > kLongestNumber) Fail(LevelProblem::kNumberTooLong, text.substr(pos, end - pos), 0);
+  if (end == text.size() && !last_) return Suspend(pos, Key::kBpm);  // more of it may follow
   std::string_view token = text.substr(pos, end - pos);
   if (IsJsonNumber(token)) {
     if (std::optional<double> bpm = ParseDouble(token)) listener.OnSettingsBpm(*bpm);

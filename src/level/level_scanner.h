@@ -142,8 +142,6 @@ class LevelScanner {
   // The text of a string that may be a key, as far as a key that matters
   // can reach: one longer than the longest is none of them.
   static constexpr size_t kLongestKey = 9;
-  // Longer than any number a settings "bpm" can usefully be written as.
-  static constexpr size_t kLongestBpmToken = 64;
   char key_[kLongestKey + 1];
   size_t key_size_ = 0;
   Key pending_key_ = Key::kOther;    // the key whose colon or value comes next

@@ -104,23 +104,14 @@ void SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
   sorted_ = false;
 }
 
-void SpeedTimeline::AddInserted(int32_t floor, Change change, double value, int32_t circle) {
+void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {
   auto order = kInsertedOrder + static_cast<uint32_t>(inserted_.size());
-  Event event{floor, order << 1 | (change == Change::kMultiply ? 1u : 0u), value};
-  // A circle's events ascend by floor, so beyond it only its last counts.
-  if (!keep_every_event_ && circle != 0 && circle == last_circle_inserted_ && !inserted_.empty()) {
-    event.tag = inserted_.back().tag;
-    inserted_.back() = event;
-  } else {
-    inserted_.push_back(event);
-  }
-  last_circle_inserted_ = circle;
+  inserted_.push_back({floor, order << 1 | (change == Change::kMultiply ? 1u : 0u), value});
   sorted_ = false;
 }
 
 void SpeedTimeline::AddCircle(int32_t number, int32_t start, int32_t end) {
   if (start <= end) circles_.push_back({number, start, end});
-  last_circle_inserted_ = 0;
   sorted_ = false;
 }
 

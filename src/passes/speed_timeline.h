@@ -75,12 +75,6 @@ class SpeedTimeline {
     int64_t floors;
   };
 
-  // `keep_every_event`: keep each inserted event, for every point of the
-  // timeline. Without it a circle keeps only its last event, which is all
-  // the floors outside circles need; a circle over a whole path of a
-  // million turns then costs no memory per event.
-  explicit SpeedTimeline(bool keep_every_event) : keep_every_event_(keep_every_event) {}
-
   // The level's starting BPM, when its settings have a usable one.
   void SetStartBpm(double bpm);
   const Bpm& start_bpm() const { return start_bpm_; }
@@ -91,9 +85,10 @@ class SpeedTimeline {
   // A member of the actions array, in array order, and whether the pass
   // wrote it one floor up.
   void AddLevelMember(const ActionMember& member, bool raised);
-  // An event the pass inserted, in output order; `circle` is the number of
-  // the circle it belongs to, or 0.
-  void AddInserted(int32_t floor, Change change, double value, int32_t circle);
+  // An event the pass inserted, in output order. Of a circle's events,
+  // the floors outside circles need only the last: a pass may tell that
+  // one alone, and then only those floors are accounted for.
+  void AddInserted(int32_t floor, Change change, double value);
   // A circle of the speed pass, with no tiles when end < start.
   void AddCircle(int32_t number, int32_t start, int32_t end);
 
@@ -155,15 +150,13 @@ class SpeedTimeline {
   // The first circle that begins after `floor`, by start.
   int32_t NextCircleStart(int32_t floor) const;
 
-  bool keep_every_event_;
   Bpm start_bpm_;
   int32_t last_floor_ = 0;
   uint32_t next_order_ = 0;
   // Sorted on first use, each by floor and then order.
   mutable std::vector<Event> own_;       // the level's own events the pass left on their floor
   mutable std::vector<Event> moved_;     // ... and those it moved up one floor, by their old floor
-  mutable std::vector<Event> inserted_;  // every inserted event, or a circle's last only
-  int32_t last_circle_inserted_ = 0;     // the circle of inserted_.back(), if any
+  mutable std::vector<Event> inserted_;
   struct CircleSpan {
     int32_t number, start, end;
   };

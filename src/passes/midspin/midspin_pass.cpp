@@ -72,7 +72,7 @@ void MidspinPass::NoteEarlierPair(const ActionMember& member) {
 }
 
 void MidspinPass::Inserted(int32_t floor, std::string_view multiplier, double value) {
-  timeline_.AddInserted(floor, SpeedTimeline::Change::kMultiply, value, 0);
+  timeline_.AddInserted(floor, SpeedTimeline::Change::kMultiply, value);
   if (changes_ != nullptr) {
     changes_->OnChange({LevelChange::Kind::kInserted, floor, floor, "Multiplier", multiplier, 0});
   }
@@ -97,6 +97,7 @@ void MidspinPass::OnActionsEnd(EventLineSink& out) {
     Inserted(floor, "20", 20);
     ++inserted_pairs_;
   }
+  aftermath_ = timeline_.FindMidspinAftermath(midspin_floors_);
 }
 
 }  // namespace tiletune

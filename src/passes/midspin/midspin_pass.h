@@ -49,6 +49,9 @@ class MidspinPass final : public LevelPass {
   // The level's speed before and after the pass. Its pairs are two events
   // a midspin tile, no more than the path, so every event is kept.
   const SpeedTimeline& timeline() const { return timeline_; }
+  // A floor beyond the midspin tiles and the tiles before them whose speed
+  // the pass changed, if any.
+  const std::optional<SpeedTimeline::MidspinAftermath>& aftermath() const { return aftermath_; }
 
   // Whether `more` tiles after `counted` still have 32-bit floor numbers.
   static bool TileCountFits(int32_t counted, size_t more) {
@@ -75,7 +78,8 @@ class MidspinPass final : public LevelPass {
   std::optional<int32_t> RaisedFloor(const ActionMember& member);
 
   ChangeListener* changes_;
-  SpeedTimeline timeline_{/*keep_every_event=*/true};
+  SpeedTimeline timeline_;
+  std::optional<SpeedTimeline::MidspinAftermath> aftermath_;
   int32_t tile_count_ = 0;
   std::vector<int32_t> midspin_floors_;  // ascending
   std::vector<bool> is_midspin_;         // by floor, for a look-up per member

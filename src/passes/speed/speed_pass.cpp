@@ -51,12 +51,15 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
     if (circle_reports_.size() < kReportedCircles) circle_reports_.push_back({circle, events});
   }
   floors_with_earlier_bpm_ += CountCoveredBpmFloors();
+  aftermaths_ = timeline_.CircleAftermaths();
   RestoreBpm(out);
+  // The restoring events take back what the circles changed.
+  if (restore_events_ > 0) aftermaths_ = timeline_.CircleAftermaths();
 }
 
 void SpeedPass::RestoreBpm(EventLineSink& out) {
   if (circles_with_tiles_.empty()) return;
-  if (!options_.restore_bpm && (timeline_.CircleAftermaths().empty() || !circles_.AskRestoreBpm())) return;
+  if (!options_.restore_bpm && (aftermaths_.empty() || !circles_.AskRestoreBpm())) return;
   // After every circle's own events, so that the question can come once,
   // after the last circle; each stands alone on its floor, as that floor
   // lies in no circle.
@@ -69,7 +72,7 @@ void SpeedPass::RestoreBpm(EventLineSink& out) {
       continue;
     }
     std::string_view text = speeds_.WriteBpmEvent(floor, *bpm, number, true, out, changes_);
-    timeline_.AddInserted(floor, SpeedTimeline::Change::kSetBpm, ParseDouble(text).value_or(0), 0);
+    timeline_.AddInserted(floor, SpeedTimeline::Change::kSetBpm, ParseDouble(text).value_or(0));
     ++restore_events_;
   }
 }
@@ -77,22 +80,19 @@ void SpeedPass::RestoreBpm(EventLineSink& out) {
 void SpeedPass::InsertedEvents::OnChange(const LevelChange& change) {
   if (also_ != nullptr) also_->OnChange(change);
   if (keep_every_event_) {
-    timeline_.AddInserted(change.floor, SpeedTimeline::Change::kSetBpm, ParseDouble(change.value).value_or(0),
-                          change.circle);
+    timeline_.AddInserted(change.floor, SpeedTimeline::Change::kSetBpm, ParseDouble(change.value).value_or(0));
     return;
   }
   // Parsing every event's text back would cost a large circle its time;
   // only the last one is wanted.
   last_pending_ = true;
   last_floor_ = change.floor;
-  last_circle_ = change.circle;
   last_text_.assign(change.value);
 }
 
 void SpeedPass::InsertedEvents::EndCircle() {
   if (!last_pending_) return;
-  timeline_.AddInserted(last_floor_, SpeedTimeline::Change::kSetBpm, ParseDouble(last_text_).value_or(0),
-                        last_circle_);
+  timeline_.AddInserted(last_floor_, SpeedTimeline::Change::kSetBpm, ParseDouble(last_text_).value_or(0));
   last_pending_ = false;
 }
 

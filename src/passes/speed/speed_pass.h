@@ -34,14 +34,17 @@ class SpeedPass final : public LevelPass {
   struct Options {
     // End each circle at the BPM the floor after it had before the pass.
     bool restore_bpm = false;
-    // Keep every inserted event in the timeline, for every point of it.
+    // Tell the timeline every inserted event, for every point of it.
+    // Without it a circle tells only its last event, which is all the
+    // floors outside circles need: a circle over a whole path of a million
+    // turns then costs the timeline no memory, nor a parse, per event.
     bool keep_every_event = false;
   };
 
   explicit SpeedPass(CircleSource& circles, ChangeListener* changes = nullptr)
       : SpeedPass(circles, changes, Options()) {}
   SpeedPass(CircleSource& circles, ChangeListener* changes, const Options& options)
-      : circles_(circles), changes_(changes), options_(options), timeline_(options.keep_every_event) {}
+      : circles_(circles), changes_(changes), options_(options) {}
 
   void OnLetterTiles(std::string_view letters) override { path_.AddLetters(letters); }
   void OnAngleTiles(std::span<const double> headings) override { path_.AddHeadings(headings); }
@@ -55,6 +58,8 @@ class SpeedPass final : public LevelPass {
   // that could not have one because the BPM there is unknown.
   int64_t restore_events() const { return restore_events_; }
   int64_t unrestored_circles() const { return unrestored_circles_; }
+  // What the circles change beyond their ends, in the level as written.
+  const std::vector<SpeedTimeline::CircleAftermath>& circle_aftermaths() const { return aftermaths_; }
   // The circles asked for that hold any floor.
   size_t circles_with_tiles() const { return circles_with_tiles_.size(); }
 
@@ -90,7 +95,6 @@ class SpeedPass final : public LevelPass {
     bool keep_every_event_;
     bool last_pending_ = false;
     int32_t last_floor_ = 0;
-    int32_t last_circle_ = 0;
     std::string last_text_;
   };
 
@@ -99,6 +103,7 @@ class SpeedPass final : public LevelPass {
   Options options_;
   SpeedTimeline timeline_;
   std::vector<std::pair<int32_t, int32_t>> circles_with_tiles_;  // number and last floor
+  std::vector<SpeedTimeline::CircleAftermath> aftermaths_;
   int64_t restore_events_ = 0;
   int64_t unrestored_circles_ = 0;
   TilePath path_;
