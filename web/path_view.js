@@ -52,8 +52,14 @@ const TiletunePathView = (() => {
     }
 
     setCircles(circles) {
+      // The page hands the circles over whenever anything may have changed
+      // them; a path of hundreds of thousands of tiles is drawn again only
+      // when they did.
+      const same = this.circles && this.circles.length === circles.length &&
+                   circles.every((c, i) => c.from === this.circles[i].from && c.to === this.circles[i].to &&
+                                           c.colour === this.circles[i].colour);
       this.circles = circles;
-      this.redraw();
+      if (!same) this.redraw();
     }
 
     get floors() { return this.layout ? this.layout.x.length : 0; }
