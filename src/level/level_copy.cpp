@@ -120,7 +120,8 @@ void LevelCopy::Drop(size_t count) {
 
 void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
                          size_t floor_end) {
-  ActionMember member{text_.substr(open, close - open + 1), floor, floor ? floor_end - open : 0};
+  ActionMember member{text_.substr(open, close - open + 1), floor, floor ? floor_end - open : 0,
+                      scanner_.member_floor_first()};
   std::optional<int32_t> raised = pass_.OnActionMember(member);
   if (!raised) return;
   std::string digits = PaddedFloor(*raised, floor_end - floor_start);

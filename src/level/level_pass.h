@@ -21,6 +21,7 @@ struct ActionMember {
   std::string_view text;         // from its opening to its closing brace
   std::optional<int32_t> floor;  // the integer value of its first own "floor" key
   size_t after_floor = 0;        // offset in `text` just past the floor number
+  bool floor_first = false;      // the floor is its first own key (when false, it may still be)
 };
 
 // Receives the event lines a pass inserts at the end of the actions array.

@@ -474,6 +474,7 @@ bool LevelScanner::Open(std::string_view text, size_t pos) {
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
     member_open_ = pos;
     member_floor_key_seen_ = false;
+    member_floor_first_ = false;
     member_floor_.reset();
     return true;
   }
@@ -494,6 +495,7 @@ size_t LevelScanner::ReadLeadingFloor(std::string_view text, size_t pos) {
   at = SkipBlanks(text, at + 1);
   if (at == text.size()) return pos;
   member_floor_key_seen_ = true;
+  member_floor_first_ = true;
   return ScanFloorValue(text, at);
 }
 

@@ -78,6 +78,9 @@ class LevelScanner {
     return actions_depth_ != 0 && depth_ == actions_depth_ && member_open_ == kNone && !in_string_;
   }
   const LevelFacts& facts() const { return facts_; }
+  // During OnMember: the member's floor key is its first own key, read at
+  // its opening brace.
+  bool member_floor_first() const { return member_floor_first_; }
 
  private:
   enum class State : uint8_t {
@@ -149,6 +152,7 @@ class LevelScanner {
   int64_t actions_depth_ = 0;  // depth inside the actions array, 0 outside it
   size_t member_open_ = kNone;
   bool member_floor_key_seen_ = false;
+  bool member_floor_first_ = false;
   std::optional<int32_t> member_floor_;
   size_t floor_start_ = 0, floor_end_ = 0;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "level/member_keys.h"
 #include "platform/number_text.h"
@@ -32,68 +35,132 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 }
 
 namespace {
+// The own key `key` right at `pos`, after a comma: its value (a string
+// without escapes, with its quotes, or a bare token) and just past it.
+struct NextValue {
+  std::string_view value;
+  size_t end;
+};
+template <size_t N>
+std::optional<NextValue> KeyAt(std::string_view member, size_t pos, const char (&key)[N]) {
+  constexpr size_t kKeySize = N - 1;
+  const char* const data = member.data();
+  const size_t size = member.size();
+  size_t at = SkipBlanks(member, pos);
+  if (at >= size || data[at] != ',') return std::nullopt;
+  at = SkipBlanks(member, at + 1);
+  if (size - at < kKeySize + 2 || data[at] != '"' || std::memcmp(data + at + 1, key, kKeySize) != 0 ||
+      data[at + 1 + kKeySize] != '"') {
+    return std::nullopt;
+  }
+  at = SkipBlanks(member, at + kKeySize + 2);
+  if (at >= size || data[at] != ':') return std::nullopt;
+  at = SkipBlanks(member, at + 1);
+  if (at >= size) return std::nullopt;
+  size_t end = at;
+  if (data[at] == '"') {
+    do {
+      ++end;
+    } while (end < size && data[end] != '"' && data[end] != '\\');
+    if (end >= size || data[end] != '"') return std::nullopt;
+    ++end;
+  } else {
+    end = TokenEnd(member, at);
+    if (end == at) return std::nullopt;  // an object or an array
+  }
+  return NextValue{member.substr(at, end - at), end};
+}
 
 // What the text right after a member's floor says of its type: nearly
 // every event is written { "floor": N, "eventType": "...", ... }, and a
 // look there settles most members without reading them through.
 enum class TypeAhead { kSetSpeed, kOther, kUnknown };
 
-TypeAhead TypeAfterFloor(std::string_view member, size_t after_floor, size_t* after_type) {
+TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) {
   constexpr std::string_view kKey = "\"eventType\"";
   constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
-  size_t at = SkipBlanks(member, after_floor);
-  if (at >= member.size() || member[at] != ',') return TypeAhead::kUnknown;
-  at = SkipBlanks(member, at + 1);
-  if (member.substr(at, kKey.size()) != kKey) return TypeAhead::kUnknown;
-  at = SkipBlanks(member, at + kKey.size());
-  if (at >= member.size() || member[at] != ':') return TypeAhead::kUnknown;
-  at = SkipBlanks(member, at + 1);
-  if (at >= member.size() || member[at] != '"') return TypeAhead::kUnknown;
-  if (member.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
+  // Only then is the key after the floor the member's second own key.
+  if (!member.floor_first) return TypeAhead::kUnknown;
+  std::string_view text = member.text;
+  size_t at = SkipBlanks(text, member.after_floor);
+  if (at >= text.size() || text[at] != ',') return TypeAhead::kUnknown;
+  at = SkipBlanks(text, at + 1);
+  if (text.substr(at, kKey.size()) != kKey) return TypeAhead::kUnknown;
+  at = SkipBlanks(text, at + kKey.size());
+  if (at >= text.size() || text[at] != ':') return TypeAhead::kUnknown;
+  at = SkipBlanks(text, at + 1);
+  if (at >= text.size() || text[at] != '"') return TypeAhead::kUnknown;
+  if (text.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
   *after_type = at + kSetSpeed.size();
   return TypeAhead::kSetSpeed;
 }
 
+// A speed event written the usual way, its speed type and number right
+// after its type: { "floor": N, "eventType": "SetSpeed", "speedType":
+// "Bpm", "beatsPerMinute": X or "Multiplier", ("beatsPerMinute": X,)
+// "bpmMultiplier": Y. Its number, and whether it multiplies; nothing when
+// it is written otherwise.
+std::optional<std::pair<std::string_view, bool>> UsualSpeed(std::string_view member, size_t after_type) {
+  std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
+  if (!type) return std::nullopt;
+  if (type->value == "\"Bpm\"") {
+    std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
+    if (!bpm) return std::nullopt;
+    return std::pair{bpm->value, false};
+  }
+  if (type->value != "\"Multiplier\"") return std::nullopt;
+  std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
+  std::optional<NextValue> multiplier = KeyAt(member, bpm ? bpm->end : type->end, "bpmMultiplier");
+  if (!multiplier) return std::nullopt;
+  return std::pair{multiplier->value, true};
+}
 }  // namespace
 
 void SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
   // The cheap tests first: most members set no speed, and a level may hold
-  // a speed event on every third floor, so each is read in one walk over
-  // its own keys, which stops once it has what it needs.
+  // a speed event on every third floor, so each is read where it is nearly
+  // always written or else in one walk over its own keys, which stops once
+  // it has what it needs.
   if (!member.floor) return;
   size_t after_type = 0;
-  TypeAhead ahead = TypeAfterFloor(member.text, member.after_floor, &after_type);
+  TypeAhead ahead = TypeAfterFloor(member, &after_type);
   if (ahead == TypeAhead::kOther) return;
   if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) return;
   // Only a "false" can disable it.
   const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
-  // A key's first own value is the one that counts.
-  std::optional<std::string_view> event_type, type, active, bpm, multiplier;
-  // Where the look ahead found the type, the walk goes on after it.
-  if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
-  ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
-    std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
-                                            : key == "speedType"      ? &type
-                                            : key == "active"         ? &active
-                                            : key == "beatsPerMinute" ? &bpm
-                                            : key == "bpmMultiplier"  ? &multiplier
-                                                                      : nullptr;
-    if (slot != nullptr && !*slot) *slot = value;
-    if (may_be_disabled || !event_type) return true;
-    // Enough is known once the speed type and its number are.
-    bool multiplies = type && StringValue(*type) == "Multiplier";
-    return !(type && (multiplies ? multiplier : bpm));
-  }, after_type);
-  if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return;
   bool multiplies = false;
   std::string_view number;
-  if (!type || StringValue(*type) == "Bpm") {
-    number = bpm.value_or("");
-  } else if (StringValue(*type) == "Multiplier") {
-    multiplies = true;
-    number = multiplier.value_or("");
+  std::optional<std::pair<std::string_view, bool>> usual;
+  if (ahead == TypeAhead::kSetSpeed && !may_be_disabled) usual = UsualSpeed(member.text, after_type);
+  if (usual) {
+    std::tie(number, multiplies) = *usual;
   } else {
-    return;
+    // A key's first own value is the one that counts.
+    std::optional<std::string_view> event_type, type, active, bpm, multiplier;
+    // Where the look ahead found the type, the walk goes on after it.
+    if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
+    ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
+      std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
+                                              : key == "speedType"      ? &type
+                                              : key == "active"         ? &active
+                                              : key == "beatsPerMinute" ? &bpm
+                                              : key == "bpmMultiplier"  ? &multiplier
+                                                                        : nullptr;
+      if (slot != nullptr && !*slot) *slot = value;
+      if (may_be_disabled || !event_type) return true;
+      // Enough is known once the speed type and its number are.
+      bool multiplies = type && StringValue(*type) == "Multiplier";
+      return !(type && (multiplies ? multiplier : bpm));
+    }, after_type);
+    if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return;
+    if (!type || StringValue(*type) == "Bpm") {
+      number = bpm.value_or("");
+    } else if (StringValue(*type) == "Multiplier") {
+      multiplies = true;
+      number = multiplier.value_or("");
+    } else {
+      return;
+    }
   }
   // Without its number an event sets nothing the tool could know.
   if (!IsJsonNumber(number)) return;
@@ -120,7 +187,7 @@ void SpeedTimeline::Sort() const {
   auto by_time = [](const Event& a, const Event& b) { return a.floor != b.floor ? a.floor < b.floor : a.tag < b.tag; };
   // Levels list their events by floor nearly always: a look is cheaper
   // than a sort.
-  for (std::vector<Event>* list : {&own_, &moved_, &inserted_}) {
+  for (PlainList<Event>* list : {&own_, &moved_, &inserted_}) {
     if (!std::is_sorted(list->begin(), list->end(), by_time)) std::sort(list->begin(), list->end(), by_time);
   }
   circles_by_start_ = circles_;
@@ -161,7 +228,7 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
   } last_set;
   const Event* set = nullptr;
   for (size_t l = 0; l < view.count; ++l) {
-    const std::vector<Event>& list = *view.lists[l];
+    const PlainList<Event>& list = *view.lists[l];
     int64_t raise = view.raise[l];
     auto end = std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise <= floor; });
     for (auto it = end; it != list.begin();) {
@@ -189,7 +256,7 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
 SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : view_(view) {
   for (size_t l = 0; l < view_.count; ++l) {
     int64_t raise = view_.raise[l];
-    const std::vector<Event>& list = *view_.lists[l];
+    const PlainList<Event>& list = *view_.lists[l];
     at_[l] = static_cast<size_t>(
         std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise < from; }) -
         list.begin());
@@ -208,7 +275,7 @@ const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor
   int64_t floor = NextFloor();
   events_.clear();
   for (size_t l = 0; l < view_.count; ++l) {
-    const std::vector<Event>& list = *view_.lists[l];
+    const PlainList<Event>& list = *view_.lists[l];
     for (; at_[l] < list.size() && list[at_[l]].floor + int64_t{view_.raise[l]} == floor; ++at_[l]) {
       events_.push_back(&list[at_[l]]);
     }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/plain_list.h"
 #include "level/level_pass.h"
 
 namespace tiletune {
@@ -121,7 +122,7 @@ class SpeedTimeline {
   // level's own, those the pass moved (their floor raised by `raise`), and
   // after the pass the inserted ones. No list is copied to make a view.
   struct View {
-    const std::vector<Event>* lists[3];
+    const PlainList<Event>* lists[3];
     int32_t raise[3];
     size_t count;
   };
@@ -154,9 +155,9 @@ class SpeedTimeline {
   int32_t last_floor_ = 0;
   uint32_t next_order_ = 0;
   // Sorted on first use, each by floor and then order.
-  mutable std::vector<Event> own_;       // the level's own events the pass left on their floor
-  mutable std::vector<Event> moved_;     // ... and those it moved up one floor, by their old floor
-  mutable std::vector<Event> inserted_;
+  mutable PlainList<Event> own_;       // the level's own events the pass left on their floor
+  mutable PlainList<Event> moved_;     // ... and those it moved up one floor, by their old floor
+  mutable PlainList<Event> inserted_;
   struct CircleSpan {
     int32_t number, start, end;
   };
