@@ -117,6 +117,21 @@ TEST(SpeedTimelineTest, TheLevelsOwnSpeedByFloor) {
        {"0,,", "3,90,90", "4,180,180"}},
       {"only the settings' own bpm", LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": 120", {}), {"0,120,120"}},
       {"events past the path take no effect", LevelWith("RRRR", bpm100, {Bpm(9, "50")}), {"0,100,100"}},
+      // Most events are read where they are nearly always written, right
+      // after the floor; any other order is read by the member's first own
+      // keys all the same.
+      {"keys in another order, and a key's first value counts",
+       LevelWith("RRRRRR", bpm100,
+                 {"{ \"eventType\": \"Twirl\", \"floor\": 1, \"eventType\": \"SetSpeed\", \"beatsPerMinute\": 50 }",
+                  "{ \"eventType\": \"SetSpeed\", \"floor\": 2, \"eventType\": \"Twirl\", \"beatsPerMinute\": 60 }",
+                  "{\"floor\":3,\"eventType\":\"SetSpeed\",\"speedType\":\"Multiplier\",\"bpmMultiplier\":2}",
+                  "{ \"floor\": 4, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 70, "
+                  "\"beatsPerMinute\": 10 }",
+                  "{ \"floor\": 5, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", \"bpmMultiplier\": "
+                  "3, \"speedType\": \"Bpm\" }",
+                  "{ \"floor\": 5, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 1, "
+                  "\"active\": false, \"active\": true }"}),
+       {"0,100,100", "2,60,60", "3,120,120", "4,70,70", "5,210,210"}},
   };
   for (const auto& c : cases) {
     Outcome run = RunWith(c.level, Speed());
