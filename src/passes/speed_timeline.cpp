@@ -271,22 +271,28 @@ int64_t SpeedTimeline::Cursor::NextFloor() const {
   return floor;
 }
 
+const SpeedTimeline::Event* SpeedTimeline::Cursor::TakeNext(int64_t floor) {
+  // The lists are each in order: the first event of the floor is the first
+  // of one of them.
+  size_t first = view_.count;
+  for (size_t l = 0; l < view_.count; ++l) {
+    const PlainList<Event>& list = *view_.lists[l];
+    if (at_[l] == list.size() || list[at_[l]].floor + int64_t{view_.raise[l]} != floor) continue;
+    if (first == view_.count || list[at_[l]].tag < (*view_.lists[first])[at_[first]].tag) first = l;
+  }
+  return first == view_.count ? nullptr : &(*view_.lists[first])[at_[first]++];
+}
+
 const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor() {
   int64_t floor = NextFloor();
   events_.clear();
-  for (size_t l = 0; l < view_.count; ++l) {
-    const PlainList<Event>& list = *view_.lists[l];
-    for (; at_[l] < list.size() && list[at_[l]].floor + int64_t{view_.raise[l]} == floor; ++at_[l]) {
-      events_.push_back(&list[at_[l]]);
-    }
-  }
-  // On one floor, in the order they take effect.
-  std::sort(events_.begin(), events_.end(), [](const Event* a, const Event* b) { return a->tag < b->tag; });
+  while (const Event* event = TakeNext(floor)) events_.push_back(event);
   return events_;
 }
 
 void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
-  for (const Event* event : TakeFloor()) Apply(*event, bpm);
+  int64_t floor = NextFloor();
+  while (const Event* event = TakeNext(floor)) Apply(*event, bpm);
 }
 
 Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(Before(), start_bpm_, floor); }

@@ -143,6 +143,9 @@ class SpeedTimeline {
     void ApplyFloor(Bpm& bpm);
 
    private:
+    // The next event of `floor` in the order they take effect, or null.
+    const Event* TakeNext(int64_t floor);
+
     View view_;
     size_t at_[3] = {};
     std::vector<const Event*> events_;
