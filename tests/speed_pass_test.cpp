@@ -152,6 +152,16 @@ TEST(SpeedPassTest, TellsOfFloorsThatAlreadyHadABpm) {
       {"outside every circle", {set(4, "Bpm")}, "1\n1\n3\n100\n", nullptr},
       {"no circle", {set(1, "Bpm")}, "0\n", nullptr},
       {"multipliers only", {set(1, "Multiplier")}, "1\n1\n4\n100\n", nullptr},
+      // Whatever its type and whether it is on, a member whose own speed
+      // type is "Bpm" counts, written the usual way or not.
+      {"a usual speed event, a disabled one, another event with the key",
+       {"\t\t{ \"floor\": 1, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 90 },",
+        "\t\t{ \"floor\": 2, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 90, "
+        "\"active\": false },",
+        "\t\t{ \"floor\": 3, \"eventType\": \"MoveCamera\", \"speedType\": \"Bpm\" },",
+        "\t\t{ \"floor\": 4, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", \"bpmMultiplier\": 2, "
+        "\"speedType\": \"Bpm\" },"},
+       "1\n1\n4\n100\n", "타일 3개에는 이미 BPM"},
   };
   for (const auto& c : cases) {
     auto result = RunOnLevel(MakeLevel("RRURRR", c.actions), "2\n" + c.circles);

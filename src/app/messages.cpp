@@ -11,7 +11,11 @@ namespace {
 // A name or token in quotes, unless it already stands in quotes.
 std::string Quoted(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text);
-  return "\"" + std::string(text) + "\"";
+  // Appended, not joined with +: GCC 12 warns wrongly of an overlap there.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
 }
 
 std::string Number(int64_t n) { return std::to_string(n); }

@@ -22,6 +22,10 @@ namespace tiletune {
 
 namespace {
 
+// Adds `line` on a line of its own after the text. (Appended, not joined
+// with +: GCC 12 warns wrongly of an overlap there.)
+void AddLine(std::string& text, std::string_view line) { text.append(1, '\n').append(line); }
+
 // Copies the level through `pass` into `output`; returns what the copy
 // found.
 LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, ByteSink& output) {
@@ -131,7 +135,7 @@ class ToolRun {
       facts = CopyThrough(pass, *input, sink);
       timeline = &pass.timeline();
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-      if (pass.aftermath()) summary += "\n" + messages_.MidspinAftermath(*pass.aftermath());
+      if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
     } else {
       CircleDialogue asked(dialogue_);
       GivenCircles given(options_.circles, messages_);
@@ -144,7 +148,11 @@ class ToolRun {
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
     bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
-    if (no_start_bpm) summary += (summary.empty() ? "" : "\n") + std::string(messages_[Text::kNoStartBpm]);
+    if (no_start_bpm && summary.empty()) {
+      summary = messages_[Text::kNoStartBpm];
+    } else if (no_start_bpm) {
+      AddLine(summary, messages_[Text::kNoStartBpm]);
+    }
     if (options_.figures && facts.actions_closed) {
       *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
       options_.figures->no_start_bpm = no_start_bpm;
@@ -203,13 +211,13 @@ class ToolRun {
   // What the speed pass did, and what it changed beyond its circles.
   std::string SpeedSummary(const SpeedPass& pass) const {
     std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
-    if (pass.floors_with_earlier_bpm() > 0) summary += "\n" + messages_.EarlierBpm(pass.floors_with_earlier_bpm());
+    if (pass.floors_with_earlier_bpm() > 0) AddLine(summary, messages_.EarlierBpm(pass.floors_with_earlier_bpm()));
     summary += UnchangedNotes(pass);
-    if (pass.restore_events() > 0) summary += "\n" + messages_.RestoreSummary(pass.restore_events());
-    if (pass.unrestored_circles() > 0) summary += "\n" + messages_.Unrestored(pass.unrestored_circles());
+    if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
+    if (pass.unrestored_circles() > 0) AddLine(summary, messages_.Unrestored(pass.unrestored_circles()));
     const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
-    for (const auto& aftermath : aftermaths) summary += "\n" + messages_.CircleAftermath(aftermath);
-    if (!aftermaths.empty() && !options_.restore_bpm) summary += "\n" + std::string(messages_[Text::kRestoreHint]);
+    for (const auto& aftermath : aftermaths) AddLine(summary, messages_.CircleAftermath(aftermath));
+    if (!aftermaths.empty() && !options_.restore_bpm) AddLine(summary, messages_[Text::kRestoreHint]);
     return summary;
   }
 
@@ -283,11 +291,11 @@ class ToolRun {
   // circle was given, or a circle's floors run backwards.
   std::string UnchangedNotes(const SpeedPass& pass) const {
     std::string notes;
-    if (options_.pass && options_.circles.empty()) notes += "\n" + std::string(messages_[Text::kNoCircleGiven]);
+    if (options_.pass && options_.circles.empty()) AddLine(notes, messages_[Text::kNoCircleGiven]);
     int32_t number = 0;
     for (const auto& report : pass.circle_reports()) {
       ++number;
-      if (report.circle.end_tile < report.circle.start_tile) notes += "\n" + messages_.EmptyCircle(number, report.circle);
+      if (report.circle.end_tile < report.circle.start_tile) AddLine(notes, messages_.EmptyCircle(number, report.circle));
     }
     return notes;
   }

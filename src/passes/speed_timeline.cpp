@@ -116,24 +116,28 @@ std::optional<std::pair<std::string_view, bool>> UsualSpeed(std::string_view mem
 }
 }  // namespace
 
-void SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
+SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
   // The cheap tests first: most members set no speed, and a level may hold
   // a speed event on every third floor, so each is read where it is nearly
   // always written or else in one walk over its own keys, which stops once
   // it has what it needs.
-  if (!member.floor) return;
+  if (!member.floor) return SpeedTypeRead::kUnread;
   size_t after_type = 0;
   TypeAhead ahead = TypeAfterFloor(member, &after_type);
-  if (ahead == TypeAhead::kOther) return;
-  if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) return;
+  if (ahead == TypeAhead::kOther) return SpeedTypeRead::kUnread;
+  if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) {
+    return SpeedTypeRead::kUnread;
+  }
   // Only a "false" can disable it.
   const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
   bool multiplies = false;
   std::string_view number;
+  SpeedTypeRead speed_type = SpeedTypeRead::kOther;
   std::optional<std::pair<std::string_view, bool>> usual;
   if (ahead == TypeAhead::kSetSpeed && !may_be_disabled) usual = UsualSpeed(member.text, after_type);
   if (usual) {
     std::tie(number, multiplies) = *usual;
+    if (!multiplies) speed_type = SpeedTypeRead::kBpm;
   } else {
     // A key's first own value is the one that counts.
     std::optional<std::string_view> event_type, type, active, bpm, multiplier;
@@ -152,23 +156,27 @@ void SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
       bool multiplies = type && StringValue(*type) == "Multiplier";
       return !(type && (multiplies ? multiplier : bpm));
     }, after_type);
-    if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return;
+    // The walk stops early only once it has the speed type; the keys it
+    // started after are the floor and the event type.
+    if (type && StringValue(*type) == "Bpm") speed_type = SpeedTypeRead::kBpm;
+    if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return speed_type;
     if (!type || StringValue(*type) == "Bpm") {
       number = bpm.value_or("");
     } else if (StringValue(*type) == "Multiplier") {
       multiplies = true;
       number = multiplier.value_or("");
     } else {
-      return;
+      return speed_type;
     }
   }
   // Without its number an event sets nothing the tool could know.
-  if (!IsJsonNumber(number)) return;
+  if (!IsJsonNumber(number)) return speed_type;
   std::optional<double> value = ParseDouble(number);
-  if (!value) return;
+  if (!value) return speed_type;
   Event event{*member.floor, next_order_++ << 1 | (multiplies ? 1u : 0u), *value};
   (raised ? moved_ : own_).push_back(event);
   sorted_ = false;
+  return speed_type;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {

@@ -10,19 +10,21 @@
 namespace tiletune {
 
 std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
-  if (member.floor) timeline_.AddLevelMember(member, false);
+  if (!member.floor) return std::nullopt;
+  SpeedTimeline::SpeedTypeRead speed_type = timeline_.AddLevelMember(member, false);
   // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
   // is not disabled: the game skips a disabled one, and counting it would
   // mirror every travel angle after it.
-  if (member.floor && FindPair(member.text, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member.text)) {
+  if (FindPair(member.text, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member.text)) {
     if (!reversals_) reversals_.emplace(path_.size());
     reversals_->Add(*member.floor);
   }
-  // The cheap test first: few members name a BPM at all.
-  if (member.floor && member.text.find("Bpm") != std::string_view::npos &&
-      OwnString(member.text, "speedType") == "Bpm") {
-    bpm_floors_.push_back(*member.floor);
-  }
+  // The cheap test first: few members name a BPM at all. A speed event the
+  // timeline read has told it already.
+  bool sets_bpm = speed_type != SpeedTimeline::SpeedTypeRead::kUnread
+                      ? speed_type == SpeedTimeline::SpeedTypeRead::kBpm
+                      : member.text.find("Bpm") != std::string_view::npos && OwnString(member.text, "speedType") == "Bpm";
+  if (sets_bpm) bpm_floors_.push_back(*member.floor);
   return std::nullopt;
 }
 
