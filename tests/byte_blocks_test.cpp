@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -64,6 +65,41 @@ TEST(ByteBlocksTest, BareLineFeedsAreFoundWhereverTheyStand) {
   EXPECT_EQ(FindBareLfBytewise("a\r\nb\nc", 6, false), 4u);
   EXPECT_EQ(FindBareLfBytewise("\nb", 2, true), 2u);
   EXPECT_EQ(FindBareLfBytewise("\nb", 2, false), 0u);
+}
+
+// The copy that adds the missing CRs against a look at each byte: texts
+// long and short, line ends sparse and dense (a block full of bare LFs
+// doubles), from every start, with and without a CR before them.
+TEST(ByteBlocksTest, CopiesAddACrBeforeEachBareLf) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    const std::string alphabet = round % 4 == 0 ? "\n" : round % 4 == 1 ? "\r\n\r\nab" : "abcdefghijklmnopqrstuvwxyz\n\r";
+    std::string text(static_cast<size_t>(random() % 400), ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (size_t from = 0; from <= std::min<size_t>(text.size(), 70); ++from) {
+      for (bool after_cr : {false, true}) {
+        const char* src = text.data() + from;
+        size_t size = text.size() - from;
+        std::string expected(2 * size, '\0');
+        expected.resize(CopyAddingCrsBytewise(src, size, after_cr, expected.data()));
+        auto copied = [&](size_t (*copy)(const char*, size_t, bool, char*)) {
+          std::string out(2 * size, '\0');
+          out.resize(copy(src, size, after_cr, out.data()));
+          return out;
+        };
+        ASSERT_EQ(copied(CopyAddingCrs), expected) << round << " from " << from << (after_cr ? " after a CR" : "");
+        ASSERT_EQ(copied(CopyAddingCrsBySearch), expected) << round << " from " << from;
+#if defined(TILETUNE_BYTE_BLOCKS_AVX2)
+        if (__builtin_cpu_supports("avx2")) {
+          ASSERT_EQ(copied(CopyAddingCrsAvx2), expected) << round << " from " << from;
+        }
+#endif
+      }
+    }
+  }
+  char out[16];
+  EXPECT_EQ(std::string(out, CopyAddingCrsBytewise("a\nb\r\n\n", 6, false, out)), "a\r\nb\r\n\r\n");
+  EXPECT_EQ(std::string(out, CopyAddingCrsBytewise("\nb", 2, true, out)), "\nb");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "io/line_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "simd/byte_blocks.h"
@@ -13,6 +14,10 @@ namespace {
 // copy saves. Edited lines cut the runs short, every few dozen lines in the
 // midspin pass.
 constexpr size_t kLargestCopiedRun = size_t{64} << 10;
+
+// Below this size the buffer takes input in lines, not in pieces of half
+// its room (small buffers serve the tests).
+constexpr size_t kSmallestCopyingBuffer = 256;
 
 }  // namespace
 
@@ -32,6 +37,16 @@ void LineWriter::CopyInput(std::string_view bytes) {
   const char* data = bytes.data();
   size_t run = 0;  // start of the bytes not yet handed on
   size_t lf = FindBareLf(data, bytes.size(), input_after_cr_);
+  if (lf < bytes.size() && capacity_ >= kSmallestCopyingBuffer) {
+    // Lines that need a CR: the bytes before the first go out borrowed,
+    // the rest is copied with its CRs added in one pass (it would be
+    // copied line by line anyway, each line too short to write alone).
+    WriteBorrowed(bytes.substr(0, lf));
+    ReleaseBorrowed();
+    AppendAddingCrs(bytes.substr(lf));
+    input_after_cr_ = bytes.back() == '\r';
+    return;
+  }
   while (lf < bytes.size()) {
     WriteBorrowed(bytes.substr(run, lf - run));
     Write("\r", false);
@@ -40,6 +55,19 @@ void LineWriter::CopyInput(std::string_view bytes) {
   }
   WriteBorrowed(bytes.substr(run));
   input_after_cr_ = bytes.back() == '\r';
+}
+
+void LineWriter::AppendAddingCrs(std::string_view bytes) {
+  // The first byte is a LF with no CR before it.
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (capacity_ - used_ < kSmallestCopyingBuffer / 2) FlushBuffer();
+    // Room for every byte to be a LF that needs a CR.
+    size_t piece = std::min(bytes.size() - done, (capacity_ - used_) / 2);
+    bool after_cr = done > 0 && bytes[done - 1] == '\r';
+    used_ += CopyAddingCrs(bytes.data() + done, piece, after_cr, buffer_.get() + used_);
+    done += piece;
+  }
 }
 
 void LineWriter::StartBorrowed(std::string_view bytes) {

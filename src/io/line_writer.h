@@ -52,6 +52,9 @@ class LineWriter {
 
  private:
   void StartBorrowed(std::string_view bytes);
+  // Copies input bytes into the buffer, flushing it as it fills, with a CR
+  // before each LF that lacks one.
+  void AppendAddingCrs(std::string_view bytes);
   void Append(const char* data, size_t size);
   void FlushBuffer();
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 #include "level/member_keys.h"
@@ -98,22 +97,28 @@ TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) {
 // A speed event written the usual way, its speed type and number right
 // after its type: { "floor": N, "eventType": "SetSpeed", "speedType":
 // "Bpm", "beatsPerMinute": X or "Multiplier", ("beatsPerMinute": X,)
-// "bpmMultiplier": Y. Its number, and whether it multiplies; nothing when
-// it is written otherwise.
-std::optional<std::pair<std::string_view, bool>> UsualSpeed(std::string_view member, size_t after_type) {
+// "bpmMultiplier": Y. Its number, whether it multiplies, and where the
+// keys read end; nothing when it is written otherwise.
+struct UsualSpeedEvent {
+  std::string_view number;
+  bool multiplies;
+  size_t end;
+};
+std::optional<UsualSpeedEvent> UsualSpeed(std::string_view member, size_t after_type) {
   std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
   if (!type) return std::nullopt;
   if (type->value == "\"Bpm\"") {
     std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
     if (!bpm) return std::nullopt;
-    return std::pair{bpm->value, false};
+    return UsualSpeedEvent{bpm->value, false, bpm->end};
   }
   if (type->value != "\"Multiplier\"") return std::nullopt;
   std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
   std::optional<NextValue> multiplier = KeyAt(member, bpm ? bpm->end : type->end, "bpmMultiplier");
   if (!multiplier) return std::nullopt;
-  return std::pair{multiplier->value, true};
+  return UsualSpeedEvent{multiplier->value, true, multiplier->end};
 }
+
 }  // namespace
 
 SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
@@ -128,17 +133,20 @@ SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& m
   if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) {
     return SpeedTypeRead::kUnread;
   }
-  // Only a "false" can disable it.
-  const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
   bool multiplies = false;
   std::string_view number;
   SpeedTypeRead speed_type = SpeedTypeRead::kOther;
-  std::optional<std::pair<std::string_view, bool>> usual;
-  if (ahead == TypeAhead::kSetSpeed && !may_be_disabled) usual = UsualSpeed(member.text, after_type);
+  // Only a "false" can disable it, and none stands in the keys the usual
+  // reading takes.
+  std::optional<UsualSpeedEvent> usual;
+  if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
+  if (usual && member.text.find("false", usual->end) != std::string_view::npos) usual.reset();
   if (usual) {
-    std::tie(number, multiplies) = *usual;
+    number = usual->number;
+    multiplies = usual->multiplies;
     if (!multiplies) speed_type = SpeedTypeRead::kBpm;
   } else {
+    const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
     // A key's first own value is the one that counts.
     std::optional<std::string_view> event_type, type, active, bpm, multiplier;
     // Where the look ahead found the type, the walk goes on after it.
@@ -171,7 +179,14 @@ SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& m
   }
   // Without its number an event sets nothing the tool could know.
   if (!IsJsonNumber(number)) return speed_type;
-  std::optional<double> value = ParseDouble(number);
+  // Levels repeat a few numbers (a BPM, a multiplier of 2) many times.
+  std::optional<double> value;
+  if (number == last_number_text_) {
+    value = last_number_;
+  } else if ((value = ParseDouble(number))) {
+    last_number_text_.assign(number);
+    last_number_ = *value;
+  }
   if (!value) return speed_type;
   Event event{*member.floor, next_order_++ << 1 | (multiplies ? 1u : 0u), *value};
   (raised ? moved_ : own_).push_back(event);

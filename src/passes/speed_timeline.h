@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -162,6 +163,9 @@ class SpeedTimeline {
   Bpm start_bpm_;
   int32_t last_floor_ = 0;
   uint32_t next_order_ = 0;
+  // The last number read as a speed, and its value.
+  std::string last_number_text_;
+  double last_number_ = 0;
   // Sorted on first use, each by floor and then order.
   mutable PlainList<Event> own_;       // the level's own events the pass left on their floor
   mutable PlainList<Event> moved_;     // ... and those it moved up one floor, by their old floor
