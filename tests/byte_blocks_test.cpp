@@ -68,8 +68,8 @@ TEST(ByteBlocksTest, BareLineFeedsAreFoundWhereverTheyStand) {
 }
 
 // The copy that adds the missing CRs against a look at each byte: texts
-// long and short, line ends sparse and dense (a block full of bare LFs
-// doubles), from every start, with and without a CR before them.
+// long and short, line ends sparse and dense (a text of bare LFs doubles),
+// from every start, with and without a CR before them.
 TEST(ByteBlocksTest, CopiesAddACrBeforeEachBareLf) {
   std::mt19937 random(5);
   for (int round = 0; round < 200; ++round) {
@@ -82,18 +82,9 @@ TEST(ByteBlocksTest, CopiesAddACrBeforeEachBareLf) {
         size_t size = text.size() - from;
         std::string expected(2 * size, '\0');
         expected.resize(CopyAddingCrsBytewise(src, size, after_cr, expected.data()));
-        auto copied = [&](size_t (*copy)(const char*, size_t, bool, char*)) {
-          std::string out(2 * size, '\0');
-          out.resize(copy(src, size, after_cr, out.data()));
-          return out;
-        };
-        ASSERT_EQ(copied(CopyAddingCrs), expected) << round << " from " << from << (after_cr ? " after a CR" : "");
-        ASSERT_EQ(copied(CopyAddingCrsBySearch), expected) << round << " from " << from;
-#if defined(TILETUNE_BYTE_BLOCKS_AVX2)
-        if (__builtin_cpu_supports("avx2")) {
-          ASSERT_EQ(copied(CopyAddingCrsAvx2), expected) << round << " from " << from;
-        }
-#endif
+        std::string out(2 * size, '\0');
+        out.resize(CopyAddingCrs(src, size, after_cr, out.data()));
+        ASSERT_EQ(out, expected) << round << " from " << from << (after_cr ? " after a CR" : "");
       }
     }
   }

@@ -163,9 +163,8 @@ inline size_t FindBareLf(const char* data, size_t size, bool after_cr) {
 
 // Copies src[0, size) to dst with a CR put before every LF that no CR
 // stands right before (`after_cr`: the byte before src[0] is a CR); dst
-// has room for twice `size`. Returns the number of bytes written. A level
-// with LF line ends needs a CR on every line: one pass that copies and adds
-// them does what a search for each LF and a copy of each line did.
+// has room for twice `size`. Returns the number of bytes written. A byte
+// at a time: the reference the tests hold the fast form to.
 inline size_t CopyAddingCrsBytewise(const char* src, size_t size, bool after_cr, char* dst) {
   char* out = dst;
   for (size_t i = 0; i < size; ++i) {
@@ -175,8 +174,13 @@ inline size_t CopyAddingCrsBytewise(const char* src, size_t size, bool after_cr,
   return static_cast<size_t>(out - dst);
 }
 
-// The same by the search for each bare LF, for processors without AVX2.
-inline size_t CopyAddingCrsBySearch(const char* src, size_t size, bool after_cr, char* dst) {
+// The same, the bytes between two bare LFs copied in one piece. A level with
+// LF line ends needs a CR on every line: copied this way into the writer's
+// buffer, the midspin pass on the 9 MB letter level ran 5% fewer
+// instructions than with each line handed on as a run of its own and the
+// CR written after it. (An AVX2 form that stores 64 bytes at a time saved
+// 1.7% more instructions and no time that showed.)
+inline size_t CopyAddingCrs(const char* src, size_t size, bool after_cr, char* dst) {
   char* out = dst;
   size_t from = 0;
   size_t lf = FindBareLf(src, size, after_cr);
@@ -189,76 +193,6 @@ inline size_t CopyAddingCrsBySearch(const char* src, size_t size, bool after_cr,
   }
   std::memcpy(out, src + from, size - from);
   return static_cast<size_t>(out + (size - from) - dst);
-}
-
-#if defined(TILETUNE_BYTE_BLOCKS_AVX2)
-
-// 64 bytes at a time: each block is stored whole, and only a block with a
-// bare LF is put down again in pieces. On the 9 MB letter level with LF
-// line ends the midspin pass ran XX fewer instructions than with a search
-// for each LF and a copy of each line.
-__attribute__((target("avx2"))) inline size_t CopyAddingCrsAvx2(const char* src, size_t size, bool after_cr,
-                                                                char* dst) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
-  uint64_t carry = after_cr ? 1 : 0;
-  char* out = dst;
-  size_t i = 0;
-  for (; i + 64 <= size; i += 64) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-    uint64_t lfs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))} |
-                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf)))} << 32;
-    uint64_t crs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, cr)))} |
-                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, cr)))} << 32;
-    uint64_t bare = lfs & ~((crs << 1) | carry);
-    carry = crs >> 63;
-    if (bare == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
-      out += 64;
-      continue;
-    }
-    if (i + 128 <= size) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
-      // From each bare LF on, the bytes move one further: stored again one
-      // place on, over what was stored before, after a CR. The loads reach
-      // at most 64 bytes past the block, which are there.
-      size_t moved = 0;
-      for (; bare != 0; bare &= bare - 1) {
-        auto at = static_cast<size_t>(std::countr_zero(bare));
-        out[at + moved] = '\r';
-        ++moved;
-        __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + at));
-        __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + at + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at + moved), first);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at + moved + 32), second);
-      }
-      out += 64 + moved;
-      continue;
-    }
-    size_t from = 0;
-    for (; bare != 0; bare &= bare - 1) {
-      auto at = static_cast<size_t>(std::countr_zero(bare));
-      std::memcpy(out, src + i + from, at - from);
-      out += at - from;
-      *out++ = '\r';
-      from = at;
-    }
-    std::memcpy(out, src + i + from, 64 - from);
-    out += 64 - from;
-  }
-  return static_cast<size_t>(out - dst) + CopyAddingCrsBytewise(src + i, size - i, carry != 0, out);
-}
-
-#endif
-
-inline size_t CopyAddingCrs(const char* src, size_t size, bool after_cr, char* dst) {
-#if defined(TILETUNE_BYTE_BLOCKS_AVX2)
-  if (__builtin_cpu_supports("avx2")) return CopyAddingCrsAvx2(src, size, after_cr, dst);
-#endif
-  return CopyAddingCrsBySearch(src, size, after_cr, dst);
 }
 
 // Bit i set when an odd number of the bits 0..i of `quotes` are set: the
