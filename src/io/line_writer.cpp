@@ -28,6 +28,19 @@ LineWriter::LineWriter(ByteSink& sink, size_t buffer_size)
 
 void LineWriter::Write(std::string_view text, bool line_end) {
   ReleaseBorrowed();
+  // The usual case, a line that fits, in one step: a circle writes a line
+  // for nearly every tile.
+  if (text.size() + 2 <= capacity_ - used_) {
+    char* at = buffer_.get() + used_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    if (line_end) {
+      at[text.size()] = '\r';
+      at[text.size() + 1] = '\n';
+      used_ += 2;
+    }
+    return;
+  }
   Append(text.data(), text.size());
   if (line_end) Append("\r\n", 2);
 }

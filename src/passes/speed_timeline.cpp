@@ -284,9 +284,10 @@ SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : view_(view) {
         std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise < from; }) -
         list.begin());
   }
+  next_floor_ = FindNextFloor();
 }
 
-int64_t SpeedTimeline::Cursor::NextFloor() const {
+int64_t SpeedTimeline::Cursor::FindNextFloor() const {
   int64_t floor = INT64_MAX;
   for (size_t l = 0; l < view_.count; ++l) {
     if (at_[l] < view_.lists[l]->size()) floor = std::min(floor, (*view_.lists[l])[at_[l]].floor + int64_t{view_.raise[l]});
@@ -307,15 +308,15 @@ const SpeedTimeline::Event* SpeedTimeline::Cursor::TakeNext(int64_t floor) {
 }
 
 const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor() {
-  int64_t floor = NextFloor();
   events_.clear();
-  while (const Event* event = TakeNext(floor)) events_.push_back(event);
+  while (const Event* event = TakeNext(next_floor_)) events_.push_back(event);
+  next_floor_ = FindNextFloor();
   return events_;
 }
 
 void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
-  int64_t floor = NextFloor();
-  while (const Event* event = TakeNext(floor)) Apply(*event, bpm);
+  while (const Event* event = TakeNext(next_floor_)) Apply(*event, bpm);
+  next_floor_ = FindNextFloor();
 }
 
 Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(Before(), start_bpm_, floor); }

@@ -142,7 +142,7 @@ class SpeedTimeline {
    public:
     Cursor(const View& view, int64_t from);
     // The floor of the next events, or INT64_MAX when none is left.
-    int64_t NextFloor() const;
+    int64_t NextFloor() const { return next_floor_; }
     // The events of that floor, in the order they take effect; valid
     // until the next call.
     const std::vector<const Event*>& TakeFloor();
@@ -151,9 +151,11 @@ class SpeedTimeline {
    private:
     // The next event of `floor` in the order they take effect, or null.
     const Event* TakeNext(int64_t floor);
+    int64_t FindNextFloor() const;
 
     View view_;
     size_t at_[3] = {};
+    int64_t next_floor_ = INT64_MAX;
     std::vector<const Event*> events_;
   };
   static void Apply(const Event& event, Bpm& bpm);
