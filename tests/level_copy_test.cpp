@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level/level_error.h"
+#include "level/path_reading.h"
 #include "level_text.h"
 #include "string_streams.h"
 
@@ -21,7 +22,10 @@ class MarkingPass : public LevelPass {
   explicit MarkingPass(int inserted = 1, std::string line = "\t\tINSERTED")
       : inserted_(inserted), line_(std::move(line)) {}
   void OnLetterTiles(std::string_view letters) override { tiles += letters; }
-  void OnAngleTiles(std::span<const double> headings) override { angle_count += headings.size(); }
+  void OnAngleTiles(std::span<const double> headings) override {
+    angle_count += headings.size();
+    angles.insert(angles.end(), headings.begin(), headings.end());
+  }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override {
     members.emplace_back(member.text);
     if (member.floor && member.text.find("RAISE") != std::string_view::npos) return *member.floor + 1;
@@ -34,6 +38,7 @@ class MarkingPass : public LevelPass {
 
   std::string tiles;
   size_t angle_count = 0;
+  std::vector<double> angles;
   std::vector<std::string> members;
   int ends = 0;
 
@@ -207,6 +212,41 @@ TEST(LevelCopyTest, HandsThePathToThePass) {
   MarkingPass angles;
   Copy("{\n\t\"angleData\": [0, 90,\n 999, 180], \n\t\"actions\": []\n}", angles);
   EXPECT_EQ(angles.angle_count, 4u);
+}
+
+// The tool reads the path before the copy: handed those tiles, the copy
+// passes over the path, and the pass and the output are as if it had read
+// it, wherever the blocks fall.
+TEST(LevelCopyTest, APathReadBeforeIsPassedOver) {
+  const std::vector<std::string> levels = {
+      "{\n\t\"pathData\": \"RU!L\", \n\t\"actions\": [\n\t\t{ \"floor\": 2, \"RAISE\": 1 }\n\t]\n}",
+      "{\r\n\t\"pathData\": \"RU\\\"R\r\nLL\nE\", \"x\": [], \"actions\": [{ \"floor\": 1 }]}",
+      "{\"angleData\": [0, 90,\n 999, 180.5, -45, 3.201651E-06], \"actions\": [{ \"floor\": 3, \"RAISE\": 1 }]}",
+      "{\"pathData\": \"\", \"actions\": []}",
+      "{\"angleData\": [ ], \"actions\": [{ \"floor\": 0 }]}",
+      "{\"settings\": {\"pathData\": \"X\"}, \"angleData\": [1,2], \"pathData\": \"RRRR\", \"actions\": []}",
+  };
+  for (const std::string& level : levels) {
+    MarkingPass reading;
+    const std::string expected = Copy(level, reading);
+    for (size_t block : kBlockSizes) {
+      testing::StringSource path_in(level);
+      PathSummary summary(/*keep_tiles=*/true);
+      ReadLevelPath(path_in, summary);
+      PathTiles tiles = summary.TakeTiles();
+      MarkingPass pass;
+      testing::StringSource in(level);
+      testing::StringSink sink;
+      LineWriter out(sink);
+      LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
+      out.Flush();
+      EXPECT_EQ(sink.text(), expected) << level << ", blocks of " << block;
+      EXPECT_EQ(pass.tiles, reading.tiles) << level;
+      EXPECT_EQ(pass.angles, reading.angles) << level;
+      EXPECT_EQ(pass.members, reading.members) << level;
+      EXPECT_TRUE(tiles.letters.empty() && tiles.headings.empty()) << "taken";
+    }
+  }
 }
 
 // Unchanged lines go out straight from the read buffer and held lines are

@@ -1,7 +1,7 @@
 // The real levels beside the project, copied by both passes in blocks of
-// every size: block boundaries fall everywhere in them, and each must come
-// out as it does in the tool's own blocks. Skipped when the folder is not
-// there.
+// every size, with the path read by the copy and read before it: block
+// boundaries fall everywhere in them, and each must come out as it does in
+// the tool's own blocks. Skipped when the folder is not there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "io/line_writer.h"
 #include "level/level_copy.h"
+#include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
 #include "string_streams.h"
@@ -27,8 +28,9 @@ class WholePath : public CircleSource {
 };
 
 // The output of a pass over `level` in blocks of `block` bytes, or the
-// error that stopped it.
-std::string Copy(const std::string& level, bool midspin, size_t block) {
+// error that stopped it; `path_first`: the path read before, as the tool
+// does, and handed to the copy.
+std::string Copy(const std::string& level, bool midspin, size_t block, bool path_first = false) {
   testing::StringSource in(level);
   testing::StringSink sink;
   LineWriter out(sink);
@@ -38,7 +40,14 @@ std::string Copy(const std::string& level, bool midspin, size_t block) {
   LevelPass& pass = midspin ? static_cast<LevelPass&>(midspin_pass) : speed_pass;
   try {
     LevelCopy copy(pass, out, {.block_size = block});
-    copy.Run(in);
+    PathTiles tiles;
+    if (path_first) {
+      testing::StringSource path_in(level);
+      PathSummary path(/*keep_tiles=*/true);
+      ReadLevelPath(path_in, path);
+      tiles = path.TakeTiles();
+    }
+    copy.Run(in, path_first ? &tiles : nullptr);
     out.Flush();
   } catch (const std::exception& error) {
     return std::string("error: ") + error.what();
@@ -67,6 +76,12 @@ TEST(RealLevelsTest, ComeOutAlikeInBlocksOfEverySize) {
       for (size_t block : {1, 2, 3, 7, 64, 4096}) {
         EXPECT_EQ(Copy(level, midspin, block), expected)
             << path.filename() << (midspin ? ", midspin pass" : ", speed pass") << ", blocks of " << block;
+      }
+      for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{4096},
+                           BlockReader::kDefaultBlockSize}) {
+        EXPECT_EQ(Copy(level, midspin, block, /*path_first=*/true), expected)
+            << path.filename() << (midspin ? ", midspin pass" : ", speed pass") << ", path read first, blocks of "
+            << block;
       }
     }
   }

@@ -28,10 +28,10 @@ void AddLine(std::string& text, std::string_view line) { text.append(1, '\n').ap
 
 // Copies the level through `pass` into `output`; returns what the copy
 // found.
-LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, ByteSink& output) {
+LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles& path, ByteSink& output) {
   LineWriter writer(output);
   LevelCopy copy(pass, writer);
-  LevelFacts facts = copy.Run(input);
+  LevelFacts facts = copy.Run(input, &path);
   writer.Flush();
   return facts;
 }
@@ -132,7 +132,7 @@ class ToolRun {
     const SpeedTimeline* timeline = nullptr;
     if (midspin) {
       MidspinPass& pass = midspin_pass.emplace(changes);
-      facts = CopyThrough(pass, *input, sink);
+      facts = CopyThrough(pass, *input, path_tiles_, sink);
       timeline = &pass.timeline();
       summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
       if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
@@ -141,7 +141,7 @@ class ToolRun {
       GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
       SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-      facts = CopyThrough(pass, *input, sink);
+      facts = CopyThrough(pass, *input, path_tiles_, sink);
       timeline = &pass.timeline();
       if (facts.actions_closed) summary = SpeedSummary(pass);
     }
@@ -231,10 +231,11 @@ class ToolRun {
       if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
-        PathSummary path;
+        PathSummary path(/*keep_tiles=*/true);
         ReadLevelPath(*input, path);
         input->Rewind();
         level_ = std::move(input);
+        path_tiles_ = path.TakeTiles();
         level_name_ = *name;
         dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
         return;
@@ -338,6 +339,7 @@ class ToolRun {
   const RunOptions& options_;
   std::string level_name_;
   std::unique_ptr<ByteSource> level_;  // opened once, at its first byte again
+  PathTiles path_tiles_;               // its path, read once; the copy takes it
 };
 
 }  // namespace

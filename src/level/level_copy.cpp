@@ -43,7 +43,14 @@ size_t LastNonBlank(std::string_view text, size_t from, size_t end) {
 
 }  // namespace
 
-LevelFacts LevelCopy::Run(ByteSource& in) {
+LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
+  if (path != nullptr) {
+    // As the scanner would have handed them on: never an empty run.
+    if (!path->headings.empty()) pass_.OnAngleTiles(path->headings);
+    if (!path->letters.empty()) pass_.OnLetterTiles(path->letters);
+    *path = PathTiles();
+    scanner_.SkipPathTiles();
+  }
   BlockReader reader(in, limits_.block_size);
   size_t scanned = 0;  // where the scanner goes on
   for (;;) {

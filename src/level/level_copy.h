@@ -25,6 +25,7 @@
 #include "io/line_writer.h"
 #include "level/level_pass.h"
 #include "level/level_scanner.h"
+#include "level/path_reading.h"
 
 namespace tiletune {
 
@@ -44,8 +45,11 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // Copies all of `in` to the writer given at construction, which it does
   // not flush. Throws RunError when reading or writing fails or the pass
   // stops the run, and LevelError when the path cannot be read or more
-  // than the limit would have to be held.
-  LevelFacts Run(ByteSource& in);
+  // than the limit would have to be held. `path`, when given, holds the
+  // tiles of the path of these very bytes, read before: the pass gets them
+  // from there (they are taken, and their memory freed) and the path is
+  // passed over.
+  LevelFacts Run(ByteSource& in, PathTiles* path = nullptr);
 
  private:
   struct Edit {

@@ -278,7 +278,7 @@ size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& lis
           --end;
           suspended_ = true;
         }
-        AddLetters(text.substr(pos, end - pos), listener);
+        if (!path_tiles_known_) AddLetters(text.substr(pos, end - pos), listener);
         return end;
       }
       case StringRole::kKey:
@@ -292,7 +292,7 @@ size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& lis
   in_string_ = false;
   switch (string_role_) {
     case StringRole::kPath:
-      AddLetters(text.substr(pos, quote - pos), listener);
+      if (!path_tiles_known_) AddLetters(text.substr(pos, quote - pos), listener);
       facts_.path_found = true;
       break;
     case StringRole::kKey:
@@ -460,6 +460,15 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
 }
 
 size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& listener) {
+  if (path_tiles_known_) {
+    // Numbers, commas and blanks up to the closing bracket, as the reading
+    // of the same bytes before found them.
+    size_t bracket = text.find(']', pos);
+    if (bracket == std::string_view::npos) return text.size();
+    facts_.path_found = true;
+    state_ = State::kStructure;
+    return bracket + 1;
+  }
   pos = angles_.Read(text, pos, last_, lines_, listener);
   if (angles_.ended()) {
     facts_.path_found = true;

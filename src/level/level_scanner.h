@@ -64,6 +64,9 @@ class LevelScanner {
   void Drop(size_t count);
   // At the end of the input. Throws LevelError when it ends inside the path.
   void Finish();
+  // The path's tiles are known already (read before the copy, from the same
+  // bytes): its value is passed over, and no tiles are reported.
+  void SkipPathTiles() { path_tiles_known_ = true; }
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
@@ -133,6 +136,7 @@ class LevelScanner {
   size_t before_object_ = 0;  // bytes before the object's "{"
   LevelFacts facts_;
   bool path_key_seen_ = false;     // the first path key has been met
+  bool path_tiles_known_ = false;  // see SkipPathTiles
   bool actions_key_seen_ = false;  // the first "actions" key has been met
   bool settings_key_seen_ = false;  // the first "settings" key has been met
   bool bpm_key_seen_ = false;       // ... and its first own "bpm" key

@@ -30,6 +30,7 @@ class PathOnly : public LevelScanner::Listener {
 }  // namespace
 
 void PathSummary::OnLetterTiles(std::string_view letters) {
+  if (keep_tiles_) kept_.letters.append(letters);
   for (size_t k = 0; k < letters.size(); ++k) {
     if (letters[k] == '!') {
       ++midspins_;
@@ -41,6 +42,7 @@ void PathSummary::OnLetterTiles(std::string_view letters) {
 }
 
 void PathSummary::OnAngleTiles(std::span<const double> headings) {
+  if (keep_tiles_) kept_.headings.insert(kept_.headings.end(), headings.begin(), headings.end());
   for (size_t k = 0; k < headings.size(); ++k) {
     if (headings[k] == kMidspinHeading) {
       ++midspins_;

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "io/byte_stream.h"
 #include "level/angle_list.h"
@@ -21,12 +24,27 @@ class PathListener : public AngleTileListener {
   virtual void OnLetterTiles(std::string_view letters) = 0;
 };
 
+// The tiles of a path as they were read, so that the copy can hand them to
+// its pass without reading the path again: an angle list costs its
+// numbers' parsing, about 8% of the instructions of the midspin pass on a
+// generated angle level.
+struct PathTiles {
+  std::string letters;           // the tiles of a "pathData" string
+  std::vector<double> headings;  // ... or of an "angleData" list
+};
+
 // What a person needs to know of a path before choosing a pass and its
 // circles.
 class PathSummary : public PathListener {
  public:
+  // `keep_tiles`: also keep every tile, for tiles().
+  explicit PathSummary(bool keep_tiles = false) : keep_tiles_(keep_tiles) {}
+
   void OnLetterTiles(std::string_view letters) override;
   void OnAngleTiles(std::span<const double> headings) override;
+
+  // The tiles read, when kept; they are taken.
+  PathTiles TakeTiles() { return std::move(kept_); }
 
   int64_t tiles() const { return tiles_; }
   int64_t midspins() const { return midspins_; }
@@ -39,6 +57,8 @@ class PathSummary : public PathListener {
   int64_t tiles_ = 0;
   int64_t midspins_ = 0;
   int64_t last_plain_tile_ = 0;  // floor of the last tile that is not a midspin, 0: none
+  bool keep_tiles_;
+  PathTiles kept_;
 };
 
 // Reads `in` from its start up to the end of its path, handing the tiles to
