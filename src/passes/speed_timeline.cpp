@@ -189,14 +189,14 @@ SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& m
   }
   if (!value) return speed_type;
   Event event{*member.floor, next_order_++ << 1 | (multiplies ? 1u : 0u), *value};
-  (raised ? moved_ : own_).push_back(event);
+  (raised ? moved_ : own_).Add(event);
   sorted_ = false;
   return speed_type;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {
-  auto order = kInsertedOrder + static_cast<uint32_t>(inserted_.size());
-  inserted_.push_back({floor, order << 1 | (change == Change::kMultiply ? 1u : 0u), value});
+  auto order = kInsertedOrder + static_cast<uint32_t>(inserted_.events.size());
+  inserted_.Add({floor, order << 1 | (change == Change::kMultiply ? 1u : 0u), value});
   sorted_ = false;
 }
 
@@ -208,10 +208,12 @@ void SpeedTimeline::AddCircle(int32_t number, int32_t start, int32_t end) {
 void SpeedTimeline::Sort() const {
   if (sorted_) return;
   auto by_time = [](const Event& a, const Event& b) { return a.floor != b.floor ? a.floor < b.floor : a.tag < b.tag; };
-  // Levels list their events by floor nearly always: a look is cheaper
-  // than a sort.
-  for (PlainList<Event>* list : {&own_, &moved_, &inserted_}) {
-    if (!std::is_sorted(list->begin(), list->end(), by_time)) std::sort(list->begin(), list->end(), by_time);
+  // Noted as they were told: a look over hundreds of thousands of events
+  // long out of the cache took 2% of the midspin pass on the benchmark's
+  // letter level.
+  for (EventList* list : {&own_, &moved_, &inserted_}) {
+    if (!list->in_order) std::sort(list->events.begin(), list->events.end(), by_time);
+    list->in_order = true;
   }
   circles_by_start_ = circles_;
   std::sort(circles_by_start_.begin(), circles_by_start_.end(),
@@ -226,12 +228,12 @@ void SpeedTimeline::Sort() const {
 
 SpeedTimeline::View SpeedTimeline::Before() const {
   Sort();
-  return {{&own_, &moved_, nullptr}, {0, 0, 0}, 2};
+  return {{&own_.events, &moved_.events, nullptr}, {0, 0, 0}, 2};
 }
 
 SpeedTimeline::View SpeedTimeline::After() const {
   Sort();
-  return {{&own_, &moved_, &inserted_}, {0, 1, 0}, 3};
+  return {{&own_.events, &moved_.events, &inserted_.events}, {0, 1, 0}, 3};
 }
 
 void SpeedTimeline::Apply(const Event& event, Bpm& bpm) {

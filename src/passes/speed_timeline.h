@@ -168,10 +168,20 @@ class SpeedTimeline {
   // The last number read as a speed, and its value.
   std::string last_number_text_;
   double last_number_ = 0;
-  // Sorted on first use, each by floor and then order.
-  mutable PlainList<Event> own_;       // the level's own events the pass left on their floor
-  mutable PlainList<Event> moved_;     // ... and those it moved up one floor, by their old floor
-  mutable PlainList<Event> inserted_;
+  // Events in the order they were told, sorted by floor and then order on
+  // first use if they were not told in it (levels nearly always are).
+  struct EventList {
+    PlainList<Event> events;
+    bool in_order = true;
+    void Add(const Event& event) {
+      // Each event takes effect after those told before it on its floor.
+      if (!events.empty() && event.floor < events[events.size() - 1].floor) in_order = false;
+      events.push_back(event);
+    }
+  };
+  mutable EventList own_;       // the level's own events the pass left on their floor
+  mutable EventList moved_;     // ... and those it moved up one floor, by their old floor
+  mutable EventList inserted_;
   struct CircleSpan {
     int32_t number, start, end;
   };
