@@ -34,6 +34,7 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 }
 
 namespace {
+
 // The own key `key` right at `pos`, after a comma: its value (a string
 // without escapes, with its quotes, or a bare token) and just past it.
 struct NextValue {
