@@ -200,7 +200,7 @@ std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& 
 
 // The path as the tool reads it before any question: its summary, and
 // every tile for drawing it.
-class PathTiles final : public PathListener {
+class DrawnPath final : public PathListener {
  public:
   void OnLetterTiles(std::string_view letters) override {
     summary.OnLetterTiles(letters);
@@ -411,7 +411,7 @@ class WebLevel {
   val Facts(const std::string& language) {
     const Messages messages(ToolLanguage(language));
     MemorySource source(bytes_, val::undefined());
-    PathTiles tiles;
+    DrawnPath tiles;
     std::string error;
     try {
       ReadLevelPath(source, tiles);
