@@ -42,7 +42,7 @@ void PathSummary::OnLetterTiles(std::string_view letters) {
 }
 
 void PathSummary::OnAngleTiles(std::span<const double> headings) {
-  if (keep_tiles_) kept_.headings.insert(kept_.headings.end(), headings.begin(), headings.end());
+  if (keep_tiles_) kept_.headings.append(headings);
   for (size_t k = 0; k < headings.size(); ++k) {
     if (headings[k] == kMidspinHeading) {
       ++midspins_;

@@ -7,11 +7,10 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "base/chunked_list.h"
 #include "io/byte_stream.h"
 #include "level/angle_list.h"
 
@@ -29,8 +28,8 @@ class PathListener : public AngleTileListener {
 // numbers' parsing, about 8% of the instructions of the midspin pass on a
 // generated angle level.
 struct PathTiles {
-  std::string letters;           // the tiles of a "pathData" string
-  std::vector<double> headings;  // ... or of an "angleData" list
+  ChunkedList<char> letters;      // the tiles of a "pathData" string
+  ChunkedList<double> headings;  // ... or of an "angleData" list
 };
 
 // What a person needs to know of a path before choosing a pass and its

@@ -254,7 +254,7 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
   } last_set;
   const Event* set = nullptr;
   for (size_t l = 0; l < view.count; ++l) {
-    const PlainList<Event>& list = *view.lists[l];
+    const ChunkedList<Event>& list = *view.lists[l];
     int64_t raise = view.raise[l];
     auto end = std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise <= floor; });
     for (auto it = end; it != list.begin();) {
@@ -282,7 +282,7 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
 SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : view_(view) {
   for (size_t l = 0; l < view_.count; ++l) {
     int64_t raise = view_.raise[l];
-    const PlainList<Event>& list = *view_.lists[l];
+    const ChunkedList<Event>& list = *view_.lists[l];
     at_[l] = static_cast<size_t>(
         std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise < from; }) -
         list.begin());
@@ -303,7 +303,7 @@ const SpeedTimeline::Event* SpeedTimeline::Cursor::TakeNext(int64_t floor) {
   // of one of them.
   size_t first = view_.count;
   for (size_t l = 0; l < view_.count; ++l) {
-    const PlainList<Event>& list = *view_.lists[l];
+    const ChunkedList<Event>& list = *view_.lists[l];
     if (at_[l] == list.size() || list[at_[l]].floor + int64_t{view_.raise[l]} != floor) continue;
     if (first == view_.count || list[at_[l]].tag < (*view_.lists[first])[at_[first]].tag) first = l;
   }

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/plain_list.h"
+#include "base/chunked_list.h"
 #include "level/level_pass.h"
 
 namespace tiletune {
@@ -128,7 +128,7 @@ class SpeedTimeline {
   // level's own, those the pass moved (their floor raised by `raise`), and
   // after the pass the inserted ones. No list is copied to make a view.
   struct View {
-    const PlainList<Event>* lists[3];
+    const ChunkedList<Event>* lists[3];
     int32_t raise[3];
     size_t count;
   };
@@ -171,11 +171,11 @@ class SpeedTimeline {
   // Events in the order they were told, sorted by floor and then order on
   // first use if they were not told in it (levels nearly always are).
   struct EventList {
-    PlainList<Event> events;
+    ChunkedList<Event> events;
     bool in_order = true;
     void Add(const Event& event) {
       // Each event takes effect after those told before it on its floor.
-      if (!events.empty() && event.floor < events[events.size() - 1].floor) in_order = false;
+      if (!events.empty() && event.floor < events.back().floor) in_order = false;
       events.push_back(event);
     }
   };
