@@ -372,7 +372,8 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
   return found;
 }
 
-void SpeedTimeline::ForEachPoint(const std::function<void(const Point&)>& visit) const {
+template <typename Visit>
+void SpeedTimeline::WalkPoints(Visit&& visit) const {
   // The two views walked in step, floor by floor; events on no tile of the
   // path take no effect.
   Cursor before(Before(), 0);
@@ -385,12 +386,14 @@ void SpeedTimeline::ForEachPoint(const std::function<void(const Point&)>& visit)
     Bpm is_then = is;
     if (before.NextFloor() == floor) before.ApplyFloor(was);
     if (after.NextFloor() == floor) after.ApplyFloor(is);
-    if (floor == 0 || was != was_then || is != is_then) visit({floor, was, is});
+    if (floor == 0 || was != was_then || is != is_then) visit(Point{floor, was, is});
     int64_t next = std::min(before.NextFloor(), after.NextFloor());
     if (next > last_floor_) return;
     floor = static_cast<int32_t>(next);
   }
 }
+
+void SpeedTimeline::ForEachPoint(const std::function<void(const Point&)>& visit) const { WalkPoints(visit); }
 
 std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAftermath(
     const std::vector<int32_t>& midspin_floors) const {
@@ -420,7 +423,8 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
     }
     found->floors += changed;
   };
-  ForEachPoint([&](const Point& point) {
+  // Taken inline: a level may change its speed on a third of its floors.
+  WalkPoints([&](const Point& point) {
     close(int64_t{point.floor} - 1);
     open = point;
   });

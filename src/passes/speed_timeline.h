@@ -133,6 +133,9 @@ class SpeedTimeline {
     size_t count;
   };
 
+  // ForEachPoint, for any callable.
+  template <typename Visit>
+  void WalkPoints(Visit&& visit) const;
   View Before() const;
   View After() const;
   void Sort() const;
