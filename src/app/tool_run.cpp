@@ -233,7 +233,7 @@ class ToolRun {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
         PathSummary path(/*keep_tiles=*/true);
         ReadLevelPath(*input, path);
-        input->Rewind();
+        if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
         path_tiles_ = path.TakeTiles();
         level_name_ = *name;

@@ -18,17 +18,16 @@ size_t ReplaySource::Read(char* buffer, size_t size) {
     return n;
   }
   size_t n = source_->Read(buffer, size);
-  if (looking_) kept_.append(buffer, n);
+  if (looking_ && keeping_) kept_.append(buffer, n);
   return n;
 }
 
 bool ReplaySource::Rewind() {
-  if (!looking_) return source_->Rewind();
-  looking_ = false;
-  if (source_->Rewind()) {
-    kept_.clear();
-    kept_.shrink_to_fit();
+  if (!looking_ || !keeping_) {
+    looking_ = false;
+    return source_->Rewind();
   }
+  looking_ = false;
   replayed_ = 0;
   return true;
 }

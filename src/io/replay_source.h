@@ -15,16 +15,23 @@ namespace tiletune {
 
 class ReplaySource : public ByteSource {
  public:
-  explicit ReplaySource(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  // A source that can go back to its start is sent there at once, so that
+  // the look and the whole read begin at the same byte, and what the look
+  // reads need not be kept (an angle list of 8 MB was kept, and copied as
+  // it grew, only to be dropped).
+  explicit ReplaySource(std::unique_ptr<ByteSource> source)
+      : source_(std::move(source)), keeping_(!source_->Rewind()) {}
 
   size_t Read(char* buffer, size_t size) override;
   // Ends the look: from now on the bytes come again from the first one.
-  // Always true.
+  // False only when a source that could go back to its start no longer
+  // can.
   bool Rewind() override;
 
  private:
   std::unique_ptr<ByteSource> source_;
-  bool looking_ = true;  // what is read is kept, unless the source rewinds
+  bool keeping_;         // the source cannot go back: what the look reads is kept
+  bool looking_ = true;
   std::string kept_;
   size_t replayed_ = 0;  // bytes of kept_ handed out again
 };

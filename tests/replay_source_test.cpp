@@ -1,0 +1,67 @@
+#include "io/replay_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tiletune {
+namespace {
+
+// Bytes in memory read a few at a time; like a file on disk when
+// `rewinds`, like a pipe otherwise. Starts at `at`, as a file handed on
+// after some of it was read.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(std::string text, bool rewinds, size_t at) : text_(std::move(text)), rewinds_(rewinds), pos_(at) {}
+  size_t Read(char* buffer, size_t size) override {
+    size_t n = std::min({size, size_t{5}, text_.size() - pos_});
+    std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  bool Rewind() override {
+    if (!rewinds_) return false;
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string text_;
+  bool rewinds_;
+  size_t pos_;
+};
+
+std::string ReadAll(ByteSource& source) {
+  std::string all;
+  char buffer[7];
+  while (size_t n = source.Read(buffer, sizeof buffer)) all.append(buffer, n);
+  return all;
+}
+
+// A look at the beginning, then the whole from its first byte: from the
+// source itself when it can go back, else from what the look kept.
+TEST(ReplaySourceTest, TheWholeComesAfterTheLook) {
+  const std::string text = "{\"pathData\": \"RRRR\", \"actions\": []}";
+  for (bool rewinds : {true, false}) {
+    for (size_t look : {size_t{0}, size_t{3}, size_t{14}, text.size()}) {
+      ReplaySource source(std::make_unique<MemorySource>(text, rewinds, 0));
+      std::string seen(look, '\0');
+      size_t got = 0;
+      while (got < look) got += source.Read(seen.data() + got, look - got);
+      EXPECT_EQ(seen, text.substr(0, look));
+      ASSERT_TRUE(source.Rewind());
+      EXPECT_EQ(ReadAll(source), text) << (rewinds ? "file" : "pipe") << ", a look at " << look;
+    }
+  }
+  // A file handed on part-read is read from its first byte, the look too.
+  ReplaySource file(std::make_unique<MemorySource>(text, true, 10));
+  char first = 0;
+  ASSERT_EQ(file.Read(&first, 1), 1u);
+  EXPECT_EQ(first, '{');
+}
+
+}  // namespace
+}  // namespace tiletune
