@@ -46,7 +46,7 @@ size_t LastNonBlank(std::string_view text, size_t from, size_t end) {
 LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
   if (path != nullptr) {
     // In runs, as the scanner would have handed them on.
-    for (size_t k = 0; k < path->headings.chunk_count(); ++k) pass_.OnAngleTiles(path->headings.chunk(k));
+    if (!path->headings.empty()) pass_.OnAngleList(std::move(path->headings));
     for (size_t k = 0; k < path->letters.chunk_count(); ++k) {
       std::span<const char> run = path->letters.chunk(k);
       pass_.OnLetterTiles(std::string_view(run.data(), run.size()));

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/chunked_list.h"
+
 namespace tiletune {
 
 // The heading an angle list gives a midspin tile; every other heading is
@@ -40,6 +42,11 @@ class LevelPass {
   // The tiles of an "angleData" list, in path order, a run at a time:
   // headings in [0, 360), or kMidspinHeading.
   virtual void OnAngleTiles(std::span<const double> headings) = 0;
+  // A whole angle list at once, read before the copy, for a pass to keep
+  // as it is rather than copy; by default handed on a run at a time.
+  virtual void OnAngleList(ChunkedList<double>&& headings) {
+    for (size_t k = 0; k < headings.chunk_count(); ++k) OnAngleTiles(headings.chunk(k));
+  }
   // A complete member of the actions array. Returns the floor to write in
   // place of its floor number, or nothing to leave it as it is.
   virtual std::optional<int32_t> OnActionMember(const ActionMember& member) = 0;

@@ -48,6 +48,7 @@ class SpeedPass final : public LevelPass {
 
   void OnLetterTiles(std::string_view letters) override { path_.AddLetters(letters); }
   void OnAngleTiles(std::span<const double> headings) override { path_.AddHeadings(headings); }
+  void OnAngleList(ChunkedList<double>&& headings) override { path_.TakeHeadings(std::move(headings)); }
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
   void OnActionsEnd(EventLineSink& out) override;
   void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }

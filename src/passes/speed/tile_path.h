@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chunked_list.h"
 #include "level/level_pass.h"
 
 namespace tiletune {
@@ -24,21 +25,28 @@ class TilePath {
 
   void AddLetters(std::string_view letters) { tiles_.append(letters); }
   void AddHeadings(std::span<const double> headings) {
-    for (double heading : headings) {
-      bool midspin = heading == kMidspinHeading;
-      size_t k = tiles_.size();
-      tiles_.push_back(midspin ? '!' : kAngleTile);
-      if ((k & kChunkMask) == 0) heading_chunks_.push_back(std::make_unique<double[]>(kChunkSize));
-      heading_chunks_.back()[k & kChunkMask] = heading;
+    for (double heading : headings) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
+    headings_.append(headings);
+  }
+  // A whole angle list, taken over rather than copied.
+  void TakeHeadings(ChunkedList<double>&& headings) {
+    if (!tiles_.empty()) {
+      for (size_t k = 0; k < headings.chunk_count(); ++k) AddHeadings(headings.chunk(k));
+      return;
     }
+    tiles_.reserve(headings.size());
+    for (size_t k = 0; k < headings.chunk_count(); ++k) {
+      for (double heading : headings.chunk(k)) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
+    }
+    headings_ = std::move(headings);
   }
 
   size_t size() const { return tiles_.size(); }
   // The tile character of floor k + 1; kAngleTile for a tile of an angle list.
   char tile(size_t k) const { return tiles_[k]; }
-  bool is_angle_tile(size_t k) const { return !heading_chunks_.empty() && tiles_[k] == kAngleTile; }
+  bool is_angle_tile(size_t k) const { return !headings_.empty() && tiles_[k] == kAngleTile; }
   // The heading of an angle tile.
-  double heading(size_t k) const { return heading_chunks_[k >> kChunkBits][k & kChunkMask]; }
+  double heading(size_t k) const { return headings_[k]; }
 
   // The last floor a circle may end on: the floor just before the last tile
   // that is not a midspin, so every tile of a circle, and the run of midspins
@@ -51,16 +59,12 @@ class TilePath {
   }
 
  private:
+  std::string tiles_;
   // Headings by floor, for an angle list only, in chunks: a path of a
   // million tiles then needs its 8 MB and no more, where a growing vector
   // held up to half as much again while it moved (the speed pass on the
   // benchmark's angle level peaked at 28 MiB before, 22 MiB after).
-  static constexpr size_t kChunkBits = 16;
-  static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
-  static constexpr size_t kChunkMask = kChunkSize - 1;
-
-  std::string tiles_;
-  std::vector<std::unique_ptr<double[]>> heading_chunks_;
+  ChunkedList<double> headings_;
 };
 
 }  // namespace tiletune
