@@ -25,7 +25,7 @@ class ChunkedList {
 
   void push_back(const T& value) {
     if ((size_ & (kChunkSize - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+      AddChunk();
     }
     (*this)[size_++] = value;
   }
@@ -34,7 +34,7 @@ class ChunkedList {
   void append(std::span<const T> values) {
     while (!values.empty()) {
       if ((size_ & (kChunkSize - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) {
-        chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+        AddChunk();
       }
       size_t in_chunk = size_ & (kChunkSize - 1);
       size_t count = std::min(values.size(), kChunkSize - in_chunk);
@@ -101,6 +101,9 @@ class ChunkedList {
   const_iterator end() const { return {this, size_}; }
 
  private:
+  // Left uninitialized, as a value is written before it is read.
+  void AddChunk() { chunks_.push_back(std::unique_ptr<T[]>(new T[kChunkSize])); }
+
   std::vector<std::unique_ptr<T[]>> chunks_;
   size_t size_ = 0;
 };
