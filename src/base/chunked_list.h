@@ -24,18 +24,14 @@ class ChunkedList {
   static constexpr size_t kChunkSize = size_t{1} << kChunkShift;
 
   void push_back(const T& value) {
-    if ((size_ & (kChunkSize - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) {
-      AddChunk();
-    }
+    MakeRoom();
     (*this)[size_++] = value;
   }
 
   // Adds `values` in order, a chunk's part at a time.
   void append(std::span<const T> values) {
     while (!values.empty()) {
-      if ((size_ & (kChunkSize - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) {
-        AddChunk();
-      }
+      MakeRoom();
       size_t in_chunk = size_ & (kChunkSize - 1);
       size_t count = std::min(values.size(), kChunkSize - in_chunk);
       std::copy_n(values.data(), count, &chunks_[size_ >> kChunkShift][in_chunk]);
@@ -101,8 +97,11 @@ class ChunkedList {
   const_iterator end() const { return {this, size_}; }
 
  private:
-  // Left uninitialized, as a value is written before it is read.
-  void AddChunk() { chunks_.push_back(std::unique_ptr<T[]>(new T[kChunkSize])); }
+  // A chunk for the next value when the last one is full; left
+  // uninitialized, as a value is written before it is read.
+  void MakeRoom() {
+    if ((size_ >> kChunkShift) == chunks_.size()) chunks_.push_back(std::unique_ptr<T[]>(new T[kChunkSize]));
+  }
 
   std::vector<std::unique_ptr<T[]>> chunks_;
   size_t size_ = 0;

@@ -15,9 +15,9 @@ namespace {
 // midspin pass.
 constexpr size_t kLargestCopiedRun = size_t{64} << 10;
 
-// Below this size the buffer takes input in lines, not in pieces of half
-// its room (small buffers serve the tests).
-constexpr size_t kSmallestCopyingBuffer = 256;
+// Input copied with its CRs added goes into the buffer in pieces of at
+// least this size, unless the buffer is smaller (as in the tests).
+constexpr size_t kSmallestPiece = 64;
 
 }  // namespace
 
@@ -47,26 +47,15 @@ void LineWriter::Write(std::string_view text, bool line_end) {
 
 void LineWriter::CopyInput(std::string_view bytes) {
   if (bytes.empty()) return;
-  const char* data = bytes.data();
-  size_t run = 0;  // start of the bytes not yet handed on
-  size_t lf = FindBareLf(data, bytes.size(), input_after_cr_);
-  if (lf < bytes.size() && capacity_ >= kSmallestCopyingBuffer) {
-    // Lines that need a CR: the bytes before the first go out borrowed,
-    // the rest is copied with its CRs added in one pass (it would be
-    // copied line by line anyway, each line too short to write alone).
-    WriteBorrowed(bytes.substr(0, lf));
+  size_t lf = FindBareLf(bytes.data(), bytes.size(), input_after_cr_);
+  // The bytes up to the first LF that needs a CR go out borrowed; the rest
+  // is copied with its CRs added in one pass (it would be copied line by
+  // line anyway, each line too short to write alone).
+  WriteBorrowed(bytes.substr(0, lf));
+  if (lf < bytes.size()) {
     ReleaseBorrowed();
     AppendAddingCrs(bytes.substr(lf));
-    input_after_cr_ = bytes.back() == '\r';
-    return;
   }
-  while (lf < bytes.size()) {
-    WriteBorrowed(bytes.substr(run, lf - run));
-    Write("\r", false);
-    run = lf;  // the LF itself starts the next run
-    lf = lf + 1 + FindBareLf(data + lf + 1, bytes.size() - lf - 1, false);
-  }
-  WriteBorrowed(bytes.substr(run));
   input_after_cr_ = bytes.back() == '\r';
 }
 
@@ -74,8 +63,9 @@ void LineWriter::AppendAddingCrs(std::string_view bytes) {
   // The first byte is a LF with no CR before it.
   size_t done = 0;
   while (done < bytes.size()) {
-    if (capacity_ - used_ < kSmallestCopyingBuffer / 2) FlushBuffer();
-    // Room for every byte to be a LF that needs a CR.
+    // Room for every byte to be a LF that needs a CR, and for pieces not
+    // too small to be worth a call.
+    if (capacity_ - used_ < std::min(capacity_, kSmallestPiece * 2)) FlushBuffer();
     size_t piece = std::min(bytes.size() - done, (capacity_ - used_) / 2);
     bool after_cr = done > 0 && bytes[done - 1] == '\r';
     used_ += CopyAddingCrs(bytes.data() + done, piece, after_cr, buffer_.get() + used_);

@@ -35,6 +35,26 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 
 namespace {
 
+// Just past `, "key":` and the blanks around them, when the member's next
+// own key at `pos` is `key`; npos otherwise.
+template <size_t N>
+size_t ValueOfKeyAt(std::string_view member, size_t pos, const char (&key)[N]) {
+  constexpr size_t kKeySize = N - 1;
+  const char* const data = member.data();
+  const size_t size = member.size();
+  size_t at = SkipBlanks(member, pos);
+  if (at >= size || data[at] != ',') return std::string_view::npos;
+  at = SkipBlanks(member, at + 1);
+  if (size - at < kKeySize + 2 || data[at] != '"' || std::memcmp(data + at + 1, key, kKeySize) != 0 ||
+      data[at + 1 + kKeySize] != '"') {
+    return std::string_view::npos;
+  }
+  at = SkipBlanks(member, at + kKeySize + 2);
+  if (at >= size || data[at] != ':') return std::string_view::npos;
+  at = SkipBlanks(member, at + 1);
+  return at < size ? at : std::string_view::npos;
+}
+
 // The own key `key` right at `pos`, after a comma: its value (a string
 // without escapes, with its quotes, or a bare token) and just past it.
 struct NextValue {
@@ -43,20 +63,10 @@ struct NextValue {
 };
 template <size_t N>
 std::optional<NextValue> KeyAt(std::string_view member, size_t pos, const char (&key)[N]) {
-  constexpr size_t kKeySize = N - 1;
+  const size_t at = ValueOfKeyAt(member, pos, key);
+  if (at == std::string_view::npos) return std::nullopt;
   const char* const data = member.data();
   const size_t size = member.size();
-  size_t at = SkipBlanks(member, pos);
-  if (at >= size || data[at] != ',') return std::nullopt;
-  at = SkipBlanks(member, at + 1);
-  if (size - at < kKeySize + 2 || data[at] != '"' || std::memcmp(data + at + 1, key, kKeySize) != 0 ||
-      data[at + 1 + kKeySize] != '"') {
-    return std::nullopt;
-  }
-  at = SkipBlanks(member, at + kKeySize + 2);
-  if (at >= size || data[at] != ':') return std::nullopt;
-  at = SkipBlanks(member, at + 1);
-  if (at >= size) return std::nullopt;
   size_t end = at;
   if (data[at] == '"') {
     do {
@@ -77,19 +87,14 @@ std::optional<NextValue> KeyAt(std::string_view member, size_t pos, const char (
 enum class TypeAhead { kSetSpeed, kOther, kUnknown };
 
 TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) {
-  constexpr std::string_view kKey = "\"eventType\"";
   constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
   // Only then is the key after the floor the member's second own key.
   if (!member.floor_first) return TypeAhead::kUnknown;
   std::string_view text = member.text;
-  size_t at = SkipBlanks(text, member.after_floor);
-  if (at >= text.size() || text[at] != ',') return TypeAhead::kUnknown;
-  at = SkipBlanks(text, at + 1);
-  if (text.substr(at, kKey.size()) != kKey) return TypeAhead::kUnknown;
-  at = SkipBlanks(text, at + kKey.size());
-  if (at >= text.size() || text[at] != ':') return TypeAhead::kUnknown;
-  at = SkipBlanks(text, at + 1);
-  if (at >= text.size() || text[at] != '"') return TypeAhead::kUnknown;
+  // The type itself is only compared, never read through: most members
+  // are not speed events.
+  size_t at = ValueOfKeyAt(text, member.after_floor, "eventType");
+  if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
   if (text.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
   *after_type = at + kSetSpeed.size();
   return TypeAhead::kSetSpeed;

@@ -25,7 +25,7 @@ class TilePath {
 
   void AddLetters(std::string_view letters) { tiles_.append(letters); }
   void AddHeadings(std::span<const double> headings) {
-    for (double heading : headings) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
+    AddTileMarks(headings);
     headings_.append(headings);
   }
   // A whole angle list, taken over rather than copied.
@@ -35,9 +35,7 @@ class TilePath {
       return;
     }
     tiles_.reserve(headings.size());
-    for (size_t k = 0; k < headings.chunk_count(); ++k) {
-      for (double heading : headings.chunk(k)) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
-    }
+    for (size_t k = 0; k < headings.chunk_count(); ++k) AddTileMarks(headings.chunk(k));
     headings_ = std::move(headings);
   }
 
@@ -59,6 +57,10 @@ class TilePath {
   }
 
  private:
+  void AddTileMarks(std::span<const double> headings) {
+    for (double heading : headings) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
+  }
+
   std::string tiles_;
   // Headings by floor, for an angle list only, in chunks: a path of a
   // million tiles then needs its 8 MB and no more, where a growing vector
