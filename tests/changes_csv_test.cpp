@@ -64,6 +64,14 @@ TEST(ChangesCsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"\tTab", "\"'\tTab\""},
       {"\rCr", "\"'\rCr\""},
       {"a=b", "a=b"},
+      // The file is UTF-8: each byte that is not part of a character is
+      // shown as U+FFFD, the replacement character.
+      {"Tw\xFFirl", "Tw\xEF\xBF\xBDirl"},
+      {"\xC3", "\xEF\xBF\xBD"},                                // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // an overlong "/"
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},                 // four bytes, whole
+      {"=\x80", "\"'=\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Csv({{Kind::kMoved, 1, 2, c.type, "", 0}}), std::string(kHeader) + "moved,1,2," + c.field + ",,\r\n")

@@ -78,6 +78,8 @@ TEST(CommandLineTest, OptionLines) {
       {{"--speed", "--midspin", "l.adofai"}, 2, std::nullopt, {}},
       {{"--midspin", "--circle", "1-8@150", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1-8@150", "--midspin", "l.adofai"}, 2, std::nullopt, {}},
+      {{"--restore-bpm", "--midspin", "l.adofai"}, 2, std::nullopt, {}},
+      {{"--midspin", "l.adofai", "--restore-bpm"}, 2, std::nullopt, {}},
       {{"--circle", "1-x@150", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1-8", "l.adofai"}, 2, std::nullopt, {}},
       {{"--circle", "1@150", "l.adofai"}, 2, std::nullopt, {}},
@@ -150,6 +152,23 @@ TEST(CommandLineTest, LanguageOfTheLineAndOfItsMistakes) {
   CommandLine unknown = ParseCommandLine({"--lang", "fr"}, Language::kEnglish);
   EXPECT_EQ(unknown.run.language, Language::kEnglish);
   EXPECT_EQ(unknown.error, "unknown language: fr (en, ko)");
+}
+
+// A mistake names the options that were given, not those they imply.
+TEST(CommandLineTest, MistakesNameTheOptionsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--circle", "1-2@150", "--midspin", "l"}, "--circle is for the speed pass, not --midspin"},
+      {{"--midspin", "--circle", "1-2@150", "l"}, "--circle is for the speed pass, not --midspin"},
+      {{"--speed", "--midspin", "l"}, "--midspin and --speed exclude each other"},
+      {{"--restore-bpm", "--midspin", "l"}, "--restore-bpm is for the speed pass, not --midspin"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args, Language::kEnglish).error, c.error) << ::testing::PrintToString(c.args);
+  }
 }
 
 }  // namespace

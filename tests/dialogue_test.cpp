@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -42,7 +43,7 @@ TEST(DialogueTest, FileNameIsOneWholeLine) {
       {"\"a\"\"\n", "a\""},
       {"\"\n", "\""},
       {"last line without end", "last line without end"},
-      {"\n", ""},
+      {"\n \t\nafter blank lines\n", "after blank lines"},
   };
   for (const auto& c : cases) {
     testing::FakeConsole console;
@@ -74,10 +75,99 @@ TEST(DialogueTest, AnswersRunningOutStopTheRun) {
     Dialogue dialogue(console, in);
     EXPECT_THROW(dialogue.AskNumber("n? "), RunError) << typed;
   }
-  testing::FakeConsole console;
-  std::istringstream empty;
-  Dialogue dialogue(console, empty);
-  EXPECT_THROW(dialogue.AskFileName("f? "), RunError);
+  // A file name too: blank lines are no name, at the end they are the end.
+  for (const char* typed : {"", "\n", " \t\n\n  "}) {
+    testing::FakeConsole console;
+    std::istringstream in(typed);
+    Dialogue dialogue(console, in, Messages(Language::kEnglish));
+    try {
+      dialogue.AskFileName("f? ");
+      ADD_FAILURE() << "a name in \"" << typed << "\"";
+    } catch (const RunError& error) {
+      EXPECT_STREQ(error.what(), "The answers ended, so the run stops. No file was written.");
+    }
+  }
+}
+
+// Answers as a runaway script gives them: `size` bytes of `fill`, made as
+// they are read and counted, then `rest`.
+class EndlessAnswer : public std::streambuf {
+ public:
+  EndlessAnswer(size_t size, char fill, std::string rest) : left_(size), fill_(fill), rest_(std::move(rest)) {}
+  size_t handed_out() const { return handed_out_; }
+
+ protected:
+  int_type underflow() override {
+    if (left_ > 0) {
+      size_t n = std::min(left_, sizeof block_);
+      std::fill_n(block_, n, fill_);
+      left_ -= n;
+      setg(block_, block_, block_ + n);
+    } else if (!rest_.empty()) {
+      tail_ = std::move(rest_);
+      rest_.clear();
+      setg(tail_.data(), tail_.data(), tail_.data() + tail_.size());
+    } else {
+      return traits_type::eof();
+    }
+    handed_out_ += static_cast<size_t>(egptr() - gptr());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  size_t left_;
+  char fill_;
+  std::string rest_, tail_;
+  char block_[4096];
+  size_t handed_out_ = 0;
+};
+
+// An answer longer than the bound is refused without being read through,
+// and the message quotes only its start: a runaway script costs neither
+// time nor memory (64 MiB took 13 s and 400 MB, and was told back twice).
+TEST(DialogueTest, AnAnswerPastTheBoundIsRefusedUnread) {
+  constexpr size_t kHuge = size_t{64} << 20;
+  constexpr size_t kTyped = size_t{100} << 10;  // what a paste at a terminal might hold
+  struct Case {
+    const char* name;
+    size_t size;
+    char fill;
+    bool file_name;
+    bool interactive;
+  };
+  const Case cases[] = {
+      {"a count from a script", kHuge, '7', false, false},
+      {"a file name of blanks from a script", kHuge, ' ', true, false},
+      {"a count at a terminal", kTyped, '7', false, true},
+      {"a file name at a terminal", kTyped, 'a', true, true},
+  };
+  for (const auto& c : cases) {
+    EndlessAnswer endless(c.size, c.fill, c.file_name ? "\nlevel.adofai 12\n" : "\n12\n");
+    std::istream in(&endless);
+    testing::FakeConsole console;
+    console.interactive = c.interactive;
+    Dialogue dialogue(console, in, Messages(Language::kEnglish));
+    if (!c.interactive) {
+      try {
+        c.file_name ? (void)dialogue.AskFileName("File? ") : (void)dialogue.AskNumber("Count? ");
+        ADD_FAILURE() << c.name << ": taken";
+      } catch (const RunError& error) {
+        std::string message = error.what();
+        EXPECT_LT(message.size(), 300u) << c.name;
+        EXPECT_NE(message.find("The answer is too long"), std::string::npos) << c.name << message;
+      }
+    } else if (c.file_name) {
+      // The rest of the line goes with it; the next line answers.
+      EXPECT_EQ(dialogue.AskFileName("File? "), "level.adofai 12") << c.name;
+    } else {
+      EXPECT_EQ(dialogue.AskNumber("Count? "), 12) << c.name;
+    }
+    EXPECT_LT(console.err.size(), 300u) << c.name;
+    // A script's answer is read up to the bound and no further.
+    if (!c.interactive) {
+      EXPECT_LT(endless.handed_out(), size_t{64} << 10) << c.name;
+    }
+  }
 }
 
 TEST(DialogueTest, ANumberAtTheVeryEndIsAnAnswer) {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_attributes.h"
 #include "pass_cases.h"
 
 namespace {
@@ -282,6 +283,55 @@ TEST_F(E2eTest, OptionLinesAndTheirExitStatus) {
       EXPECT_TRUE(r.err.ends_with("\ntiletune --help\n")) << shown << r.err;
     }
     for (const auto& name : c.made) fs::remove(dir_ / name);
+  }
+}
+
+// A dry run checks every name as the run it tries would: it refuses what
+// that run refuses, with its exit status, and writes nothing but the list
+// of changes a run that succeeds would write too.
+TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
+  WriteFile(dir_ / "level.adofai", Level("RRURRR", ""));
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "locked");
+  // Root writes into a folder without write permission, but not into an
+  // immutable one.
+  tiletune::testing::FileAttribute immutable((dir_ / "locked").string(), FS_IMMUTABLE_FL);
+  if (!immutable.set()) fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool locked = immutable.set() || geteuid() != 0;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the list over the output", {"-o", "out.adofai", "--changes", "out.adofai"}, 1},
+      {"the timeline over the output", {"-o", "out.adofai", "--timeline", "out.adofai"}, 1},
+      {"the list over the pass's own output", {"--changes", "get_speed.adofai"}, 1},
+      {"the output is the level", {"-o", "level.adofai"}, 1},
+      {"the output is a FIFO", {"-o", "fifo"}, 1},
+      {"the output in a folder that takes no file", {"-o", "locked/out.adofai"}, 1},
+      {"all is well", {"-o", "out.adofai", "--changes", "c.csv"}, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.args[1].starts_with("locked/") && !locked) continue;
+    WriteFile(dir_ / "out.adofai", "an earlier output\n");
+    WriteFile(dir_ / "get_speed.adofai", "an earlier output of the pass\n");
+    std::vector<std::string> before = Files();
+    std::vector<std::string> args = c.args;
+    for (const char* arg : {"--speed", "--circle", "1-4@120", "level.adofai"}) args.push_back(arg);
+    args.insert(args.begin(), "-n");
+    Result dry = Run("", args);
+    EXPECT_EQ(dry.status, c.status) << c.name << ": " << dry.err;
+    EXPECT_EQ(ReadFile(dir_ / "out.adofai"), "an earlier output\n") << c.name;
+    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "an earlier output of the pass\n") << c.name;
+    std::vector<std::string> after = Files();
+    if (c.status == 0) std::erase(after, "c.csv");
+    EXPECT_EQ(after, before) << c.name;
+    EXPECT_TRUE(fs::is_empty(dir_ / "locked")) << c.name;
+    fs::remove(dir_ / "c.csv");
+    // The run it tried ends the same way.
+    args.erase(args.begin());
+    EXPECT_EQ(Run("", args).status, c.status) << c.name;
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "app/tool_run.h"
 #include "platform/platform.h"
+#include "file_attributes.h"
 #include "test_support.h"
 
 namespace tiletune {
@@ -292,7 +293,11 @@ TEST_P(OutputFileTest, ALinkToSomethingNotARegularFileIsRefused) {
 
 // A level and its list of changes are put in place together or not at all:
 // whichever of them fails at the commit, after the other is ready, both
-// older files stay as they were and no temporary file is left.
+// older files stay as they were and no temporary file is left. The same
+// where the file system refuses hard links (FAT, exFAT; played through
+// the seam), so the older files are kept aside by moving their names; and
+// an older file that cannot be kept aside or replaced at all (immutable)
+// is refused before anything moves.
 TEST_P(OutputFileTest, AGroupIsCommittedWholeOrNotAtAll) {
   struct Case {
     const char* name;
@@ -311,14 +316,24 @@ TEST_P(OutputFileTest, AGroupIsCommittedWholeOrNotAtAll) {
          mkfifo(level_name.c_str(), 0644);
        },
        nullptr},
+      {"the older list is immutable",
+       [] {
+         if (!testing::SetFileAttribute(list_name.string(), FS_IMMUTABLE_FL, true)) {
+           // Where attributes cannot be set, its move fails instead.
+           OutputFileSeamForTests().rename_fails = [](const std::string& name) { return name == list_name.string(); };
+         }
+       },
+       nullptr},
       {"everything succeeds", nullptr, nullptr},
   };
+  for (bool links_refused : {false, true}) {
   for (const Case& c : cases) {
     fs::remove(Out());
     WriteFile(Out(), "earlier level\n");
     WriteFile(list_name, "earlier list\n");
     OutputFileSeamForTests().before_rename = c.before_rename;
     OutputFileSeamForTests().rename_fails = c.rename_fails;
+    OutputFileSeamForTests().hard_links_refused = links_refused;
     bool succeeds = c.before_rename == nullptr && c.rename_fails == nullptr;
     Ending ending = InChild([&](std::string* say) {
       auto list = files_->CreatePending(list_name.string());
@@ -333,14 +348,52 @@ TEST_P(OutputFileTest, AGroupIsCommittedWholeOrNotAtAll) {
       }
       return 0;
     });
-    EXPECT_EQ(ending.status, 0) << c.name;
-    EXPECT_EQ(ending.said, succeeds ? "" : "refused") << c.name;
-    EXPECT_EQ(ReadFile(list_name), succeeds ? "new list\n" : "earlier list\n") << c.name;
+    testing::SetFileAttribute(list_name.string(), FS_IMMUTABLE_FL, false);
+    std::string name = std::string(c.name) + (links_refused ? ", without hard links" : "");
+    EXPECT_EQ(ending.status, 0) << name;
+    EXPECT_EQ(ending.said, succeeds ? "" : "refused") << name;
+    EXPECT_EQ(ReadFile(list_name), succeeds ? "new list\n" : "earlier list\n") << name;
     if (!fs::is_fifo(Out())) {
-      EXPECT_EQ(ReadFile(Out()), succeeds ? "new level\n" : "earlier level\n") << c.name;
+      EXPECT_EQ(ReadFile(Out()), succeeds ? "new level\n" : "earlier level\n") << name;
     }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"changes.csv", "out.adofai"})) << c.name;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"changes.csv", "out.adofai"})) << name;
   }
+  }
+}
+
+// A folder that allows new names but no removal (chattr +a): a new output
+// is linked straight to its name where the system has unnamed files, and
+// refused before anything is made where it has not; an older output, which
+// cannot be replaced there, is refused and kept. Nothing is left behind.
+TEST_P(OutputFileTest, AnAppendOnlyFolderIsLeftWithoutATemporaryFile) {
+  const fs::path folder = dir_ / "d";
+  fs::create_directory(folder);
+  WriteFile(folder / "old.adofai", "earlier\n");
+  testing::FileAttribute append(folder.string(), FS_APPEND_FL);
+  if (!append.set()) GTEST_SKIP() << "no append-only folders here";
+  for (std::string base : {"new.adofai", "old.adofai"}) {
+    bool written = base == "new.adofai" && !named() && UnnamedFilesWork();
+    try {
+      auto output = files_->CreatePending((folder / base).string());
+      output->Write("new\n", 4);
+      output->Commit();
+      EXPECT_TRUE(written) << base;
+    } catch (const FileError& error) {
+      EXPECT_FALSE(written) << base << ": " << error.reason();
+      EXPECT_EQ(error.cause(), FileError::Cause::kNoChangeAllowed) << base << ": " << error.reason();
+    }
+    EXPECT_EQ(files_->TakeLeftovers(), std::vector<std::string>{}) << base;
+    if (written) {
+      EXPECT_EQ(ReadFile(folder / base), "new\n");
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"old.adofai"};
+  if (UnnamedFilesWork() && !named()) expected.insert(expected.begin(), "new.adofai");
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(ReadFile(folder / "old.adofai"), "earlier\n");
 }
 
 TEST_P(OutputFileTest, ALinkIsReplacedAndItsTargetKept) {
@@ -471,6 +524,8 @@ void AFifoAtTheRename() {
   unlink(g_output_name.c_str());
   mkfifo(g_output_name.c_str(), 0644);
 }
+std::string g_folder_name;
+void AnAppendOnlyFolderAtTheRename() { testing::SetFileAttribute(g_folder_name, FS_APPEND_FL, true); }
 
 // A whole run of the tool with the real files, in a child: the midspin pass
 // on a small level into out.adofai. Passes back standard error.
@@ -525,6 +580,33 @@ TEST_P(OutputFileTest, AFailedRenameWithoutASignalIsReported) {
   EXPECT_EQ(ending.said.find("만든 파일"), std::string::npos) << ending.said;
   EXPECT_TRUE(fs::is_fifo(Out()));
   EXPECT_EQ(Files(), (std::vector<std::string>{"level.adofai", "out.adofai"}));
+}
+
+// A temporary name made at the start (where there are no unnamed files)
+// that the folder then allows no one to remove is named to the person;
+// with an unnamed file there is none to name.
+TEST_P(OutputFileTest, AFileTheRunCannotRemoveIsNamed) {
+  WriteFile(dir_ / "level.adofai", kLevel);
+  WriteFile(Out(), "earlier\n");
+  g_folder_name = dir_.string();
+  if (!testing::SetFileAttribute(g_folder_name, FS_APPEND_FL, true)) GTEST_SKIP() << "no append-only folders here";
+  testing::SetFileAttribute(g_folder_name, FS_APPEND_FL, false);
+  Ending ending = RunTheTool(dir_, AnAppendOnlyFolderAtTheRename);
+  testing::SetFileAttribute(g_folder_name, FS_APPEND_FL, false);
+  EXPECT_EQ(ending.status, 1) << ending.said;
+  EXPECT_EQ(ReadFile(Out()), "earlier\n");
+  std::vector<std::string> temps;
+  for (const auto& name : Files()) {
+    if (IsTempName(name)) temps.push_back(name);
+  }
+  const std::string told = "이번 실행에서 만든 파일을 지울 수 없었습니다: ";
+  if (named() || !UnnamedFilesWork()) {
+    ASSERT_EQ(temps.size(), 1u) << ending.said;
+    EXPECT_NE(ending.said.find(told + "\"" + (dir_ / temps[0]).string() + "\""), std::string::npos) << ending.said;
+  } else {
+    EXPECT_EQ(temps, std::vector<std::string>{});
+    EXPECT_EQ(ending.said.find(told), std::string::npos) << ending.said;
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 class WholePath : public CircleSource {
  public:
   int32_t AskCircleCount(int32_t last_floor) override { return last_floor > 0 ? 1 : 0; }
-  Circle AskCircle(int32_t, int32_t last_floor) override { return {1, last_floor, 150}; }
+  Circle AskCircle(int32_t, int32_t last_floor, CircleLimits&) override { return {1, last_floor, 150}; }
 };
 
 // The output of a pass over `level` in blocks of `block` bytes, or the

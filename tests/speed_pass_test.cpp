@@ -103,7 +103,7 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
 class NoCircles : public CircleSource {
  public:
   int32_t AskCircleCount(int32_t) override { return 0; }
-  Circle AskCircle(int32_t, int32_t) override { return {1, 0, 100}; }
+  Circle AskCircle(int32_t, int32_t, CircleLimits&) override { return {1, 0, 100}; }
 };
 
 TEST(SpeedPassTest, MembersWithTwAreReversals) {
@@ -176,7 +176,7 @@ TEST(SpeedPassTest, TellsOfFloorsThatAlreadyHadABpm) {
 TEST(SpeedPassTest, ReportsEveryEventWithItsCircle) {
   struct Circles : CircleSource {
     int32_t AskCircleCount(int32_t) override { return 2; }
-    Circle AskCircle(int32_t number, int32_t) override { return number == 1 ? Circle{1, 2, 100} : Circle{3, 3, 90}; }
+    Circle AskCircle(int32_t number, int32_t, CircleLimits&) override { return number == 1 ? Circle{1, 2, 100} : Circle{3, 3, 90}; }
   } circles;
   struct Changes : ChangeListener {
     void OnChange(const LevelChange& change) override {

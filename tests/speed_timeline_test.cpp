@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,7 +144,7 @@ TEST(SpeedTimelineTest, TheLevelsOwnSpeedByFloor) {
 class NoCircles : public CircleSource {
  public:
   int32_t AskCircleCount(int32_t) override { return 0; }
-  Circle AskCircle(int32_t, int32_t) override { return {}; }
+  Circle AskCircle(int32_t, int32_t, CircleLimits&) override { return {}; }
 };
 
 // The settings' bpm is read wherever the blocks split it, a long one too.
@@ -214,6 +215,7 @@ TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
       {"none inside a later circle, nor an earlier one", {{6, 7, 50}, {2, 5, 200}},
        {"inserted,8,,Bpm,90.000000,1,restore"}},
       {"an empty circle has none", {{4, 2, 200}}, {}},
+      {"circles that end on one floor share one", {{2, 4, 200}, {3, 4, 150}}, {"inserted,5,,Bpm,300.000000,1,restore"}},
   };
   for (const auto& c : cases) {
     Outcome run = RunWith(level, Speed(c.circles, /*restore=*/true));
@@ -221,6 +223,9 @@ TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
     std::string rows;
     for (const auto& row : c.restored) rows += row + "\r\n";
     size_t first_restore = run.changes.find(",restore\r\n", run.changes.find('\n'));
+    size_t restores = 0;
+    for (size_t at = first_restore; at != std::string::npos; at = run.changes.find(",restore\r\n", at + 1)) ++restores;
+    EXPECT_EQ(restores, c.restored.size()) << c.name << ": " << run.changes;
     if (c.restored.empty()) {
       EXPECT_EQ(first_restore, std::string::npos) << c.name;
     } else {
@@ -230,6 +235,60 @@ TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
     }
     EXPECT_EQ(run.err.find("After circle"), std::string::npos) << c.name << ": " << run.err;
   }
+}
+
+// Every number the tool writes, into the level, either CSV or a message, is
+// finite and says what it is: a BPM past the largest number is unknown from
+// there on, a BPM below what an event can show gets no restoring event,
+// and a tiny one is told as itself, not as 0.
+TEST(SpeedTimelineTest, EveryNumberWrittenIsFiniteAndWhatItSays) {
+  const std::string huge = "\"bpm\": 1e308";
+  struct Case {
+    const char* name;
+    std::string level;
+    std::vector<std::string> rows;  // some of the timeline's rows
+    std::string line;               // in the summary
+  };
+  const std::vector<Case> cases = {
+      {"multipliers past the largest number", LevelWith("RRRRURRRRRRR", huge, {Times(6, "2")}), {"6,,", "7,,100"},
+       "Circles not returned to the level's BPM, as it is unknown there: 1."},
+      {"and a multiplier of 0 after them", LevelWith("RRRRURRRRRRR", huge, {Times(6, "2"), Times(8, "0")}),
+       {"6,,", "7,,100", "8,,0"}, "Circles not returned to the level's BPM, as it is unknown there: 1."},
+      {"a BPM no event can show", LevelWith("RRRRURRRRRRR", "\"bpm\": 100", {Bpm(9, "0.0000001")}),
+       {"9,1e-07,1e-07"}, "as it is below 0.000001 there, which no BPM event can set: 1."},
+      {"a BPM below 0", LevelWith("RRRRURRRRRRR", "\"bpm\": 100", {Bpm(9, "-5")}), {"9,-5,-5"},
+       "as it is below 0.000001 there, which no BPM event can set: 1."},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(c.level, Speed({{7, 8, 100}}, /*restore=*/true));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    for (const std::string& text : {run.output, run.timeline, run.changes, run.err}) {
+      for (const char* word : {"inf", "nan", "INF", "NAN", "Bpm,0.000000", "Bpm,-"}) {
+        EXPECT_EQ(text.find(word), std::string::npos) << c.name << ": " << word << " in " << text;
+      }
+    }
+    for (const auto& row : c.rows) EXPECT_NE(run.timeline.find("\n" + row + "\r\n"), std::string::npos) << c.name << run.timeline;
+    EXPECT_NE(run.err.find(c.line), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), std::string::npos) << c.name << ": "
+                                                                                          << run.changes;
+  }
+}
+
+// Many circles that end on one floor cost the timeline their number, not
+// its square: a hundred thousand of them, each with its restoring event
+// asked for, took minutes when every floor asked about walked every event
+// on the floor before it. The bound is many times what the run takes
+// (well under a second), even under the sanitizers.
+TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
+  std::vector<Circle> circles(100'000, Circle{1, 8, 150});
+  auto start = std::chrono::steady_clock::now();
+  Outcome run = RunWith(LevelWith("RRRRRRRRRRRR", "\"bpm\": 100", {}), Speed(circles, /*restore=*/true));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  EXPECT_LT(seconds, 30.0);
+  // Each circle's one event, and one restoring event for all of them.
+  EXPECT_NE(run.changes.find("inserted,9,,Bpm,100.000000,1,restore\r\n"), std::string::npos);
+  EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), run.changes.rfind(",restore\r\n"));
 }
 
 // At a terminal the question comes once, after the circles, and only when

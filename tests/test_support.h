@@ -82,6 +82,7 @@ class MemoryPendingFile : public PendingFile {
 
 inline std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
   if (read_only.count(name)) throw FileError(FileError::Action::kWrite, name, "read-only");
+  if (directories.count(name)) throw FileError(FileError::Action::kNotRegularFile, name, "");
   return std::make_unique<MemoryPendingFile>(*this, name);
 }
 

@@ -370,10 +370,12 @@ struct OptionRun {
   std::map<std::string, std::string> files;
 };
 
-OptionRun RunWithOptions(const std::string& level, const RunOptions& options, const std::string& answers = "") {
+OptionRun RunWithOptions(const std::string& level, const RunOptions& options, const std::string& answers = "",
+                         bool interactive = false) {
   MemoryFileSystem fs;
   fs.files["level.adofai"] = level;
   FakeConsole console;
+  console.interactive = interactive;
   std::istringstream in(answers);
   int status = RunTool(console, in, fs, options);
   return {status, console.out, console.err, fs.files};
@@ -500,6 +502,74 @@ TEST(ToolRunTest, CirclesTheLevelRefusesEndTheRun) {
   EXPECT_NE(no_floors.err.find("마법진을 둘 수 있는 타일이 없습니다"), std::string::npos) << no_floors.err;
 }
 
+// A circle BPM at which one of the circle's events would be written as
+// 0.000000 is refused, naming the smallest its tiles take: given as an
+// option or piped, it ends the run; at a terminal it is asked again.
+TEST(ToolRunTest, ACircleBpmTooSmallForItsEventsIsRefused) {
+  using Pass = RunOptions::Pass;
+  const std::string letters = testing::MakeLevel("RRURR", {});  // travel angles 180, 90, 270, 180
+  // Its first tile turns back by all but a ten-millionth of a degree.
+  const std::string sharp = "{\"angleData\": [180.0000001, 0, 0, 0], \"actions\": []}";
+  struct Case {
+    const char* name;
+    std::string level;
+    RunOptions options;
+    std::string answers;
+    bool interactive;
+    int status;
+    std::string message;  // in standard error; empty: no refusal
+  };
+  const std::string refusal = "1번째 마법진의 BPM은 0.0000010000000000000002 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 "
+                              "값이 0.000000으로 쓰입니다.";
+  const std::vector<Case> cases = {
+      {"given", letters, Given(Pass::kSpeed, {{1, 4, 0.0000001}}), "", false, 1, refusal + "\n"},
+      {"piped", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n", false, 1,
+       refusal + " (질문 \"1번째 마법진의 브픔은?\"의 답 \"0.0000001\") 파일을 만들지 않았습니다.\n"},
+      {"at a terminal", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n150\n2\n", true, 0,
+       refusal + "\n"},
+      {"the smallest itself", letters, Given(Pass::kSpeed, {{1, 4, 0.0000010000000000000002}}), "", false, 0, ""},
+      {"a tile that hardly turns", sharp, Given(Pass::kSpeed, {{1, 2, 150}}), "", false, 1,
+       "1번째 마법진의 BPM은 900.0000534313618 이상이어야"},
+  };
+  for (const auto& c : cases) {
+    OptionRun run = RunWithOptions(c.level, c.options, c.answers, c.interactive);
+    EXPECT_EQ(run.status, c.status) << c.name << run.err;
+    if (c.message.empty()) {
+      EXPECT_EQ(run.err.find("이상이어야"), std::string::npos) << c.name << run.err;
+    } else {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << run.err;
+    }
+    EXPECT_EQ(run.files.size(), c.status == 0 ? 2u : 1u) << c.name;
+    for (const auto& [name, text] : run.files) {
+      EXPECT_EQ(text.find("\"beatsPerMinute\": 0.000000"), std::string::npos) << c.name;
+    }
+    // At a terminal the answer after the refused one is the circle's BPM.
+    if (c.interactive) {
+      EXPECT_NE(run.files["get_speed.adofai"].find("75.000000"), std::string::npos) << c.name;
+    }
+  }
+}
+
+// The list of changes and the timeline, refused for what takes their
+// names, are named as themselves, not as the output.
+TEST(ToolRunTest, TheListAndTheTimelineAreRefusedInTheirOwnWords) {
+  for (bool timeline : {false, true}) {
+    MemoryFileSystem fs;
+    fs.files["level.adofai"] = testing::MakeLevel("RRR", {});
+    fs.directories["taken"] = true;
+    FakeConsole console;
+    std::istringstream in;
+    RunOptions options = Given(RunOptions::Pass::kMidspin);
+    options.language = Language::kEnglish;
+    (timeline ? options.timeline_path : options.changes_path) = "taken";
+    EXPECT_EQ(RunTool(console, in, fs, options), 1);
+    EXPECT_NE(console.err.find(timeline ? "The name of the BPM by floor is taken" : "The name of the list of changes is taken"),
+              std::string::npos)
+        << console.err;
+    EXPECT_EQ(console.err.find("output"), std::string::npos) << console.err;
+  }
+}
+
 // A dry run does everything but write: the same summary and refusals, the
 // same exit status, no file.
 TEST(ToolRunTest, ADryRunWritesNothing) {
@@ -581,8 +651,7 @@ TEST(ToolRunTest, TheListOfChangesIsWrittenLikeTheOutput) {
       {"over the level in a dry run", midspin_level, "1\n", true, "level.adofai", 1, "", nullptr},
       {"over the output", midspin_level, "1\n", false, "less_midspin_bug.adofai", 1, "", nullptr},
       {"over the output by another name", midspin_level, "1\n", false, "./less_midspin_bug.adofai", 1, "", nullptr},
-      {"where the output would go in a dry run", midspin_level, "1\n", true, "less_midspin_bug.adofai", 0,
-       midspin_rows, nullptr},
+      {"over the output in a dry run", midspin_level, "1\n", true, "less_midspin_bug.adofai", 1, "", nullptr},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;

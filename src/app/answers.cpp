@@ -34,7 +34,7 @@ std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
   std::string_view digits = token;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   bool whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (whole) return FillPlaceholders(messages[Text::kNumberOutOfRange], {token});
+  if (whole) return FillPlaceholders(messages[Text::kNumberOutOfRange], {AnswerExcerpt(token)});
   if (ParseBpm(token)) return std::string(messages[Text::kNotAWholeNumber]);
   return std::string(messages[Text::kNotANumber]);
 }
@@ -128,6 +128,34 @@ double LargestBpm() {
   while (!fits(bpm)) bpm = std::nextafter(bpm, 0.0);
   while (fits(std::nextafter(bpm, infinity))) bpm = std::nextafter(bpm, infinity);
   return bpm;
+}
+
+namespace {
+
+// The shortest text that reads back as `value`, without an exponent, as a
+// BPM answer must be written ("0.00009000000000000001").
+std::string WithoutExponent(double value) {
+  std::string text = ShortestDecimal(value);
+  size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  int exponent = std::stoi(text.substr(e + 1));
+  std::string digits = text.substr(0, e);
+  size_t point = digits.find('.');
+  if (point != std::string::npos) digits.erase(point, 1);
+  // The point stood after the first digit.
+  int at = 1 + exponent;
+  if (at <= 0) return "0." + std::string(static_cast<size_t>(-at), '0') + digits;
+  if (static_cast<size_t>(at) >= digits.size()) return digits + std::string(static_cast<size_t>(at) - digits.size(), '0');
+  return digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
+}
+
+}  // namespace
+
+std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm, double smallest) {
+  if (bpm >= smallest) return "";
+  static const double largest = LargestBpm();
+  if (!(smallest <= largest)) return messages.NoBpmFitsCircle(number, ShortestDecimal(largest));
+  return messages.BpmTooSmall(number, WithoutExponent(smallest));
 }
 
 std::string RefuseBpm(const Messages& messages, double bpm) {

@@ -49,6 +49,9 @@ std::string RefuseBpm(const Messages& messages, double bpm);
 // The largest circle BPM whose events all stay finite: times the largest
 // travel angle (360) over 180.
 double LargestBpm();
+// A BPM of circle `number` below `smallest`, the least its events take
+// (CircleLimits::SmallestBpm): refused, naming it.
+std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm, double smallest);
 
 }  // namespace tiletune
 

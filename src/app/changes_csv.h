@@ -1,7 +1,8 @@
 // The list of changes as a CSV file (--changes): a header row, then one row
 // per event the pass moved or inserted, in the order of the output. Fields
-// are quoted as RFC 4180 asks, rows end with CR LF, and the text is the
-// level's own UTF-8, so any spreadsheet or CSV reader takes it as it is.
+// are quoted as RFC 4180 asks, rows end with CR LF, and the text is UTF-8
+// (a byte of the level's that is not becomes U+FFFD), so any spreadsheet or
+// CSV reader takes it as it is.
 //
 //   change,floor,new_floor,type,value,circle,restore
 //   moved,5,6,Twirl,,
@@ -34,8 +35,9 @@ class ChangesCsv : public ChangeListener {
   // Appends `field` to row_, quoted when it holds a comma, a quote or a
   // line end.
   void AddField(std::string_view field);
-  // A field of text taken from the level, made safe for a spreadsheet.
-  void AddTextField(std::string_view text);
+  // A field of text taken from the level, made valid UTF-8 and safe for a
+  // spreadsheet.
+  void AddTextField(std::string_view level_text);
 
   LineWriter writer_;
   std::string row_;

@@ -1,5 +1,7 @@
 #include "app/circle_dialogue.h"
 
+#include <optional>
+
 #include "app/answers.h"
 
 namespace tiletune {
@@ -11,7 +13,7 @@ int32_t CircleDialogue::AskCircleCount(int32_t last_floor) {
   });
 }
 
-Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor) {
+Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor, CircleLimits& limits) {
   // Each answer is checked as it is given, so only the wrong one is asked
   // again.
   const Messages& messages = dialogue_.messages();
@@ -22,7 +24,17 @@ Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor) {
   circle.end_tile = dialogue_.AskNumber(messages.AskCircleEnd(number), [&messages, last_floor](int32_t tile) {
     return RefuseEndTile(messages, tile, last_floor);
   });
-  circle.bpm = dialogue_.AskBpm(messages.AskCircleBpm(number));
+  if (!dialogue_.interactive()) {
+    circle.bpm = dialogue_.AskBpm(messages.AskCircleBpm(number));
+    return circle;
+  }
+  // A walk over the circle's tiles, made once, for the first BPM the
+  // usual rules take.
+  std::optional<double> smallest;
+  circle.bpm = dialogue_.AskBpm(messages.AskCircleBpm(number), [&](double bpm) {
+    if (!smallest) smallest = limits.SmallestBpm(circle.start_tile, circle.end_tile);
+    return RefuseBpmBelow(messages, number, bpm, *smallest);
+  });
   return circle;
 }
 

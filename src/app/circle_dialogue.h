@@ -13,7 +13,9 @@ class CircleDialogue : public CircleSource {
   explicit CircleDialogue(Dialogue& dialogue) : dialogue_(dialogue) {}
 
   int32_t AskCircleCount(int32_t last_floor) override;
-  Circle AskCircle(int32_t number, int32_t last_floor) override;
+  // At a terminal a BPM below what the circle takes is asked again; piped
+  // answers leave that to the pass, which finds it as it writes.
+  Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits& limits) override;
   // Only a person at a terminal is asked: piped answers keep the meaning
   // they have always had.
   bool AskRestoreBpm() override;

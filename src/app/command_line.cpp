@@ -30,6 +30,10 @@ class CommandLineParser {
       std::string option = pass_option_;
       Fail([option](const Texts& texts) { return texts.Format(Text::kPassWithoutLevel, {option}); });
     }
+    // The midspin pass ends no circle: the option would do nothing at all.
+    if (line_.run.restore_bpm && line_.run.pass == Pass::kMidspin) {
+      Fail([](const Texts& texts) { return std::string(texts[Text::kRestoreWithMidspin]); });
+    }
     if (error_) {
       Texts texts(line_.run.language);
       CommandLine wrong;
@@ -124,12 +128,14 @@ class CommandLineParser {
   }
 
   void ChoosePass(Pass pass, const std::string& option) {
-    if (line_.run.pass && *line_.run.pass != pass) {
-      Fail([](const Texts& texts) { return std::string(texts[Text::kTwoPasses]); });
-      return;
-    }
+    // Circles chose the speed pass without --speed: the circles are what
+    // --midspin cannot take.
     if (pass == Pass::kMidspin && !line_.run.circles.empty()) {
       Fail([](const Texts& texts) { return std::string(texts[Text::kCircleWithMidspin]); });
+      return;
+    }
+    if (line_.run.pass && *line_.run.pass != pass) {
+      Fail([](const Texts& texts) { return std::string(texts[Text::kTwoPasses]); });
       return;
     }
     line_.run.pass = pass;

@@ -55,10 +55,34 @@ void Dialogue::DropByteOrderMark() {
 std::string Dialogue::AskFileName(std::string_view prompt) {
   Show(prompt);
   DropByteOrderMark();
-  std::string line;
-  if (!std::getline(answers_, line) && line.empty()) AnswersEnded();
-  AnswerLineEnded();
-  return CleanFileName(line);
+  for (;;) {
+    std::string line;
+    int c = kEnd;
+    while (line.size() <= kLongestAnswer && (c = answers_.get()) != kEnd && c != '\n') {
+      line.push_back(static_cast<char>(c));
+    }
+    if (line.size() > kLongestAnswer) {
+      RefuseTooLong(prompt, line);
+      Show(prompt);
+      continue;
+    }
+    if (c == kEnd && line.empty()) AnswersEnded();
+    AnswerLineEnded();
+    std::string name = CleanFileName(line);
+    if (!name.empty()) return name;
+    // A blank answer, as for every other question: at a terminal the
+    // question still waits, and at the end of piped answers they ended.
+    if (c == kEnd) AnswersEnded();
+    if (interactive_) Show(prompt);
+  }
+}
+
+void Dialogue::RefuseTooLong(std::string_view prompt, std::string_view answer) {
+  std::string_view refusal = messages_[Text::kAnswerTooLong];
+  // The rest is not read at all: it could be as long as the input.
+  if (!interactive_) throw RunError(messages_.RefusedAnswer(refusal, prompt, answer));
+  DropRestOfLine();
+  Tell(refusal);
 }
 
 std::string Dialogue::AskToken(std::string_view prompt) {
@@ -78,7 +102,15 @@ std::string Dialogue::AskToken(std::string_view prompt) {
   std::string token(1, static_cast<char>(c));
   // Stop in front of the white space after the token: like a decimal read,
   // leave the rest of the line to the next question.
-  while ((c = answers_.peek()) != kEnd && !IsSpace(c)) token.push_back(static_cast<char>(answers_.get()));
+  while (token.size() <= kLongestAnswer && (c = answers_.peek()) != kEnd && !IsSpace(c)) {
+    token.push_back(static_cast<char>(answers_.get()));
+  }
+  if (token.size() > kLongestAnswer) {
+    // Refused by the caller; the rest of it stays unread.
+    token_ended_line_ = false;
+    answers_.clear();
+    return token;
+  }
   // Blanks up to the line end belong to this answer, so that the next
   // question starts on a new line of answers.
   while ((c = answers_.peek()) == ' ' || c == '\t' || c == '\r') answers_.get();
@@ -109,6 +141,11 @@ Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*pars
                            const std::function<std::string(Number)>& refuse) {
   for (;;) {
     std::string token = AskToken(prompt);
+    if (token.size() > kLongestAnswer) {
+      RefuseTooLong(prompt, token);
+      continue;
+    }
+    last_answer_ = token;
     std::optional<Number> number = parse(token);
     std::string refusal;
     if (!number) {
@@ -136,8 +173,11 @@ int32_t Dialogue::AskNumber(std::string_view prompt, const std::function<std::st
   return AskParsed<int32_t>(prompt, ParseNumber, refuse);
 }
 
-double Dialogue::AskBpm(std::string_view prompt) {
-  return AskParsed<double>(prompt, ParseBpm, [this](double bpm) { return RefuseBpm(messages_, bpm); });
+double Dialogue::AskBpm(std::string_view prompt, const std::function<std::string(double)>& refuse) {
+  return AskParsed<double>(prompt, ParseBpm, [this, &refuse](double bpm) {
+    std::string refusal = RefuseBpm(messages_, bpm);
+    return refusal.empty() && refuse ? refuse(bpm) : refusal;
+  });
 }
 
 }  // namespace tiletune

@@ -20,6 +20,11 @@ namespace tiletune {
 
 class Dialogue {
  public:
+  // The longest answer taken: 8 KiB, far beyond any file name or number
+  // (a path holds at most 4 KiB on Linux). One longer is refused without
+  // being read through, so a runaway script costs neither time nor memory.
+  static constexpr size_t kLongestAnswer = 8192;
+
   // Every text of the dialogue, and of the run it serves, in the language
   // of `messages`.
   Dialogue(Console& console, std::istream& answers, Messages messages = Messages())
@@ -40,8 +45,10 @@ class Dialogue {
   // line. Throws RunError when the answers have run out.
   int32_t AskNumber(std::string_view prompt,
                     const std::function<std::string(int32_t)>& refuse = nullptr);
-  // The same for a BPM.
-  double AskBpm(std::string_view prompt);
+  // The same for a BPM, refused by the BPM rules and by `refuse`.
+  double AskBpm(std::string_view prompt, const std::function<std::string(double)>& refuse = nullptr);
+  // The last answer read, as given.
+  const std::string& last_answer() const { return last_answer_; }
 
   // Shows one of the tool's own messages.
   void Tell(std::string_view message);
@@ -55,6 +62,9 @@ class Dialogue {
   // a terminal show the prompt again.
   std::string AskToken(std::string_view prompt);
   void DropRestOfLine();
+  // Refuses an answer longer than kLongestAnswer: ends the run from a
+  // script; at a terminal, drops the rest of its line and asks again.
+  void RefuseTooLong(std::string_view prompt, std::string_view answer);
   // Throws RunError: there is no answer to read.
   [[noreturn]] void AnswersEnded();
   // Drops a byte-order mark at the very start of the answers.
@@ -76,6 +86,7 @@ class Dialogue {
   bool token_ended_line_ = false;  // the last token was the last on its line
   bool start_checked_ = false;     // a byte-order mark has been looked for
   bool answers_ended_ = false;
+  std::string last_answer_;
 };
 
 }  // namespace tiletune

@@ -22,12 +22,29 @@ std::string Number(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
+std::string AnswerExcerpt(std::string_view answer) {
+  constexpr size_t kShown = 40;
+  if (answer.size() <= kShown + 3) return std::string(answer);
+  size_t end = kShown;
+  // Not inside a character: back to the first byte of the one cut.
+  while (end > 0 && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) --end;
+  return std::string(answer.substr(0, end)) + "...";
+}
+
 std::string Messages::AskCircleStart(int32_t number) const { return Format(Text::kAskCircleStart, {Number(number)}); }
 std::string Messages::AskCircleEnd(int32_t number) const { return Format(Text::kAskCircleEnd, {Number(number)}); }
 std::string Messages::AskCircleBpm(int32_t number) const { return Format(Text::kAskCircleBpm, {Number(number)}); }
 
 std::string Messages::BpmTooLarge(const std::string& largest) const {
   return Format(Text::kBpmTooLarge, {largest});
+}
+
+std::string Messages::BpmTooSmall(int32_t number, const std::string& smallest) const {
+  return Format(Text::kBpmTooSmall, {Number(number), smallest});
+}
+
+std::string Messages::NoBpmFitsCircle(int32_t number, const std::string& largest) const {
+  return Format(Text::kNoBpmFitsCircle, {Number(number), largest});
 }
 
 std::string Messages::CircleOutsidePath(int32_t last_floor) const {
@@ -60,6 +77,8 @@ std::string_view Messages::Reason(const FileError& error) const {
       return texts_[Text::kPermissionDenied];
     case FileError::Cause::kIsDirectory:
       return texts_[Text::kIsFolder];
+    case FileError::Cause::kNoChangeAllowed:
+      return texts_[Text::kNoChangeAllowed];
     case FileError::Cause::kOther:
       break;
   }
@@ -83,7 +102,7 @@ std::string Messages::RefusedAnswer(std::string_view refusal, std::string_view p
   // The question without the " : " that waits for its answer.
   size_t end = prompt.find_last_not_of(" :");
   std::string_view question = prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
-  return Format(Text::kRefusedAnswer, {refusal, question, answer});
+  return Format(Text::kRefusedAnswer, {refusal, question, AnswerExcerpt(answer)});
 }
 
 std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const {
@@ -205,12 +224,24 @@ std::string Messages::RestoreSummary(int64_t events) const { return Format(Text:
 
 std::string Messages::Unrestored(int64_t circles) const { return Format(Text::kUnrestored, {Number(circles)}); }
 
+std::string Messages::TooSlowToRestore(int64_t circles) const {
+  return Format(Text::kTooSlowToRestore, {Number(circles)});
+}
+
 std::string Messages::TimelineWritten(std::string_view full_path) const {
   return Format(Text::kTimelineWritten, {full_path});
 }
 
 std::string Messages::TimelineIsOutput(std::string_view name) const {
   return Format(Text::kTimelineIsOutput, {Quoted(name)});
+}
+
+std::string Messages::CouldNotRemove(std::string_view name) const {
+  return Format(Text::kCouldNotRemove, {Quoted(name)});
+}
+
+std::string Messages::TimelineNotRegularFile(std::string_view name) const {
+  return Format(Text::kTimelineNotRegularFile, {Quoted(name)});
 }
 
 std::string Messages::EmptyCircle(int32_t number, const Circle& circle) const {

@@ -20,6 +20,11 @@
 
 namespace tiletune {
 
+// An answer as a message quotes it: whole when short, else its first bytes
+// (cut between two characters) and "...", so that a runaway answer is not
+// told back in full.
+std::string AnswerExcerpt(std::string_view answer);
+
 class Messages {
  public:
   explicit Messages(Language language = Language::kKorean) : texts_(language) {}
@@ -35,6 +40,9 @@ class Messages {
   // A floor outside those a circle may use, 1 to `last_floor`.
   std::string CircleOutsidePath(int32_t last_floor) const;
   std::string BpmTooLarge(const std::string& largest) const;
+  // A BPM below the least circle `number` takes, or a circle no BPM fits.
+  std::string BpmTooSmall(int32_t number, const std::string& smallest) const;
+  std::string NoBpmFitsCircle(int32_t number, const std::string& largest) const;
 
   // File errors name the file in quotes, so a stray blank shows; the
   // reason is the system's own words, or the table's for the common ones.
@@ -44,7 +52,7 @@ class Messages {
   std::string ChangesIsLevel(std::string_view name) const;
   std::string ChangesNotRegularFile(std::string_view name) const;
   // A refused answer that ends the run: why, the question it answered
-  // (its prompt) and the answer as given.
+  // (its prompt) and the answer as given (AnswerExcerpt).
   std::string RefusedAnswer(std::string_view refusal, std::string_view prompt, std::string_view answer) const;
 
   // What the level's path holds, told before the first question about it.
@@ -73,7 +81,11 @@ class Messages {
   std::string TimelineWritten(std::string_view full_path) const;
   std::string RestoreSummary(int64_t events) const;
   std::string Unrestored(int64_t circles) const;
+  std::string TooSlowToRestore(int64_t circles) const;
   std::string TimelineIsOutput(std::string_view name) const;
+  std::string TimelineNotRegularFile(std::string_view name) const;
+  // A file the run made and could not remove again.
+  std::string CouldNotRemove(std::string_view name) const;
   // A circle whose last floor lies below its first: it holds no floor.
   std::string EmptyCircle(int32_t number, const Circle& circle) const;
 

@@ -100,6 +100,9 @@ constexpr TextEntry kTable[] = {
     {Text::kMissingTimeline, "{1} 뒤에 CSV 파일 이름이 없습니다 / {1} needs a file name", "{1} needs a file name"},
     {Text::kSecondTimeline, "속도 CSV 파일은 하나만 줄 수 있습니다 / only one timeline: {1}",
      "only one timeline: {1}"},
+    {Text::kRestoreWithMidspin,
+     "--restore-bpm 은 법진귀찮 작업에만 씁니다 / --restore-bpm is for the speed pass, not --midspin",
+     "--restore-bpm is for the speed pass, not --midspin"},
 
     {Text::kAskFileName, "파일이름 입력 확장명까지 : ", "Level file name, with its extension : "},
     {Text::kAskPass, "1. 탭드시러 2. 법진귀찮 : ", "1. midspin pass 2. speed pass : "},
@@ -129,6 +132,16 @@ constexpr TextEntry kTable[] = {
      "The number {1} is out of range: please enter a whole number from -2147483648 to 2147483647."},
     {Text::kRefusedAnswer, "{1} (질문 \"{2}\"의 답 \"{3}\") 파일을 만들지 않았습니다.",
      "{1} (the answer \"{3}\" to \"{2}\") No file was written."},
+    {Text::kBpmTooSmall,
+     "{1}번째 마법진의 BPM은 {2} 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 값이 0.000000으로 쓰입니다.",
+     "The BPM of circle {1} must be at least {2}; below it one of its BPM events would be written as 0.000000."},
+    {Text::kNoBpmFitsCircle,
+     "{1}번째 마법진에 맞는 BPM이 없습니다. 거의 돌지 않는 타일이 있어서 {2} 이하의 어떤 BPM에서도 그 BPM "
+     "이벤트의 값이 0.000000으로 쓰입니다.",
+     "No BPM fits circle {1}: one of its tiles turns so little that its BPM event would be written as 0.000000 "
+     "at any BPM up to {2}."},
+    {Text::kAnswerTooLong, "답이 너무 깁니다. 8 KiB가 넘는 답은 받지 않습니다.",
+     "The answer is too long: none longer than 8 KiB is taken."},
 
     {Text::kCannotOpen, "파일을 열 수 없습니다: {1} ({2})", "Cannot open the file {1} ({2})"},
     {Text::kCannotRead, "파일을 읽을 수 없습니다: {1} ({2})", "Cannot read the file {1} ({2})"},
@@ -152,6 +165,15 @@ constexpr TextEntry kTable[] = {
     {Text::kNoSuchFile, "그런 파일이나 폴더가 없습니다", "No such file or directory"},
     {Text::kPermissionDenied, "권한이 없습니다", "Permission denied"},
     {Text::kIsFolder, "폴더입니다", "Is a directory"},
+    {Text::kTimelineNotRegularFile,
+     "타일별 BPM 목록 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
+     "아무것도 바꾸지 않았습니다.",
+     "The name of the BPM by floor is taken by something that is not a regular file (a device, a FIFO, a "
+     "socket or a folder), so nothing was written: {1}. Nothing was changed."},
+    {Text::kNoChangeAllowed, "폴더나 파일이 append-only 또는 immutable 속성이라 바꾸거나 지울 수 없습니다",
+     "the folder or the file is append-only or immutable: nothing there may be replaced or removed"},
+    {Text::kCouldNotRemove, "이번 실행에서 만든 파일을 지울 수 없었습니다: {1}. 직접 지워 주세요.",
+     "Could not remove {1}, which this run made: please remove it yourself."},
 
     {Text::kPathFacts, "타일 {1}개, 미드스핀 {2}개, 마법진 범위 1~{3}번",
      "Tiles: {1}, midspins: {2}, circles on tiles 1 to {3}"},
@@ -245,6 +267,10 @@ constexpr TextEntry kTable[] = {
      "No magic circle was given, so the level is unchanged (--circle FROM-TO@BPM)."},
     {Text::kEmptyCircle, "{1}번째 마법진은 끝타일({3})이 시작타일({2})보다 작아서 비어 있습니다.",
      "Circle {1} is empty: its last tile ({3}) is below its first tile ({2})."},
+    {Text::kTooSlowToRestore,
+     "레벨의 BPM이 0.000001보다 작아서 BPM 이벤트로 정할 수 없으므로 마법진 {1}개는 끝난 뒤 원래 BPM으로 되돌리지 "
+     "못했습니다.",
+     "Circles not returned to the level's BPM, as it is below 0.000001 there, which no BPM event can set: {1}."},
 };
 
 constexpr bool InOrder() {

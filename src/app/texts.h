@@ -44,6 +44,7 @@ enum class Text : uint16_t {
   kSeeHelp,
   kMissingTimeline,    // {1} the option
   kSecondTimeline,     // {1} the second name
+  kRestoreWithMidspin,
 
   // Prompts and the closing message: the answer follows on the same line,
   // so none of them ends with a line feed.
@@ -68,6 +69,9 @@ enum class Text : uint16_t {
   kNotAWholeNumber,
   kNumberOutOfRange,  // {1} the answer
   kRefusedAnswer,     // {1} why, {2} the question, {3} the answer
+  kBpmTooSmall,       // {1} the circle's number, {2} the smallest BPM it takes
+  kNoBpmFitsCircle,   // {1} the circle's number, {2} the largest BPM
+  kAnswerTooLong,
 
   // Files. {1} the name in quotes, {2} the system's reason.
   kCannotOpen,
@@ -81,6 +85,9 @@ enum class Text : uint16_t {
   kNoSuchFile,
   kPermissionDenied,
   kIsFolder,
+  kTimelineNotRegularFile,  // {1} the name in quotes
+  kNoChangeAllowed,
+  kCouldNotRemove,  // {1} the name in quotes
 
   // The level.
   kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor
@@ -126,6 +133,7 @@ enum class Text : uint16_t {
   kMidspinAftermath,  // {1} first floor, {2} BPM before, {3} BPM after, {4} floors
   kNoCircleGiven,
   kEmptyCircle,     // {1} the circle's number, {2} its first floor, {3} its last
+  kTooSlowToRestore,  // {1} circles
 
   kCount
 };

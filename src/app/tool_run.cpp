@@ -54,7 +54,9 @@ class GivenCircles : public CircleSource {
     Refuse(RefuseCircleCount(messages_, count, last_floor));
     return count;
   }
-  Circle AskCircle(int32_t number, int32_t last_floor) override {
+  // A BPM too small for the circle's events is found as they are written:
+  // a walk of its own before would cost every run, for none to correct it.
+  Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits&) override {
     const Circle& circle = circles_[static_cast<size_t>(number) - 1];
     Refuse(RefuseStartTile(messages_, circle.start_tile, last_floor));
     Refuse(RefuseEndTile(messages_, circle.end_tile, last_floor));
@@ -105,25 +107,28 @@ class ToolRun {
     bool midspin = options_.pass ? *options_.pass == RunOptions::Pass::kMidspin
                                  : dialogue_.AskNumber(messages_[Text::kAskPass]) == 1;
     std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
-    if (!options_.dry_run && files_.IsSameFile(level_name_, output_name)) {
-      throw RunError(messages_.InputIsOutput(level_name_));
-    }
+    // A dry run checks every name as the run it tries would, and refuses
+    // what that run would refuse: it differs only in writing nothing.
+    if (files_.IsSameFile(level_name_, output_name)) throw RunError(messages_.InputIsOutput(level_name_));
     CheckChangesPath(output_name);
     CheckTimelinePath(output_name);
     // The path was read to see what the level is; the copy reads it all
     // from the start, from the one opening of the level.
     std::unique_ptr<ByteSource> input = std::move(level_);
     // The output takes the place of its name only once the whole run has
-    // succeeded.
-    std::unique_ptr<PendingFile> output;
+    // succeeded. A dry run starts it too, for the checks that come with
+    // that (what takes the name, a folder that may not be written), and
+    // drops it unwritten.
+    std::unique_ptr<PendingFile> output = files_.CreatePending(output_name);
     DiscardedOutput discarded;
-    if (!options_.dry_run) output = files_.CreatePending(output_name);
-    ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
+    ByteSink& sink = options_.dry_run ? static_cast<ByteSink&>(discarded) : *output;
     std::optional<ChangesFile> changes_file;
-    if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
+    if (options_.changes_path) {
+      changes_file.emplace(CreateBeside(*options_.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
+    }
     ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
     std::unique_ptr<PendingFile> timeline_file;
-    if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
+    if (options_.timeline_path) timeline_file = CreateBeside(*options_.timeline_path, &Messages::TimelineNotRegularFile);
     bool every_point = timeline_file || options_.timeline;
     std::string summary;
     LevelFacts facts;
@@ -141,7 +146,14 @@ class ToolRun {
       GivenCircles given(options_.circles, messages_);
       CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
       SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-      facts = CopyThrough(pass, *input, path_tiles_, sink);
+      try {
+        facts = CopyThrough(pass, *input, path_tiles_, sink);
+      } catch (const CircleBpmTooSmall& error) {
+        // Told as the answer or the option would have been refused.
+        std::string refusal = RefuseBpmBelow(messages_, error.number(), 0, error.smallest_bpm());
+        if (options_.pass) throw RunError(refusal);
+        throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
+      }
       timeline = &pass.timeline();
       if (facts.actions_closed) summary = SpeedSummary(pass);
     }
@@ -170,9 +182,9 @@ class ToolRun {
     std::vector<PendingFile*> group;
     if (changes_file) group.push_back(&changes_file->Finished());
     if (timeline_file) group.push_back(timeline_file.get());
-    if (output) group.push_back(output.get());
+    if (!options_.dry_run) group.push_back(output.get());
     PendingFile::CommitTogether(group);
-    if (output) {
+    if (!options_.dry_run) {
       dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
@@ -204,6 +216,7 @@ class ToolRun {
     figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
     figures.restore_events = pass.restore_events();
     figures.unrestored_circles = pass.unrestored_circles();
+    figures.too_slow_to_restore = pass.too_slow_to_restore();
     figures.circle_aftermaths = pass.circle_aftermaths();
     return figures;
   }
@@ -215,6 +228,7 @@ class ToolRun {
     summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
     if (pass.unrestored_circles() > 0) AddLine(summary, messages_.Unrestored(pass.unrestored_circles()));
+    if (pass.too_slow_to_restore() > 0) AddLine(summary, messages_.TooSlowToRestore(pass.too_slow_to_restore()));
     const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
     for (const auto& aftermath : aftermaths) AddLine(summary, messages_.CircleAftermath(aftermath));
     if (!aftermaths.empty() && !options_.restore_bpm) AddLine(summary, messages_[Text::kRestoreHint]);
@@ -276,15 +290,16 @@ class ToolRun {
     }
   }
 
-  // The list of changes is written like the output, and refused in its own
-  // words: a message about the output would send the person to the wrong
-  // file.
-  std::unique_ptr<PendingFile> CreateChangesFile() {
+  // The list of changes and the timeline are written like the output, and
+  // refused in their own words: a message about the output would send the
+  // person to the wrong file.
+  std::unique_ptr<PendingFile> CreateBeside(const std::string& path,
+                                            std::string (Messages::*not_regular_file)(std::string_view) const) {
     try {
-      return files_.CreatePending(*options_.changes_path);
+      return files_.CreatePending(path);
     } catch (const FileError& error) {
       if (error.action() != FileError::Action::kNotRegularFile) throw;
-      throw RunError(messages_.ChangesNotRegularFile(*options_.changes_path));
+      throw RunError((messages_.*not_regular_file)(path));
     }
   }
 
@@ -307,14 +322,14 @@ class ToolRun {
     if (!options_.changes_path) return;
     const std::string& path = *options_.changes_path;
     if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
-    if (!options_.dry_run && NameTheSameFile(path, output_name)) throw RunError(messages_.ChangesIsOutput(path));
+    if (NameTheSameFile(path, output_name)) throw RunError(messages_.ChangesIsOutput(path));
   }
 
   // Nor may the timeline take the place of any of them.
   void CheckTimelinePath(const std::string& output_name) {
     if (!options_.timeline_path) return;
     const std::string& path = *options_.timeline_path;
-    bool taken = NameTheSameFile(path, level_name_) || (!options_.dry_run && NameTheSameFile(path, output_name)) ||
+    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
                  (options_.changes_path && NameTheSameFile(path, *options_.changes_path));
     if (taken) throw RunError(messages_.TimelineIsOutput(path));
   }
@@ -364,6 +379,8 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
     dialogue.Tell(error.what());
     status = 1;
   }
+  // Named once every pending file is gone, whatever the ending.
+  for (const std::string& name : files.TakeLeftovers()) dialogue.Tell(messages.CouldNotRemove(name));
   // A window opened by a double-click or a drag would close before its
   // last message is read. Answers ended at the terminal (Ctrl+D) are the
   // person's own way of ending: no second key.

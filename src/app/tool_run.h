@@ -33,6 +33,7 @@ struct RunFigures {
   int64_t floors_with_earlier_bpm = 0;
   int64_t restore_events = 0;
   int64_t unrestored_circles = 0;
+  int64_t too_slow_to_restore = 0;
   // What the circles, or the midspin pass, changed beyond their floors.
   std::vector<SpeedTimeline::CircleAftermath> circle_aftermaths;
   std::optional<SpeedTimeline::MidspinAftermath> midspin_aftermath;

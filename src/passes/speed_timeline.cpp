@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "level/member_keys.h"
@@ -245,9 +246,13 @@ SpeedTimeline::View SpeedTimeline::After() const {
 void SpeedTimeline::Apply(const Event& event, Bpm& bpm) {
   if (!event.multiplies()) {
     bpm = event.value;
-  } else if (bpm) {
-    *bpm *= event.value;
+    return;
   }
+  if (!bpm) return;
+  // Past the largest number (multipliers on a huge BPM) there is no speed
+  // anyone can name, nor one an event could set.
+  double product = *bpm * event.value;
+  bpm = std::isfinite(product) ? Bpm(product) : Bpm();
 }
 
 Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
@@ -273,24 +278,31 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
       break;
     }
   }
-  Bpm bpm = set != nullptr && set->floor >= 0 ? Bpm(set->value) : start;
-  for (Cursor cursor(view, std::max<int64_t>(last_set.floor, 0)); cursor.NextFloor() <= floor;) {
-    int64_t at = cursor.NextFloor();
-    for (const Event* event : cursor.TakeFloor()) {
-      bool after_set = at > last_set.floor || event->tag > last_set.tag;
-      if (event->multiplies() && after_set) Apply(*event, bpm);
-    }
+  // Only the multipliers after it count, so the walk starts right behind
+  // it: a floor may hold thousands of events (many circles ending on it),
+  // and walking them for every floor asked about made many circles cost
+  // the square of their number. Nothing before floor 0 takes effect.
+  if (set == nullptr || set->floor < 0) {
+    Bpm bpm = start;
+    for (Cursor cursor(view, 0); cursor.NextFloor() <= floor;) cursor.ApplyFloor(bpm);
+    return bpm;
   }
+  Bpm bpm = set->value;
+  for (Cursor cursor(view, last_set.floor, last_set.tag); cursor.NextFloor() <= floor;) cursor.ApplyFloor(bpm);
   return bpm;
 }
 
-SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : view_(view) {
+SpeedTimeline::Cursor::Cursor(const View& view, int64_t from) : Cursor(view, from, std::nullopt) {}
+
+SpeedTimeline::Cursor::Cursor(const View& view, int64_t floor, std::optional<uint32_t> after_tag) : view_(view) {
   for (size_t l = 0; l < view_.count; ++l) {
     int64_t raise = view_.raise[l];
     const ChunkedList<Event>& list = *view_.lists[l];
-    at_[l] = static_cast<size_t>(
-        std::partition_point(list.begin(), list.end(), [&](const Event& e) { return e.floor + raise < from; }) -
-        list.begin());
+    auto before = [&](const Event& e) {
+      int64_t at = e.floor + raise;
+      return at < floor || (after_tag && at == floor && e.tag <= *after_tag);
+    };
+    at_[l] = static_cast<size_t>(std::partition_point(list.begin(), list.end(), before) - list.begin());
   }
   next_floor_ = FindNextFloor();
 }
@@ -347,9 +359,20 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
   const View before = Before();
   const View after = After();
   std::vector<CircleAftermath> found;
+  // Circles that end on one floor change the same floors after it: worked
+  // out once, or many such circles would cost the square of their number.
+  std::unordered_map<int32_t, std::optional<CircleAftermath>> by_floor;
   for (const CircleSpan& circle : circles_) {
     if (circle.end >= last_floor_) continue;  // no floor after it
     int32_t floor = circle.end + 1;
+    if (auto known = by_floor.find(floor); known != by_floor.end()) {
+      if (known->second) {
+        found.push_back(*known->second);
+        found.back().circle = circle.number;
+      }
+      continue;
+    }
+    std::optional<CircleAftermath>& memo = by_floor[floor];
     if (InsideCircle(floor)) continue;
     Bpm was = BpmAt(before, start_bpm_, floor);
     Bpm is = BpmAt(after, start_bpm_, floor);
@@ -373,6 +396,7 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
     }
     aftermath.floors = agreed_at - floor;
     found.push_back(aftermath);
+    memo = aftermath;
   }
   return found;
 }

@@ -32,7 +32,8 @@
 namespace tiletune {
 
 // A BPM, or nothing where it cannot be known: before the level's first BPM
-// event when its settings have no usable "bpm".
+// event when its settings have no usable "bpm", and where the level's
+// multipliers take it beyond the largest number, up to its next BPM event.
 using Bpm = std::optional<double>;
 
 // Whether two BPMs are the same speed. The events a pass writes carry six
@@ -144,6 +145,9 @@ class SpeedTimeline {
   class Cursor {
    public:
     Cursor(const View& view, int64_t from);
+    // From the event after the one of `floor` whose order is `after_tag`
+    // (from `floor` itself when none is given).
+    Cursor(const View& view, int64_t floor, std::optional<uint32_t> after_tag);
     // The floor of the next events, or INT64_MAX when none is left.
     int64_t NextFloor() const { return next_floor_; }
     // The events of that floor, in the order they take effect; valid

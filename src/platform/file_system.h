@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <span>
-#include <string>
-
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "io/byte_stream.h"
 
@@ -27,7 +27,9 @@ class FileError : public std::runtime_error {
   // kNotRegularFile: the output's name is taken by something that is not a
   // regular file (a device, a FIFO, a socket, a directory), left untouched.
   enum class Action { kOpen, kRead, kWrite, kNotRegularFile };
-  enum class Cause { kOther, kNoSuchFile, kPermission, kIsDirectory };
+  // kNoChangeAllowed: a folder that allows new names but no removal
+  // (append-only), or an older file that may not be replaced (immutable).
+  enum class Cause { kOther, kNoSuchFile, kPermission, kIsDirectory, kNoChangeAllowed };
   FileError(Action action, std::string name, std::string reason, Cause cause = Cause::kOther)
       : std::runtime_error("file error"),
         action_(action),
@@ -97,6 +99,10 @@ class FileSystem {
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
   // The full path of the existing file `name`, for telling where it is.
   virtual std::string FullPath(const std::string& name) = 0;
+  // The files this file system made for pending files and could not
+  // remove again (where the folder allows no removal, say), for the person
+  // to remove; each is handed over once.
+  virtual std::vector<std::string> TakeLeftovers() { return {}; }
 };
 
 }  // namespace tiletune

@@ -16,8 +16,14 @@ namespace tiletune {
 // small.
 char* FormatFixed6(double value, char* first, char* last);
 
+// The shortest text that reads back as `value`, in scientific form when
+// that is shorter ("8.988465674311579e+307"), as std::to_chars writes it.
+std::string ShortestDecimal(double value);
+
 // `value` as a person writes it: six decimals at most, without the zeros
-// that end them ("90", "128.5", "0.05"). The same bytes on every build.
+// that end them ("90", "128.5", "0.05"); one too small for six decimals to
+// show as its shortest text ("1e-07"), not as 0. The same bytes on every
+// build.
 inline std::string PlainDecimal(double value) {
   char text[400];
   char* end = FormatFixed6(value, text, text + sizeof text);
@@ -28,12 +34,9 @@ inline std::string PlainDecimal(double value) {
     if (plain.back() == '.') plain.pop_back();
   }
   if (plain == "-0") plain = "0";
+  if (plain == "0" && value != 0) return ShortestDecimal(value);
   return plain;
 }
-
-// The shortest text that reads back as `value`, in scientific form when
-// that is shorter ("8.988465674311579e+307"), as std::to_chars writes it.
-std::string ShortestDecimal(double value);
 
 // The double nearest to `text`, a whole decimal number token (digits, an
 // optional sign, point and exponent; the caller has checked its form).

@@ -44,6 +44,9 @@ struct OutputFileSeam {
   // New outputs start under a temporary name, as where the system has no
   // unnamed files (Linux's O_TMPFILE).
   bool named_temp_only = false;
+  // The file system refuses hard links, as FAT and exFAT do: no second
+  // name, no exchange of two names, no unnamed files.
+  bool hard_links_refused = false;
 };
 OutputFileSeam& OutputFileSeamForTests();
 

@@ -39,8 +39,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
 #include <iostream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -333,26 +341,65 @@ mode_t CheckOutputPlace(int dir_fd, const std::string& base, const std::string& 
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
 // 0, or the error; EINVAL or ENOSYS where the file system cannot.
 int Rename2(int dir_fd, const char* from, const char* to, unsigned flags) {
+  // File systems without hard links (FAT, exFAT) have no exchange either.
+  if ((flags & RENAME_EXCHANGE) != 0 && g_seam.hard_links_refused) return EINVAL;
   return renameat2(dir_fd, from, dir_fd, to, flags) == 0 ? 0 : errno;
 }
 #endif
+
+// linkat, refused as FAT and exFAT refuse it where the test seam plays one.
+int Link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  if (g_seam.hard_links_refused) {
+    errno = EPERM;
+    return -1;
+  }
+  return linkat(from_dir, from, to_dir, to, flags);
+}
+
+// Whether `base` in `dir_fd` ("." for the folder itself) is append-only or
+// immutable: a name in such a folder can be added but never removed or
+// replaced, and such a file is never replaced. False where the system
+// cannot tell.
+bool RefusesChange(int dir_fd, const char* base) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  int fd = openat(dir_fd, base, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool refuses = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(fd);
+  return refuses;
+#else
+  (void)dir_fd;
+  (void)base;
+  return false;
+#endif
+}
+
+FileError NoChangeAllowed(const std::string& name) {
+  return FileError(FileError::Action::kWrite, name, Reason(EPERM), FileError::Cause::kNoChangeAllowed);
+}
+
+// The names a run made and could not remove again, for the person to.
+using Leftovers = std::shared_ptr<std::vector<std::string>>;
 
 class PosixPendingFile : public PendingFile {
  public:
   // `fd` is open on the new file; `temp_name` is its name in `dir_fd`, or
   // empty while it has none.
-  PosixPendingFile(int slot, int dir_fd, int fd, std::string temp_name, std::string base, std::string name)
+  PosixPendingFile(int slot, int dir_fd, int fd, std::string temp_name, std::string base, std::string name,
+                   Leftovers leftovers)
       : slot_(slot),
         dir_fd_(dir_fd),
         fd_(fd),
         temp_name_(std::move(temp_name)),
         base_(std::move(base)),
-        name_(std::move(name)) {}
+        name_(std::move(name)),
+        leftovers_(std::move(leftovers)) {}
   ~PosixPendingFile() override {
     sigset_t previous;
     HoldSignals(&previous);
     if (fd_ >= 0) close(fd_);
-    if (!committed_ && !temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+    if (!committed_ && !temp_name_.empty()) Remove(temp_name_);
     GiveBackSlot(slot_);
     close(dir_fd_);
     ReleaseSignals(previous);
@@ -377,80 +424,118 @@ class PosixPendingFile : public PendingFile {
 
  protected:
   // Everything that can be checked is checked for every file before the
-  // first one moves; then each new file takes its output's place with the
-  // older output kept aside under the new file's temporary name (an
-  // exchange of the two names, where the file system has it), so that a
-  // move that still fails puts every earlier one back.
+  // first one moves. Then every older file is kept aside, so that before
+  // any new file moves each one can go back: by a second name (a link),
+  // or where the file system refuses links, by moving its name aside; one
+  // that cannot be kept aside is refused here, before any move. Then each
+  // new file takes its name (on Linux by exchanging the two names where
+  // the file system can), and a move that fails puts every earlier one
+  // back.
   void CommitGroup(std::span<PendingFile* const> files) override {
     for (size_t k = 0; k < files.size(); ++k) TakeCommitHold();
     if (g_seam.before_rename != nullptr) g_seam.before_rename();
     size_t moved = 0;
     try {
-      for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Prepare();
-      for (; moved < files.size(); ++moved) static_cast<PosixPendingFile*>(files[moved])->MoveIn();
+      for (PendingFile* file : files) As(file).Prepare();
+      for (PendingFile* file : files) As(file).KeepOldAside();
+      for (; moved < files.size(); ++moved) As(files[moved]).MoveIn();
     } catch (...) {
       // The older outputs are as they were; the new files go. Then the held
       // signals come through and end the run as they would have.
-      while (moved > 0) static_cast<PosixPendingFile*>(files[--moved])->MoveBack();
-      for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Abandon();
+      while (moved > 0) As(files[--moved]).MoveBack();
+      for (PendingFile* file : files) As(file).Abandon();
       for (size_t k = 0; k < files.size(); ++k) GiveBackCommitHold();
       throw;
     }
-    for (PendingFile* file : files) static_cast<PosixPendingFile*>(file)->Finish();
+    for (PendingFile* file : files) As(file).Finish();
     g_cleanup.committed = 1;
   }
 
  private:
+  static PosixPendingFile& As(PendingFile* file) { return *static_cast<PosixPendingFile*>(file); }
+
   // With the signals held: checks the output again, passes its permissions
-  // on, names the new file if it has no name yet and closes it.
+  // on, and closes the new file once it has a name.
   void Prepare() {
     replacing_ = CheckOutputPlace(dir_fd_, base_, name_, &old_);
+    // What the folder or the older file forbids would fail the move
+    // halfway, with nothing to put back by.
+    if (replacing_ != 0 &&
+        (RefusesChange(dir_fd_, ".") || (replacing_ == S_IFREG && RefusesChange(dir_fd_, base_.c_str())))) {
+      throw NoChangeAllowed(name_);
+    }
     KeepPermissions(replacing_ == S_IFREG ? &old_ : nullptr);
-    if (temp_name_.empty()) LinkUnnamed();
-    int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    // An unnamed file that replaces nothing is linked straight to its name
+    // at the move: no temporary name at all, which a folder that allows
+    // new names but no removal (append-only) would keep for good.
+    if (temp_name_.empty() && replacing_ != 0) LinkUnnamed();
+    if (!temp_name_.empty()) CloseFile();
     if (g_seam.rename_fails != nullptr && g_seam.rename_fails(name_)) rename_refused_ = true;
   }
 
-  // Puts the new file at the output's name. Throws with the name as it was.
+  // Gives the older output a second name to put it back by: a link, or
+  // where links are refused, its own name moved aside. Throws, with the
+  // name as it was, when neither can be made.
+  void KeepOldAside() {
+    if (replacing_ == 0) return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string backup = NewTempName();
+      if (Link(dir_fd_, base_.c_str(), dir_fd_, backup.c_str(), 0) == 0) {
+        backup_name_ = std::move(backup);
+        return;
+      }
+      if (errno == EEXIST) continue;
+      // No links here (FAT, exFAT): the name itself moves aside.
+      if (renameat(dir_fd_, base_.c_str(), dir_fd_, backup.c_str()) != 0) {
+        throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+      }
+      backup_name_ = std::move(backup);
+      moved_aside_ = true;
+      return;
+    }
+    throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
+  }
+
+  // Puts the new file at the output's name. Throws with the name as it was
+  // (or, with the older file moved aside, free for it to come back).
   void MoveIn() {
     if (rename_refused_) throw FileError(FileError::Action::kWrite, name_, Reason(EIO));
+    if (temp_name_.empty()) {
+      LinkIn();
+      return;
+    }
     const char* temp = temp_name_.c_str();
     const char* base = base_.c_str();
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
-    int error = Rename2(dir_fd_, temp, base, replacing_ != 0 ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+    // The older file, kept aside by its link already, is kept under the
+    // new file's temporary name too, in the same step.
+    unsigned flags = replacing_ != 0 && !moved_aside_ ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    int error = Rename2(dir_fd_, temp, base, flags);
     if (error == 0) {
-      undo_ = replacing_ != 0 ? Undo::kExchange : Undo::kRenameBack;
+      undo_ = flags == RENAME_EXCHANGE ? Undo::kExchange : replacing_ == 0 ? Undo::kRenameBack : Undo::kBackup;
       return;
     }
     if (error != EINVAL && error != ENOSYS) throw FileError(FileError::Action::kWrite, name_, Reason(error));
 #endif
-    if (replacing_ != 0) KeepOldAside();
-    if (renameat(dir_fd_, temp, dir_fd_, base) != 0) {
-      int error = errno;
-      if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
-      backup_name_.clear();
-      throw FileError(FileError::Action::kWrite, name_, Reason(error));
-    }
-    undo_ = replacing_ == 0 ? Undo::kRenameBack : backup_name_.empty() ? Undo::kNone : Undo::kBackup;
+    if (renameat(dir_fd_, temp, dir_fd_, base) != 0) throw FileError(FileError::Action::kWrite, name_, Reason(errno));
+    undo_ = replacing_ == 0 ? Undo::kRenameBack : Undo::kBackup;
   }
 
-  // Without an exchange: a second name for the older output, to put it
-  // back by. Best effort: where links are not allowed there is no way back.
-  void KeepOldAside() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string backup = NewTempName();
-      if (linkat(dir_fd_, base_.c_str(), dir_fd_, backup.c_str(), 0) == 0) {
-        backup_name_ = std::move(backup);
-        return;
-      }
-      if (errno != EEXIST) return;
+  // Gives the unnamed new file the output's name, which nothing holds.
+  void LinkIn() {
+    if (Link(AT_FDCWD, FdPath().c_str(), dir_fd_, base_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      throw FileError(FileError::Action::kWrite, name_, Reason(errno));
     }
+    try {
+      CloseFile();
+    } catch (...) {
+      Remove(base_);
+      throw;
+    }
+    undo_ = Undo::kUnlink;
   }
 
-  // Undoes MoveIn: the older output (or none) back at its name, the new
-  // file under its temporary name again.
+  // Undoes MoveIn: the older output (or none) back at its name.
   void MoveBack() {
     const char* temp = temp_name_.c_str();
     const char* base = base_.c_str();
@@ -464,10 +549,14 @@ class PosixPendingFile : public PendingFile {
         renameat(dir_fd_, base, dir_fd_, temp);
         break;
       case Undo::kBackup:
-        if (linkat(dir_fd_, base, dir_fd_, temp, 0) == 0 || errno == EEXIST) {
-          renameat(dir_fd_, backup_name_.c_str(), dir_fd_, base);
+        // Over the new file, which goes with it.
+        if (renameat(dir_fd_, backup_name_.c_str(), dir_fd_, base) == 0) {
+          backup_name_.clear();
+          moved_aside_ = false;
         }
-        backup_name_.clear();
+        break;
+      case Undo::kUnlink:
+        Remove(base_);
         break;
       case Undo::kNone:
         break;
@@ -475,12 +564,19 @@ class PosixPendingFile : public PendingFile {
     undo_ = Undo::kNone;
   }
 
-  // The group failed: the new file goes.
+  // The group failed: an older file moved aside takes its name back, and
+  // the new file and any second name go.
   void Abandon() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
-    if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
+    if (!backup_name_.empty()) {
+      if (moved_aside_) {
+        renameat(dir_fd_, backup_name_.c_str(), dir_fd_, base_.c_str());
+      } else {
+        Remove(backup_name_);
+      }
+    }
+    if (!temp_name_.empty()) Remove(temp_name_);
     temp_name_.clear();
     backup_name_.clear();
     ForgetPending(slot_);
@@ -489,11 +585,24 @@ class PosixPendingFile : public PendingFile {
   // The group is in place: what was kept aside goes, and the file is
   // committed.
   void Finish() {
-    if (undo_ == Undo::kExchange) unlinkat(dir_fd_, temp_name_.c_str(), 0);
-    if (!backup_name_.empty()) unlinkat(dir_fd_, backup_name_.c_str(), 0);
+    if (undo_ == Undo::kExchange) Remove(temp_name_);
+    if (!backup_name_.empty()) Remove(backup_name_);
     committed_ = true;
     holding_ = true;
     ForgetPending(slot_);
+  }
+
+  // Removes `name` from the output's folder; one that stays is told.
+  void Remove(const std::string& name) {
+    if (unlinkat(dir_fd_, name.c_str(), 0) == 0 || errno == ENOENT) return;
+    size_t slash = name_.rfind('/');
+    leftovers_->push_back((slash == std::string::npos ? std::string() : name_.substr(0, slash + 1)) + name);
+  }
+
+  void CloseFile() {
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) throw FileError(FileError::Action::kWrite, name_, Reason(errno));
   }
 
   // The replaced file's permission bits (and owner, for root; its group,
@@ -518,12 +627,11 @@ class PosixPendingFile : public PendingFile {
 
   // Gives the unnamed file a temporary name beside the output.
   void LinkUnnamed() {
-    char proc_path[64];
-    snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_);
+    std::string path = FdPath();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp_name = NewTempName();
       RegisterPending(slot_, dir_fd_, temp_name);
-      if (linkat(AT_FDCWD, proc_path, dir_fd_, temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (Link(AT_FDCWD, path.c_str(), dir_fd_, temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         temp_name_ = std::move(temp_name);
         return;
       }
@@ -534,8 +642,11 @@ class PosixPendingFile : public PendingFile {
     throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
   }
 
+  // The unnamed file as /proc shows it, to link it by.
+  std::string FdPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
   // How MoveIn is undone.
-  enum class Undo { kNone, kExchange, kRenameBack, kBackup };
+  enum class Undo { kNone, kExchange, kRenameBack, kBackup, kUnlink };
 
   int slot_;
   int dir_fd_;
@@ -548,6 +659,8 @@ class PosixPendingFile : public PendingFile {
   bool rename_refused_ = false;
   Undo undo_ = Undo::kNone;
   std::string backup_name_;  // a second name of the older output
+  bool moved_aside_ = false;  // ... its only one: its own moved aside
+  Leftovers leftovers_;
   bool committed_ = false;
   bool holding_ = false;  // one of the commit's holds on the signals
 };
@@ -617,13 +730,17 @@ class PosixFileSystem : public FileSystem {
     std::string temp_name;
     int slot = TakeSlot();
 #ifdef O_TMPFILE
-    // Linking an unnamed file takes /proc (or a privilege).
-    if (!g_seam.named_temp_only && access("/proc/self/fd", X_OK) == 0) {
+    // Linking an unnamed file takes /proc (or a privilege); a file system
+    // without hard links has no unnamed files either.
+    if (!g_seam.named_temp_only && !g_seam.hard_links_refused && access("/proc/self/fd", X_OK) == 0) {
       fd = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     }
 #endif
     int error = 0;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    // A temporary name in a folder that allows no removal would stay for
+    // good: nothing is made there.
+    bool refused = fd < 0 && RefusesChange(dir_fd, ".");
+    for (int attempt = 0; fd < 0 && !refused && attempt < 100; ++attempt) {
       temp_name = NewTempName();
       RegisterPending(slot, dir_fd, temp_name);
       // Private until the commit gives it its mode.
@@ -638,10 +755,17 @@ class PosixFileSystem : public FileSystem {
     ReleaseSignals(previous);
     if (fd < 0) {
       close(dir_fd);
+      if (refused) throw NoChangeAllowed(name);
       throw FileError(FileError::Action::kWrite, name, Reason(error));
     }
-    return std::make_unique<PosixPendingFile>(slot, dir_fd, fd, std::move(temp_name), std::move(base), name);
+    return std::make_unique<PosixPendingFile>(slot, dir_fd, fd, std::move(temp_name), std::move(base), name,
+                                              leftovers_);
   }
+
+  std::vector<std::string> TakeLeftovers() override { return std::exchange(*leftovers_, {}); }
+
+ private:
+  Leftovers leftovers_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace

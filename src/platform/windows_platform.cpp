@@ -253,9 +253,12 @@ class AnswerBuffer : public std::streambuf {
       setg(line_.data(), line_.data(), line_.data() + line_.size());
       return traits_type::to_int_type(*gptr());
     }
+    // A line at most 64 KiB at a time: the dialogue refuses any answer
+    // past 8 KiB, and a runaway one must not be held whole first.
+    constexpr size_t kLongestPiece = size_t{64} << 10;
     std::string raw;
     int c;
-    while ((c = getc(stdin)) != EOF) {
+    while (raw.size() < kLongestPiece && (c = getc(stdin)) != EOF) {
       raw.push_back(static_cast<char>(c));
       if (c == '\n') break;
     }

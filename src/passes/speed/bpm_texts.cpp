@@ -1,10 +1,24 @@
 #include "passes/speed/bpm_texts.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/number_text.h"
 
 namespace tiletune {
+
+double SmallestWrittenBpm() {
+  auto written_above_zero = [](double bpm) {
+    char text[BpmTexts::kLongestText];
+    char* end = FormatFixed6(bpm, text, text + sizeof text);
+    return std::string_view(text, end - text) != "0.000000";
+  };
+  // Half the last decimal, give or take the rounding of its text.
+  double bpm = 0.0000005;
+  while (written_above_zero(std::nextafter(bpm, 0.0))) bpm = std::nextafter(bpm, 0.0);
+  while (!written_above_zero(bpm)) bpm = std::nextafter(bpm, 1.0);
+  return bpm;
+}
 
 std::string_view BpmTexts::Format(double bpm) {
   uint64_t bits;

@@ -15,6 +15,10 @@
 
 namespace tiletune {
 
+// The smallest BPM whose text shows a speed at all (0.000001): anything
+// below it would be written as 0.000000, a BPM of 0 the level never meant.
+double SmallestWrittenBpm();
+
 class BpmTexts {
  public:
   // Enough for any double in fixed notation with six decimals.

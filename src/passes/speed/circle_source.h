@@ -5,6 +5,7 @@
 #define TILETUNE_PASSES_SPEED_CIRCLE_SOURCE_H_
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace tiletune {
 
@@ -14,6 +15,34 @@ struct Circle {
   double bpm;          // above 0
 };
 
+// What the pass can tell of a circle before it writes it.
+class CircleLimits {
+ public:
+  virtual ~CircleLimits() = default;
+  // The smallest BPM at which no event of the circle over floors `start`
+  // to `end` (a range a circle may use) would be written as 0.000000;
+  // infinite when none is. It walks the circle's tiles: worth it only
+  // where a refused BPM can be asked again.
+  virtual double SmallestBpm(int32_t start, int32_t end) = 0;
+};
+
+// A circle's BPM was too small for one of its events, found as they were
+// written: the source could not have been asked again. Nothing written so
+// far may be kept.
+class CircleBpmTooSmall : public std::runtime_error {
+ public:
+  CircleBpmTooSmall(int32_t number, double smallest_bpm)
+      : std::runtime_error("circle BPM too small"), number_(number), smallest_bpm_(smallest_bpm) {}
+  // The circle's, from 1.
+  int32_t number() const { return number_; }
+  // As CircleLimits::SmallestBpm tells it.
+  double smallest_bpm() const { return smallest_bpm_; }
+
+ private:
+  int32_t number_;
+  double smallest_bpm_;
+};
+
 class CircleSource {
  public:
   virtual ~CircleSource() = default;
@@ -21,8 +50,9 @@ class CircleSource {
   // use (0: none).
   virtual int32_t AskCircleCount(int32_t last_floor) = 0;
   // Circle `number` (from 1). Either empty (end below start) or within
-  // floors 1 to `last_floor`.
-  virtual Circle AskCircle(int32_t number, int32_t last_floor) = 0;
+  // floors 1 to `last_floor`. A BPM below `limits` is refused where it can
+  // be asked again; elsewhere the pass finds it as it writes the circle.
+  virtual Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits& limits) = 0;
   // Asked once after the circles, only when some circle would leave the
   // level at another speed after its end: whether each circle should end
   // at the BPM its next floor had before the pass. A source that cannot

@@ -1,5 +1,9 @@
 #include "passes/speed/circle_speeds.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace tiletune {
 
 namespace {
@@ -30,27 +34,61 @@ const TileAngle* CircleSpeeds::AngleOf(const TilePath& path, size_t k) {
   return &angle_tile_;
 }
 
-int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
-                                  const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes) {
+template <typename Visit>
+void CircleSpeeds::WalkCircle(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise,
+                              Visit&& visit) {
   if (circle.start_tile > circle.end_tile || circle.start_tile < 1 || circle.end_tile > path.LastCircleFloor() ||
       clockwise.size() < path.size()) {
-    return 0;
+    return;
   }
-  int64_t written = 0;
   steps_.ResetBase();
-  double previous_travel = -1;
   size_t k = static_cast<size_t>(circle.start_tile) - 1;
   while (k < static_cast<size_t>(circle.end_tile)) {
     size_t next_k;
     double travel = Travel(path, k, clockwise[k], &next_k);
+    visit(k, travel);
+    k = next_k;
+  }
+}
+
+int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
+                                  const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes) {
+  int64_t written = 0;
+  double previous_travel = -1;
+  smallest_travel_ = std::numeric_limits<double>::infinity();
+  WalkCircle(circle, path, clockwise, [&](size_t k, double travel) {
     if (travel != previous_travel) {
       WriteBpmEvent(static_cast<int32_t>(k + 1), circle.bpm / 180.0 * travel, number, false, out, changes);
       ++written;
+      // Each travel angle of the circle gets an event where it begins.
+      smallest_travel_ = std::min(smallest_travel_, travel);
     }
     previous_travel = travel;
-    k = next_k;
-  }
+  });
   return written;
+}
+
+double CircleSpeeds::SmallestTravel(const Circle& circle, const TilePath& path,
+                                    const std::vector<bool>& clockwise) const {
+  // A copy walks: the headings and counters stay where this circle found
+  // them.
+  CircleSpeeds walker = *this;
+  double smallest = std::numeric_limits<double>::infinity();
+  walker.WalkCircle(circle, path, clockwise, [&](size_t, double travel) { smallest = std::min(smallest, travel); });
+  return smallest;
+}
+
+double CircleSpeeds::SmallestCircleBpm(double travel) const {
+  auto enough = [&](double bpm) { return bpm / 180.0 * travel >= smallest_bpm_; };
+  const double infinity = std::numeric_limits<double>::infinity();
+  // The quotient is within a few units in the last place; the steps make
+  // it exact.
+  if (travel == infinity) return 0;  // no tile: any BPM will do
+  double bpm = smallest_bpm_ / travel * 180.0;
+  if (!(bpm < infinity)) return infinity;
+  while (bpm > 0 && enough(std::nextafter(bpm, 0.0))) bpm = std::nextafter(bpm, 0.0);
+  while (bpm < infinity && !enough(bpm)) bpm = std::nextafter(bpm, infinity);
+  return bpm;
 }
 
 std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,

@@ -39,6 +39,19 @@ class CircleSpeeds {
   // `number`. Returns the number of events written.
   int64_t WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
                       const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes);
+  // The smallest travel angle among the tiles of the circle WriteEvents
+  // wrote last (infinite when it had none): with the circle's BPM, it
+  // tells whether any of its events went below smallest_bpm().
+  double smallest_travel() const { return smallest_travel_; }
+
+  // The smallest travel angle among the tiles of `circle`, walked as
+  // WriteEvents would walk it next, but writing nothing and changing
+  // nothing the next circle starts from. A walk over the circle's tiles:
+  // for a source that can ask for its BPM again.
+  double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // The smallest circle BPM at which a tile of `travel` degrees gets an
+  // event of at least smallest_bpm(); infinite when none does.
+  double SmallestCircleBpm(double travel) const;
 
   // Writes one BPM event on `floor`, as the circles' events are written,
   // and tells it to `changes`; `restore` marks one that ends circle
@@ -47,12 +60,20 @@ class CircleSpeeds {
   std::string_view WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                      ChangeListener* changes);
 
+  // The smallest BPM an event can set: its text shows 0.000001.
+  double smallest_bpm() const { return smallest_bpm_; }
+
  private:
+  // Calls visit(k, travel) for each tile of `circle` that gets a travel
+  // angle, in order, moving the headings and step counters along.
+  template <typename Visit>
+  void WalkCircle(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise, Visit&& visit);
   // The table's pair for tile k, or nullptr.
   const TileAngle* AngleOf(const TilePath& path, size_t k);
   // The travel angle of tile k; sets *next_k to the next tile to process.
   double Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k);
 
+  const double smallest_bpm_ = SmallestWrittenBpm();
   TileAngles tile_angles_;
   TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
   BpmTexts bpm_texts_;
@@ -63,6 +84,7 @@ class CircleSpeeds {
   // reuses the headings the previous tile left.
   double current_heading_ = 0;
   double next_heading_ = 0;
+  double smallest_travel_ = 0;
 };
 
 }  // namespace tiletune

@@ -1,6 +1,7 @@
 #include "passes/speed/speed_pass.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "level/find_pair.h"
 #include "level/member_keys.h"
@@ -28,6 +29,25 @@ std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
   return std::nullopt;
 }
 
+namespace {
+
+// The circles' limits on the path as it stands when they are asked for.
+class PathLimits : public CircleLimits {
+ public:
+  PathLimits(const CircleSpeeds& speeds, const TilePath& path, const std::vector<bool>& clockwise)
+      : speeds_(speeds), path_(path), clockwise_(clockwise) {}
+  double SmallestBpm(int32_t start, int32_t end) override {
+    return speeds_.SmallestCircleBpm(speeds_.SmallestTravel(Circle{start, end, 0}, path_, clockwise_));
+  }
+
+ private:
+  const CircleSpeeds& speeds_;
+  const TilePath& path_;
+  const std::vector<bool>& clockwise_;
+};
+
+}  // namespace
+
 void SpeedPass::OnActionsEnd(EventLineSink& out) {
   if (!reversals_) reversals_.emplace(path_.size());
   std::vector<bool> clockwise = reversals_->ClockwiseMap();
@@ -36,13 +56,21 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
   int32_t count = circles_.AskCircleCount(last_floor);
   speeds_.ResetStepCounters();
   InsertedEvents inserted(timeline_, changes_, options_.keep_every_event);
+  PathLimits limits(speeds_, path_, clockwise);
   // Counted from 0 so that the last of 2147483647 circles does not step the
   // counter past the 32-bit range.
   for (int32_t c = 0; c < count; ++c) {
-    Circle circle = circles_.AskCircle(c + 1, last_floor);
+    Circle circle = circles_.AskCircle(c + 1, last_floor, limits);
     timeline_.AddCircle(c + 1, circle.start_tile, circle.end_tile);
     // A circle's lines go out before the next circle is asked for.
     int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, &inserted);
+    // An event written as 0.000000 would set a BPM of 0: the run ends
+    // before the output is kept. (Checked as they are written, not with a
+    // walk of its own before, which a source that cannot ask again needs
+    // no more than this.)
+    if (events > 0 && circle.bpm / 180.0 * speeds_.smallest_travel() < speeds_.smallest_bpm()) {
+      throw CircleBpmTooSmall(c + 1, speeds_.SmallestCircleBpm(speeds_.smallest_travel()));
+    }
     inserted.EndCircle();
     if (circle.start_tile <= circle.end_tile) {
       covered_.push_back(circle);
@@ -65,17 +93,26 @@ void SpeedPass::RestoreBpm(EventLineSink& out) {
   // After every circle's own events, so that the question can come once,
   // after the last circle; each stands alone on its floor, as that floor
   // lies in no circle.
+  // Circles that end on one floor share its event: it is written once,
+  // for the first of them.
+  enum class Outcome : uint8_t { kWritten, kUnknown, kTooSmall };
+  std::unordered_map<int32_t, Outcome> outcomes;
   for (const auto& [number, end] : circles_with_tiles_) {
     int32_t floor = end + 1;
     if (floor > timeline_.last_floor() || timeline_.InsideCircle(floor)) continue;
-    Bpm bpm = timeline_.BpmBefore(floor);
-    if (!bpm) {
-      ++unrestored_circles_;
-      continue;
+    auto [outcome, first] = outcomes.try_emplace(floor, Outcome::kWritten);
+    if (first) {
+      Bpm bpm = timeline_.BpmBefore(floor);
+      // An event can set only a BPM its text shows: none below 0.000001.
+      outcome->second = !bpm ? Outcome::kUnknown : *bpm < speeds_.smallest_bpm() ? Outcome::kTooSmall : Outcome::kWritten;
+      if (outcome->second == Outcome::kWritten) {
+        std::string_view text = speeds_.WriteBpmEvent(floor, *bpm, number, true, out, changes_);
+        timeline_.AddInserted(floor, SpeedTimeline::Change::kSetBpm, ParseDouble(text).value_or(0));
+        ++restore_events_;
+      }
     }
-    std::string_view text = speeds_.WriteBpmEvent(floor, *bpm, number, true, out, changes_);
-    timeline_.AddInserted(floor, SpeedTimeline::Change::kSetBpm, ParseDouble(text).value_or(0));
-    ++restore_events_;
+    if (outcome->second == Outcome::kUnknown) ++unrestored_circles_;
+    if (outcome->second == Outcome::kTooSmall) ++too_slow_to_restore_;
   }
 }
 

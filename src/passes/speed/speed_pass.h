@@ -59,6 +59,9 @@ class SpeedPass final : public LevelPass {
   // that could not have one because the BPM there is unknown.
   int64_t restore_events() const { return restore_events_; }
   int64_t unrestored_circles() const { return unrestored_circles_; }
+  // The circles not ended at the level's own BPM as it is below any an
+  // event can set (under 0.000001, or not above 0) on the floor after them.
+  int64_t too_slow_to_restore() const { return too_slow_to_restore_; }
   // What the circles change beyond their ends, in the level as written.
   const std::vector<SpeedTimeline::CircleAftermath>& circle_aftermaths() const { return aftermaths_; }
   // The circles asked for that hold any floor.
@@ -107,6 +110,7 @@ class SpeedPass final : public LevelPass {
   std::vector<SpeedTimeline::CircleAftermath> aftermaths_;
   int64_t restore_events_ = 0;
   int64_t unrestored_circles_ = 0;
+  int64_t too_slow_to_restore_ = 0;
   TilePath path_;
   // Made at the first member, when the path is whole: the path comes
   // before the actions array, or is not used at all.
