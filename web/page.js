@@ -586,6 +586,7 @@
     if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
     if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
     if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
+    if (figures.tooSlowToRestore > 0) warn(words.tooSlowToRestore(number(figures.tooSlowToRestore)));
     for (const a of figures.aftermaths) {
       warn(words.aftermath(a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)));
     }

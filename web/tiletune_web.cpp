@@ -19,7 +19,7 @@
 //       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures, timeline}
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
 //                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm,
-//                 restoreEvents, unrestoredCircles, aftermaths: [{circle, floor, before,
+//                 restoreEvents, unrestoredCircles, tooSlowToRestore, aftermaths: [{circle, floor, before,
 //                 after, floors}], midspinAftermath: {floor, before, after, floors} or null,
 //                 noStartBpm} or null
 //       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
@@ -366,6 +366,7 @@ val FiguresToJs(const RunFigures& figures) {
   js.set("floorsWithEarlierBpm", static_cast<double>(figures.floors_with_earlier_bpm));
   js.set("restoreEvents", static_cast<double>(figures.restore_events));
   js.set("unrestoredCircles", static_cast<double>(figures.unrestored_circles));
+  js.set("tooSlowToRestore", static_cast<double>(figures.too_slow_to_restore));
   val aftermaths = val::array();
   for (const SpeedTimeline::CircleAftermath& aftermath : figures.circle_aftermaths) {
     val one = val::object();

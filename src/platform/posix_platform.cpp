@@ -14,8 +14,12 @@
 // start and again at the commit; a replaced regular file passes its
 // permission bits on (and, for root, its owner and group). A level and the
 // files that describe it are committed as one group: all checked first,
-// then each moved in with the older file kept aside (renameat2's exchange,
-// or a second link), so a failing move puts the earlier ones back.
+// every older file kept aside (a second link, or its name moved aside where
+// links are refused), then each moved in (renameat2's exchange where the
+// file system has it), so a failing move puts the earlier ones back. A new
+// output with no older file is linked straight from its unnamed file to its
+// name, so a folder that allows no removal (append-only) never holds a
+// temporary name; a name the tool cannot remove again is told.
 //
 // Signals. Every signal whose default action ends the process, and that is
 // not ignored when the tool starts, is caught: the handler removes a named
