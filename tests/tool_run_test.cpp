@@ -550,6 +550,19 @@ TEST(ToolRunTest, ACircleBpmTooSmallForItsEventsIsRefused) {
   }
 }
 
+// --restore-bpm given with the midspin pass chosen at the question is said
+// to do nothing (with --midspin the command line refuses it).
+TEST(ToolRunTest, RestoringWithTheMidspinPassIsToldToDoNothing) {
+  RunOptions options = Given(std::nullopt);
+  options.restore_bpm = true;
+  options.language = Language::kEnglish;
+  OptionRun run = RunWithOptions(testing::MakeLevel("RR!R", {}), options, "1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("--restore-bpm is for the speed pass: the midspin pass does not use it.\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // The list of changes and the timeline, refused for what takes their
 // names, are named as themselves, not as the output.
 TEST(ToolRunTest, TheListAndTheTimelineAreRefusedInTheirOwnWords) {

@@ -152,7 +152,10 @@ std::string WithoutExponent(double value) {
 }  // namespace
 
 std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm, double smallest) {
-  if (bpm >= smallest) return "";
+  return bpm >= smallest ? "" : BpmBelowSmallest(messages, number, smallest);
+}
+
+std::string BpmBelowSmallest(const Messages& messages, int32_t number, double smallest) {
   static const double largest = LargestBpm();
   if (!(smallest <= largest)) return messages.NoBpmFitsCircle(number, ShortestDecimal(largest));
   return messages.BpmTooSmall(number, WithoutExponent(smallest));

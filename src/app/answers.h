@@ -52,6 +52,8 @@ double LargestBpm();
 // A BPM of circle `number` below `smallest`, the least its events take
 // (CircleLimits::SmallestBpm): refused, naming it.
 std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm, double smallest);
+// That refusal, for a BPM found below it as the circle was written.
+std::string BpmBelowSmallest(const Messages& messages, int32_t number, double smallest);
 
 }  // namespace tiletune
 

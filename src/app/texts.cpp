@@ -271,6 +271,8 @@ constexpr TextEntry kTable[] = {
      "레벨의 BPM이 0.000001보다 작아서 BPM 이벤트로 정할 수 없으므로 마법진 {1}개는 끝난 뒤 원래 BPM으로 되돌리지 "
      "못했습니다.",
      "Circles not returned to the level's BPM, as it is below 0.000001 there, which no BPM event can set: {1}."},
+    {Text::kRestoreNotForMidspin, "--restore-bpm 은 법진귀찮 작업에만 쓰므로 이 작업에는 쓰지 않습니다.",
+     "--restore-bpm is for the speed pass: the midspin pass does not use it."},
 };
 
 constexpr bool InOrder() {

@@ -134,6 +134,7 @@ enum class Text : uint16_t {
   kNoCircleGiven,
   kEmptyCircle,     // {1} the circle's number, {2} its first floor, {3} its last
   kTooSlowToRestore,  // {1} circles
+  kRestoreNotForMidspin,
 
   kCount
 };

@@ -106,6 +106,9 @@ class ToolRun {
     OpenLevel();
     bool midspin = options_.pass ? *options_.pass == RunOptions::Pass::kMidspin
                                  : dialogue_.AskNumber(messages_[Text::kAskPass]) == 1;
+    // The command line refuses it with --midspin; the pass answered at the
+    // question cannot use it either.
+    if (midspin && options_.restore_bpm) dialogue_.Tell(messages_[Text::kRestoreNotForMidspin]);
     std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
     // A dry run checks every name as the run it tries would, and refuses
     // what that run would refuse: it differs only in writing nothing.
@@ -150,7 +153,7 @@ class ToolRun {
         facts = CopyThrough(pass, *input, path_tiles_, sink);
       } catch (const CircleBpmTooSmall& error) {
         // Told as the answer or the option would have been refused.
-        std::string refusal = RefuseBpmBelow(messages_, error.number(), 0, error.smallest_bpm());
+        std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
         if (options_.pass) throw RunError(refusal);
         throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
       }
