@@ -16,9 +16,9 @@ class CircleDialogue : public CircleSource {
   // At a terminal a BPM below what the circle takes is asked again; piped
   // answers leave that to the pass, which finds it as it writes.
   Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits& limits) override;
-  // Only a person at a terminal is asked: piped answers keep the meaning
-  // they have always had.
-  bool AskRestoreBpm() override;
+  // Only a person at a terminal is asked, once told what the circles
+  // change: piped answers keep the meaning they have always had.
+  std::optional<bool> AskRestoreBpm(const std::vector<SpeedTimeline::CircleAftermath>& aftermaths) override;
 
  private:
   Dialogue& dialogue_;
