@@ -278,15 +278,16 @@ TEST(SpeedTimelineTest, EveryNumberWrittenIsFiniteAndWhatItSays) {
 // Many circles that end on one floor cost the timeline their number, not
 // its square: a hundred thousand of them, each with its restoring event
 // asked for, took minutes when every floor asked about walked every event
-// on the floor before it. The bound is many times what the run takes
-// (well under a second), even under the sanitizers.
+// on the floor before it. The bound is several times what the run takes
+// (a second; 8 s under the sanitizers on a loaded machine), and a third of
+// what the quadratic walk took on an idle one.
 TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
   std::vector<Circle> circles(100'000, Circle{1, 8, 150});
   auto start = std::chrono::steady_clock::now();
   Outcome run = RunWith(LevelWith("RRRRRRRRRRRR", "\"bpm\": 100", {}), Speed(circles, /*restore=*/true));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(seconds, 60.0);
   // Each circle's one event, and one restoring event for all of them.
   EXPECT_NE(run.changes.find("inserted,9,,Bpm,100.000000,1,restore\r\n"), std::string::npos);
   EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), run.changes.rfind(",restore\r\n"));
