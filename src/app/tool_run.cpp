@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "app/answers.h"
 #include "app/changes_csv.h"
@@ -232,7 +233,8 @@ class ToolRun {
       try {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
         PathSummary path(/*keep_tiles=*/true);
-        ReadLevelPath(*input, path);
+        // What is read of a pipe before its path is kept for the copy.
+        ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
         if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
         path_tiles_ = path.TakeTiles();
@@ -360,7 +362,11 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
   } catch (const FileError& error) {
     dialogue.Tell(messages.FileProblem(error));
     status = 1;
-  } catch (const std::exception& error) {  // RunError, or running out of memory
+  } catch (const std::bad_alloc&) {
+    // Unwinding freed what the run held: enough for the message.
+    dialogue.Tell(messages[Text::kOutOfMemory]);
+    status = 1;
+  } catch (const std::exception& error) {  // RunError
     dialogue.Tell(error.what());
     status = 1;
   }

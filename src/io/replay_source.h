@@ -23,6 +23,8 @@ class ReplaySource : public ByteSource {
       : source_(std::move(source)), keeping_(!source_->Rewind()) {}
 
   size_t Read(char* buffer, size_t size) override;
+  // What the look reads is kept, the source being unable to go back.
+  bool keeps_look() const { return keeping_; }
   // Ends the look: from now on the bytes come again from the first one.
   // False only when a source that could go back to its start no longer
   // can.
