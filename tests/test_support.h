@@ -41,11 +41,14 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, bool> read_only;
   // Fails every write after this many bytes of output, when set.
   long fail_write_after = -1;
+  // The files go back to their start, as on disk; else they are read once,
+  // as from a pipe.
+  bool files_rewind = false;
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
     if (it == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");
-    return std::make_unique<StringSource>(it->second);
+    return std::make_unique<StringSource>(it->second, SIZE_MAX, files_rewind);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
     return a == b && files.count(a) > 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -178,6 +181,49 @@ TEST(ToolRunTest, ErrorsLeaveNoOutputAndAnEarlierOneIntact) {
     if (c.existing_output) {
       EXPECT_EQ(fs.files[output_name], c.existing_output) << c.name;
     }
+  }
+}
+
+// Running out of memory, in the look at the path or in the copy, is told in
+// words, not as the library's bare name for it, and leaves no file.
+TEST(ToolRunTest, RunningOutOfMemoryIsToldInWords) {
+  // Its reads after the first `reads` fail as an allocation would.
+  class Starving : public MemoryFileSystem {
+   public:
+    explicit Starving(int reads) : reads_(reads) {}
+    std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
+      class Source : public ByteSource {
+       public:
+        Source(std::unique_ptr<ByteSource> in, int reads) : in_(std::move(in)), reads_(reads) {}
+        size_t Read(char* buffer, size_t size) override {
+          if (reads_-- == 0) throw std::bad_alloc();
+          return in_->Read(buffer, size);
+        }
+
+       private:
+        std::unique_ptr<ByteSource> in_;
+        int reads_;
+      };
+      return std::make_unique<Source>(MemoryFileSystem::OpenForReading(name), reads_);
+    }
+
+   private:
+    int reads_;
+  };
+  for (int reads : {0, 1}) {
+    Starving fs(reads);
+    fs.files["level.adofai"] = testing::MakeLevel("RR!R", {});
+    fs.files["less_midspin_bug.adofai"] = "old";
+    FakeConsole console;
+    std::istringstream in("level.adofai\n1\n");
+    RunOptions options;
+    options.language = Language::kEnglish;
+    EXPECT_EQ(RunTool(console, in, fs, options), 1) << reads;
+    const std::string told = "Not enough memory to finish the run. No file was written.\n";
+    EXPECT_EQ(console.err.substr(console.err.size() - std::min(console.err.size(), told.size())), told) << reads;
+    EXPECT_EQ(reads == 0, console.err == told) << "refused before the facts line: " << console.err;
+    EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "old") << reads;
+    EXPECT_EQ(fs.pending_count, 0) << reads;
   }
 }
 
