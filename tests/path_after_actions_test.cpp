@@ -91,7 +91,7 @@ struct Outcome {
 
 Outcome RunOn(const std::string& level, bool file, const RunOptions& options, const std::string& answers) {
   testing::MemoryFileSystem fs;
-  fs.files_rewind = file;
+  if (!file) fs.piped.insert(testing::kLevelName);
   fs.files[testing::kLevelName] = level;
   testing::FakeConsole console;
   std::istringstream in(answers);
