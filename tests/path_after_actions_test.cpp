@@ -60,6 +60,10 @@ const std::vector<Layout>& Layouts() {
         "{\n\t\"pathData\": \"RRUR!RRUR!RR\", \n\t\"settings\":\n\t{\n\t\t\"version\": 5 , \n\t\t\"bpm\": 100 \n\t},"
         "\n\t\"actions\":\n\t[\n\t\t{ \"floor\": 3, \"eventType\": \"MoveCamera\", \"angleOffset\": 0 },"
         "\n\t\t{ \"floor\": 4, \"eventType\": \"Twirl\" },"
+        // Moved onto the midspin tile it would speed up the rest: the
+        // midspin pass copies the level again, keeping its speed.
+        "\n\t\t{ \"floor\": 9, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 200, "
+        "\"angleOffset\": 0 },"
         "\n\t\t{ \"floor\": 8, \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", \"bpmMultiplier\": 2 }"
         "\n\t],\n\t" + kDecorations + "\n}\n";
     // The settings after the actions: their "bpm" still starts the speed.
@@ -132,7 +136,10 @@ TEST(PathAfterActionsTest, BothPassesSayAndWriteWhatThePathFirstGives) {
     for (const Run& run : runs) {
       for (bool file : {true, false}) {
         Outcome own = RunOn(layout.level, file, run.options, run.answers);
-        ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
+        // From a pipe a midspin pass that must start over is refused.
+        if (file) {
+          ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
+        }
         for (auto& [name, text] : own.files) {
           if (name.ends_with(".adofai")) text = MovedOutput(text, layout);
         }
@@ -155,20 +162,27 @@ class WholePath : public CircleSource {
 };
 
 // The look reads the path wherever it stands and the copy passes over it,
-// wherever the blocks fall.
-std::string CopyWithPathReadFirst(const std::string& level, bool midspin, size_t block) {
+// wherever the blocks fall. A midspin pass that must keep the level's speed
+// is run again keeping it, as the tool runs it.
+std::string CopyWithPathReadFirst(const std::string& level, bool midspin, size_t block, bool keep_speed = false) {
   testing::StringSource path_in(level, 5);
   PathSummary path(/*keep_tiles=*/true);
   ReadLevelPath(path_in, path);
   PathTiles tiles = path.TakeTiles();
   WholePath circles;
-  MidspinPass midspin_pass;
+  MidspinPass::Options options;
+  options.keep_speed = keep_speed;
+  MidspinPass midspin_pass(nullptr, options);
   SpeedPass speed_pass(circles);
   LevelPass& pass = midspin ? static_cast<LevelPass&>(midspin_pass) : speed_pass;
   testing::StringSource in(level);
   testing::StringSink sink;
   LineWriter out(sink);
-  LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
+  try {
+    LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
+  } catch (const MidspinNeedsKeptSpeed&) {
+    return CopyWithPathReadFirst(level, midspin, block, /*keep_speed=*/true);
+  }
   out.Flush();
   return sink.text();
 }
