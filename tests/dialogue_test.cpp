@@ -175,7 +175,7 @@ TEST(AnswersTest, OneFieldIsRefusedAsTheDialogueRefusesIt) {
     const Messages messages(language);
     for (const Case& c : cases) {
       // The token answers its question; good answers follow for the rest.
-      std::string typed = c.question == CircleQuestion::kStart ? "" : "1\n";
+      std::string typed = c.question == CircleQuestion::kEnd || c.question == CircleQuestion::kBpm ? "1\n" : "";
       if (c.question == CircleQuestion::kBpm) typed += "5\n";
       typed += c.token + "\n1\n5\n150\n";
       testing::FakeConsole console;

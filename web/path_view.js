@@ -15,7 +15,7 @@
 // scaled as a bitmap, and drawn anew only when it has moved far or the
 // gesture ends, so a drag costs a copy a frame on any level.
 const TiletunePathView = (() => {
-  const MOST_AS_LINE = 20000;    // tiles in view drawn as a line, at most
+  const MOST_AS_LINE = 8000;     // tiles in view drawn as a line, at most
   const MOST_AS_TILES = 4000;    // tiles in view drawn as tiles, at most
   const LINE_FROM = 2.5;         // pixels a tile apart, to draw the path as a line
   const TILE_DRAWN_FROM = 7;     // pixels a tile apart, to draw it as a tile
@@ -243,7 +243,11 @@ const TiletunePathView = (() => {
       if (k < 0.6 || k > 1.7 || Math.abs(dx + width * (k - 1) / 2) > width / 3 ||
           Math.abs(dy + height * (k - 1) / 2) > height / 3) return false;
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      // Scaled without smoothing: it stands in for a frame or two, and a
+      // smoothed scale of a large canvas costs more than the frame has.
+      context.imageSmoothingEnabled = false;
       context.drawImage(bitmap, dx, dy, width * k, height * k);
+      context.imageSmoothingEnabled = true;
       return true;
     }
 

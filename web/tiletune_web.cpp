@@ -51,6 +51,7 @@
 #include "base/run_error.h"
 #include "io/byte_stream.h"
 #include "io/line_writer.h"
+#include "io/string_sink.h"
 #include "level/level_copy.h"
 #include "level/level_error.h"
 #include "level/path_reading.h"
@@ -59,6 +60,7 @@
 #include "passes/speed/tile_path.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/memory_console.h"
 
 namespace tiletune {
 
@@ -104,22 +106,6 @@ class MemorySource : public ByteSource {
   val progress_;
   size_t pos_ = 0;
   size_t told_ = 0;
-};
-
-// Standard output and standard error, kept as text.
-class MemoryConsole : public Console {
- public:
-  void WritePrompt(std::string_view text) override { out.append(text); }
-  void WriteMessage(std::string_view text) override {
-    err.append(text);
-    err.push_back('\n');
-  }
-  // A page has no one at a console to press a key.
-  bool IsInteractive() override { return false; }
-  void WaitForKey() override {}
-
-  std::string out;
-  std::string err;
 };
 
 // The output of a run, handed to the page in pieces of a few megabytes as
@@ -216,13 +202,6 @@ class DrawnPath final : public PathListener {
   TilePath path;
 };
 
-// Keeps what is written: the list of changes the page offers as a file.
-class StringSink : public ByteSink {
- public:
-  void Write(const char* data, size_t size) override { text.append(data, size); }
-  std::string text;
-};
-
 // Every change of a run, a column per field: a million changes are a few
 // typed arrays for the page, not a million objects. Texts (event types and
 // values) are kept once each: the types in a table, the values end to end.
@@ -290,7 +269,7 @@ class RunChanges final : public ChangeListener {
   }
   std::string TakeCsv() {
     csv_.Flush();
-    return std::move(csv_text_.text);
+    return csv_text_.Take();
   }
 
   ChangeColumns columns;
@@ -330,7 +309,7 @@ class TimelineColumns final : public TimelineListener {
     });
     StringSink sink;
     WriteTimelineCsv(timeline, sink);
-    csv_ = std::move(sink.text);
+    csv_ = sink.Take();
     told_ = true;
   }
 
