@@ -129,9 +129,10 @@ const TiletuneChart = (() => {
       this.setView(this.view.from - shift, this.view.to - shift);
     }
 
-    // Draws in the next frame. A long walk over the values (the first on a
-    // large level, before the code is warm) leaves the painting to the
-    // frame after, so neither frame holds the page long.
+    // Draws in a coming frame. The walks over the values (long on a large
+    // level, before the code is warm) are spread over frames, a series or
+    // more a frame, and a long last one leaves the painting to the frame
+    // after, so no frame holds the page long.
     redraw() {
       if (!this.onScreen) {
         this.stale = true;
@@ -140,27 +141,41 @@ const TiletuneChart = (() => {
       this.stale = false;
       if (this.pending) return;
       this.pending = true;
-      requestAnimationFrame(() => {
+      const frame = () => {
         const started = performance.now();
-        this.prepare();
+        if (!this.prepare(started + 20)) {
+          requestAnimationFrame(frame);
+          return;
+        }
         const paint = () => {
           this.pending = false;
           this.draw();
         };
         if (performance.now() - started > 30) requestAnimationFrame(paint);
         else paint();
-      });
+      };
+      requestAnimationFrame(frame);
     }
 
-    // Each series' columns for the view as it stands, kept until it moves.
-    prepare() {
+    // Each series' columns for the view as it stands, kept until it moves;
+    // null when `deadline` (a performance.now() time) came first, with the
+    // series walked so far kept for the next call.
+    prepare(deadline = Infinity) {
       if (!this.data) return null;
       const plotWidth = this.plotWidth();
       const key = `${this.view.from} ${this.view.to} ${plotWidth}`;
       if (this.prepared && this.prepared.data === this.data && this.prepared.key === key) return this.prepared;
-      const walked = new Map();
-      const drawn = this.data.series.map((s) => ({series: s, ...this.columns(s, plotWidth, walked)}));
+      if (!this.preparing || this.preparing.data !== this.data || this.preparing.key !== key) {
+        this.preparing = {data: this.data, key, walked: new Map(), drawn: []};
+      }
+      const {series} = this.data, {walked, drawn} = this.preparing;
+      while (drawn.length < series.length) {
+        const s = series[drawn.length];
+        drawn.push({series: s, ...this.columns(s, plotWidth, walked)});
+        if (drawn.length < series.length && performance.now() > deadline) return null;
+      }
       this.prepared = {data: this.data, key, drawn};
+      this.preparing = null;
       return this.prepared;
     }
 

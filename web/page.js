@@ -326,6 +326,14 @@
     const text = circle[question].trim();
     if (text === '' || !checks || !level) return '';
     const refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
+    // A number written with an exponent is no answer to the tool; the page
+    // says how to write it so that it is.
+    if (refusal !== '' && /^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) {
+      const value = Number(text);
+      const digits = Number.isFinite(value) && Math.abs(value) < 1e21
+        ? value.toLocaleString('en', {useGrouping: false, maximumFractionDigits: 20}) : null;
+      return `${refusal} ${digits ? words.writeDigits(digits) : words.writeDigitsTooLarge}`;
+    }
     if (refusal !== '' || question !== 'end') return refusal;
     const start = wholeNumber(circle.start), end = wholeNumber(text);
     return start !== null && end !== null && end < start ? words.endBelowStart : '';
@@ -732,10 +740,15 @@
   // A result or a preview just made: its heading at the top of the
   // window, on a phone too, with the keyboard's focus on it and its news
   // told to a screen reader.
+  // It waits for the frame the section is first laid out in, so laying out
+  // a large page and scrolling to it are not one long task.
   function bringIntoView(section, heading, news) {
-    $(heading).focus({preventScroll: true});
-    $(section).scrollIntoView({block: 'start'});
     announce(`${$(heading).textContent}: ${news}`);
+    requestAnimationFrame(() => setTimeout(() => {
+      if ($(section).hidden) return;
+      $(heading).focus({preventScroll: true});
+      $(section).scrollIntoView({block: 'start'});
+    }));
   }
 
   function renderResult() {
