@@ -364,7 +364,7 @@ const TiletuneChart = (() => {
         const text = words.chartBeyond(beyond);
         context.font = `12px ${getComputedStyle(canvas).fontFamily}`;
         const w = context.measureText(text).width + 12;
-        const x = left + plotWidth - w - 4, y = top + 14;
+        const x = Math.max(left + 2, left + plotWidth - w - 4), y = top + 14;
         context.fillStyle = 'rgba(255,255,255,0.92)';
         context.fillRect(x, y, w, 20);
         context.strokeStyle = '#b3261e';
