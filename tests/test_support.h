@@ -4,6 +4,7 @@
 #define TILETUNE_TESTS_TEST_SUPPORT_H_
 
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@ using FakeConsole = MemoryConsole;
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
+  // Files read as a pipe is: once, with no way back to their start.
+  std::set<std::string> piped;
   // Names that cannot be created, to imitate a read-only directory.
   std::map<std::string, bool> read_only;
   // Fails every write after this many bytes of output, when set.
@@ -33,7 +36,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
     if (it == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");
-    return std::make_unique<StringSource>(it->second);
+    return std::make_unique<StringSource>(it->second, SIZE_MAX, piped.count(name) == 0);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
     return a == b && files.count(a) > 0;
@@ -79,6 +82,7 @@ struct RunResult {
   std::string err;     // standard error
   std::string output;  // the output file, empty when none was made
   bool has_output;
+  std::string both;    // prompts and messages in the order they came
 };
 
 inline constexpr char kLevelName[] = "level.adofai";
@@ -92,7 +96,7 @@ inline RunResult RunOnLevel(const std::string& level, const std::string& answers
   console.interactive = interactive;
   std::istringstream in(std::string(kLevelName) + "\n" + answers);
   int status = RunTool(console, in, fs);
-  RunResult result{status, console.out, console.err, "", false};
+  RunResult result{status, console.out, console.err, "", false, console.both};
   for (const char* name : {"less_midspin_bug.adofai", "get_speed.adofai"}) {
     auto it = fs.files.find(name);
     if (it != fs.files.end()) {

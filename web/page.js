@@ -672,8 +672,16 @@
     if (figures.noStartBpm) warn(words.noStartBpm);
     if (figures.midspin) {
       line(words.resultMidspin(number(figures.midspinTiles), number(figures.movedEvents), number(figures.insertedPairs)));
+      if (figures.keptSpeed) {
+        line(words.keptSpeed(number(figures.keptSpeedEvents), number(figures.leftOutSpeedUps),
+                             number(figures.usualChangedFloors)), 'note');
+      }
       const after = figures.midspinAftermath;
-      if (after) warn(words.midspinAftermath(after.floor, bpm(after.before), bpm(after.after), number(after.floors)));
+      if (after) {
+        const told = [after.floor, bpm(after.before), bpm(after.after), number(after.floors)];
+        warn(after.spread === 'ratio' ? words.midspinAftermathRatio(...told, after.ratio)
+          : after.spread === 'varied' ? words.midspinAftermathVaried(...told) : words.midspinAftermath(...told));
+      }
       return lines;
     }
     const list = document.createElement('ul');
@@ -696,8 +704,16 @@
     if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
     if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
     if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
+    // Circles that share tiles: the later one's events stand there.
+    for (const o of figures.overlaps) warn(words.overlap(o.earlier, o.later, o.first, o.last));
+    if (figures.overlapCount > figures.overlaps.length) {
+      warn(words.moreOverlaps(number(figures.overlapCount - figures.overlaps.length)));
+    }
+    // Each line names one BPM pair only where every tile it counts has it.
     for (const a of figures.aftermaths) {
-      warn(words.aftermath(a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)));
+      const told = [a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)];
+      warn(a.spread === 'ratio' ? words.aftermathRatio(...told, a.ratio)
+        : a.spread === 'varied' ? words.aftermathVaried(...told) : words.aftermath(...told));
     }
     if (figures.aftermaths.length && !figures.restored) line(words.restoreHint, 'hint');
     return lines;

@@ -13,10 +13,14 @@ namespace tiletune {
 
 class MemoryConsole : public Console {
  public:
-  void WritePrompt(std::string_view text) override { out.append(text); }
+  void WritePrompt(std::string_view text) override {
+    out.append(text);
+    both.append(text);
+  }
   void WriteMessage(std::string_view text) override {
     err.append(text);
     err.push_back('\n');
+    both.append(text).push_back('\n');
   }
   bool IsInteractive() override { return interactive; }
   void WaitForKey() override { ++keys_waited; }
@@ -24,6 +28,7 @@ class MemoryConsole : public Console {
   // Standard output and standard error.
   std::string out;
   std::string err;
+  std::string both;  // prompts and messages in the order they came
   // Whether it plays a terminal, where a person answers and presses keys.
   bool interactive = false;
   int keys_waited = 0;

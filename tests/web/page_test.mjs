@@ -963,6 +963,25 @@ describe('the page runs the tool', () => {
     });
   });
 
+  test('overlapping circles and the speed after them are told as the console tells them', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 1, end: 8, bpm: 150}, {start: 5, end: 12, bpm: 100}];
+    const native = runNative('letters.adofai', bytes, 2, circles, ['--lang', 'en']);
+    const told = native.err.split('\n');
+    const overlaps = told.filter((l) => l.includes('overlap'));
+    assert.ok(overlaps.length > 0, `the console told no overlap: ${native.err}`);
+    await withPage(async (page) => {
+      await page.click('[data-language="en"]');
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await runOnPage(page, 2, circles);
+      const warnings = await page.locator('#result-view .warning').allTextContents();
+      for (const line of overlaps) assert.ok(warnings.includes(line), `the page lacks "${line}": ${warnings}`);
+      assert.equal(warnings.filter((w) => w.startsWith('After circle')).length,
+                   told.filter((l) => l.startsWith('After circle')).length, 'aftermath lines');
+      await page.click('[data-language="ko"]');
+    });
+  });
+
   test('a BPM event already in a circle is warned of, as a warning', async () => {
     const level = Buffer.from('{\n\t"pathData": "RRURRURR",\n\t"actions":\n\t[\n\t\t{ "floor": 2, "eventType": "SetSpeed", ' +
                               '"speedType": "Bpm", "beatsPerMinute": 100, "bpmMultiplier": 1 }\n\t]\n}\n');
