@@ -747,6 +747,7 @@
     $('save-timeline').hidden = !result.timeline;
     if (result.timeline) {
       $('chart').hidden = false;
+      $('chart-circles').hidden = !circles.length;
       chart.setData(chartData());
       drawChart();
     }
