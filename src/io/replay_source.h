@@ -6,6 +6,8 @@
 #ifndef TILETUNE_IO_REPLAY_SOURCE_H_
 #define TILETUNE_IO_REPLAY_SOURCE_H_
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -31,11 +33,18 @@ class ReplaySource : public ByteSource {
   bool Rewind() override;
 
  private:
+  // Kept in pieces, so that keeping more never copies what is kept (a
+  // string grown to 64 MiB held its old and new buffers at once: a peak of
+  // 130 MB), and each piece is freed once handed out again.
+  static constexpr size_t kPieceSize = size_t{1} << 20;
+
+  void Keep(const char* bytes, size_t size);
+
   std::unique_ptr<ByteSource> source_;
   bool keeping_;         // the source cannot go back: what the look reads is kept
   bool looking_ = true;
-  std::string kept_;
-  size_t replayed_ = 0;  // bytes of kept_ handed out again
+  std::deque<std::string> kept_;
+  size_t replayed_ = 0;  // bytes of kept_.front() handed out again
 };
 
 }  // namespace tiletune
