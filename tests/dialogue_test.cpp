@@ -273,10 +273,14 @@ TEST(AnswersTest, OneFieldIsRefusedAsTheDialogueRefusesIt) {
       std::istringstream in(typed);
       Dialogue dialogue(console, in, messages);
       CircleDialogue asked(dialogue);
+      // Every BPM suits the circle's tiles: the page cannot walk them.
+      struct AnyBpm : CircleLimits {
+        double SmallestBpm(int32_t, int32_t) override { return 0; }
+      } any_bpm;
       if (c.question == CircleQuestion::kCount) {
         asked.AskCircleCount(kLastFloor);
       } else {
-        asked.AskCircle(1, kLastFloor);
+        asked.AskCircle(1, kLastFloor, any_bpm);
       }
       std::string refusal = RefuseCircleAnswer(messages, c.question, c.token, kLastFloor);
       EXPECT_EQ(console.err, refusal.empty() ? "" : refusal + "\n") << c.token;

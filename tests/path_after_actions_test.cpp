@@ -158,7 +158,7 @@ TEST(PathAfterActionsTest, BothPassesSayAndWriteWhatThePathFirstGives) {
 class WholePath : public CircleSource {
  public:
   int32_t AskCircleCount(int32_t last_floor) override { return last_floor > 0 ? 1 : 0; }
-  Circle AskCircle(int32_t, int32_t last_floor) override { return {1, last_floor, 150}; }
+  Circle AskCircle(int32_t, int32_t last_floor, CircleLimits&) override { return {1, last_floor, 150}; }
 };
 
 // The look reads the path wherever it stands and the copy passes over it,
