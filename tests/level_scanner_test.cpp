@@ -335,10 +335,15 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
 // Members whose floor comes first are passed over 64 bytes at a time;
 // wherever the brackets, quotes and backslashes fall, within a block or
 // across blocks, each member must end where a byte-by-byte reading ends it.
+// (A level may hold a backslash outside a string, which the masks alone
+// would take for an escape.)
 TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
   std::mt19937 random(11);
   const std::string pieces[] = {"\"a\"", "\"]}\"", "\"[{\"", "\"\\\"\"", "\"\\\\\"", "\"y_Y\"", "[1, 2]", "{\"k\": [\"}\"]}",
-                                "12", "true", " ", ", ", ": ", "\"x\\\\\\\"]\""};
+                                "12", "true", " ", ", ", ": ", "\"x\\\\\\\"]\"",
+                                // Runs of backslashes that end in blocks after they start, and a
+                                // backslash outside a string, which escapes nothing there.
+                                "\"" + std::string(36, '\\') + "\\\"]\"", "\"" + std::string(70, '\\') + "\"", "\\", "\\\\"};
   for (int round = 0; round < 300; ++round) {
     std::string line = "{\"pathData\": \"R\", \"actions\": [";
     std::vector<std::string> members;

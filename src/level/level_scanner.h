@@ -24,7 +24,7 @@
 #include "level/angle_list.h"
 #include "level/level_error.h"
 #include "level/line_counter.h"
-#include "simd/byte_blocks.h"
+#include "simd/block_marks.h"
 
 namespace tiletune {
 
@@ -164,7 +164,9 @@ class LevelScanner {
 
   // The last block of the text that SkipMemberRest classified, by offset.
   size_t classified_at_ = kNone;
-  BlockBits classified_{};
+  ByteClasses classified_{};
+  // The processor runs the AVX2 and PCLMUL kernels.
+  bool avx2_ = HasAvx2AndClmul();
 };
 
 }  // namespace tiletune
