@@ -166,7 +166,7 @@ class LevelScanner {
   size_t classified_at_ = kNone;
   ByteClasses classified_{};
   // The processor runs the AVX2 and PCLMUL kernels.
-  bool avx2_ = HasAvx2AndClmul();
+  [[maybe_unused]] bool avx2_ = HasAvx2AndClmul();
 };
 
 }  // namespace tiletune
