@@ -44,6 +44,8 @@ size_t LastNonBlank(std::string_view text, size_t from, size_t end) {
 }  // namespace
 
 LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
+  LevelReader reader(in, limits_.block_size);
+  reader_ = &reader;
   if (path != nullptr) {
     // In runs, as the scanner would have handed them on.
     if (!path->headings.empty()) pass_.OnAngleList(std::move(path->headings));
@@ -52,57 +54,58 @@ LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
       pass_.OnLetterTiles(std::string_view(run.data(), run.size()));
     }
     *path = PathTiles();
-    scanner_.SkipPathTiles();
+    reader.scanner().SkipPathTiles();
   }
-  BlockReader reader(in, limits_.block_size);
-  size_t scanned = 0;  // where the scanner goes on
+  const LevelScanner& scanner = reader.scanner();
   for (;;) {
     // Whatever is written, scanned and not held is dropped; the writer
     // takes in the bytes it borrowed before the buffer changes.
-    size_t keep = std::min({written_, scanned, scanner_.held_from()});
-    if (text_.size() - keep > limits_.longest_held) {
+    uint64_t keep = std::min({written_, reader.scanned(), scanner.held_from()});
+    if (reader.end() - keep > limits_.longest_held) {
       // Either an event that never closes or, after the last one, blanks
       // that never end.
-      throw LevelError(scanner_.member_open() ? LevelProblem::kHeldTooLong : LevelProblem::kBlanksTooLong, "", 0);
+      throw LevelError(scanner.member_open() ? LevelProblem::kHeldTooLong : LevelProblem::kBlanksTooLong, "", 0);
     }
     out_.ReleaseBorrowed();
-    bool more = reader.Refill(keep) > 0;
-    Drop(keep);
-    scanned -= keep;
-    text_ = reader.text();
-    bytes_ = reader.data();
-    scanned = scanner_.done() ? text_.size() : scanner_.Scan(text_, scanned, !more, *this);
-    if (!more) break;
-    WriteUpTo(HoldPoint(scanned));
+    if (!reader.Advance(keep, *this)) break;
+    WriteUpTo(HoldPoint(reader.scanned()));
   }
   // Whatever is still held at the end of the input goes out as it is.
-  WriteUpTo(text_.size());
+  WriteUpTo(reader.end());
   out_.ReleaseBorrowed();
-  scanner_.Finish();
-  return scanner_.facts();
+  reader.scanner().Finish();
+  reader_ = nullptr;
+  return scanner.facts();
 }
 
-size_t LevelCopy::HoldPoint(size_t scanned) {
-  if (scanner_.member_open()) return scanner_.held_from();
-  if (scanner_.at_array_level()) return ArrayHoldPoint(scanned);
+std::string_view LevelCopy::Bytes(uint64_t from, uint64_t to) const {
+  return reader_->text().substr(static_cast<size_t>(from - reader_->base()), static_cast<size_t>(to - from));
+}
+
+uint64_t LevelCopy::HoldPoint(uint64_t scanned) {
+  const LevelScanner& scanner = reader_->scanner();
+  if (scanner.member_open()) return scanner.held_from();
+  if (scanner.at_array_level()) return ArrayHoldPoint(scanned);
   return scanned;
 }
 
-size_t LevelCopy::ArrayHoldPoint(size_t end) {
-  size_t last = LastNonBlank(text_, written_, end);
+uint64_t LevelCopy::ArrayHoldPoint(uint64_t end) {
+  std::string_view text = reader_->text();
+  const uint64_t base = reader_->base();
+  size_t last = LastNonBlank(text, static_cast<size_t>(written_ - base), static_cast<size_t>(end - base));
   // Only blanks since the last write, which stopped where it had to.
   if (last == std::string_view::npos) return written_;
-  array_last_nonblank_ = text_[last];
+  array_last_nonblank_ = text[last];
   // A comma may have to go right after it: it stays, for the look-back at
   // the closing bracket to find.
-  if (text_[last] != ',' && text_[last] != '[') return last;
+  if (text[last] != ',' && text[last] != '[') return base + last;
   // The closing bracket may come on a line of its own, with lines inserted
   // in front of that line.
-  size_t lf = LastLineFeed(text_, last + 1, end);
-  return lf == std::string_view::npos ? end : lf + 1;
+  size_t lf = LastLineFeed(text, last + 1, static_cast<size_t>(end - base));
+  return lf == std::string_view::npos ? end : base + lf + 1;
 }
 
-void LevelCopy::WriteUpTo(size_t end) {
+void LevelCopy::WriteUpTo(uint64_t end) {
   if (end <= written_) return;
   size_t done = 0;
   // An insertion right at `end` belongs before it: the comma before lines
@@ -110,32 +113,26 @@ void LevelCopy::WriteUpTo(size_t end) {
   auto before_end = [end](const Edit& edit) { return edit.at < end || (edit.at == end && edit.length == 0); };
   for (; done < edits_.size() && before_end(edits_[done]); ++done) {
     const Edit& edit = edits_[done];
-    out_.CopyInput(text_.substr(written_, edit.at - written_));
+    out_.CopyInput(Bytes(written_, edit.at));
     out_.Write(edit.with, false);
-    out_.SkipInput(text_.substr(edit.at, edit.length));
+    out_.SkipInput(Bytes(edit.at, edit.at + edit.length));
     written_ = edit.at + edit.length;
   }
   edits_.erase(edits_.begin(), edits_.begin() + static_cast<ptrdiff_t>(done));
-  if (end > written_) out_.CopyInput(text_.substr(written_, end - written_));
+  if (end > written_) out_.CopyInput(Bytes(written_, end));
   written_ = std::max(written_, end);
-  written_to_line_end_ = text_[written_ - 1] == '\n';
+  written_to_line_end_ = reader_->text()[static_cast<size_t>(written_ - 1 - reader_->base())] == '\n';
 }
 
-void LevelCopy::Drop(size_t count) {
-  if (count == 0) return;
-  written_ -= count;
-  for (Edit& edit : edits_) edit.at -= count;
-  scanner_.Drop(count);
-}
-
-void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
-                         size_t floor_end) {
-  ActionMember member{text_.substr(open, close - open + 1), floor, floor ? floor_end - open : 0,
-                      scanner_.member_floor_first()};
+void LevelCopy::OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                         uint64_t floor_end) {
+  ActionMember member{Bytes(open, close + 1), floor, floor ? static_cast<size_t>(floor_end - open) : 0,
+                      reader_->scanner().member_floor_first()};
   std::optional<int32_t> raised = pass_.OnActionMember(member);
   if (!raised) return;
-  std::string digits = PaddedFloor(*raised, floor_end - floor_start);
-  if (digits.size() == floor_end - floor_start) {
+  const size_t width = static_cast<size_t>(floor_end - floor_start);
+  std::string digits = PaddedFloor(*raised, width);
+  if (digits.size() == width) {
     // Nearly every raised floor keeps its width: written over the old one
     // in the reader's buffer, it leaves the block one run for the writer to
     // hand on uncopied. Cutting the run at each edit made the writer copy
@@ -144,29 +141,32 @@ void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor
     // and 4% fewer on angles without that copy (callgrind), and on a 75 MB
     // letter level 4% less CPU time (task-clock, median of 25 paired
     // rounds at a load of 3).
-    std::memcpy(bytes_ + floor_start, digits.data(), digits.size());
+    std::memcpy(reader_->data() + (floor_start - reader_->base()), digits.data(), digits.size());
     return;
   }
-  edits_.push_back({floor_start, floor_end - floor_start, std::move(digits)});
+  edits_.push_back({floor_start, width, std::move(digits)});
 }
 
-void LevelCopy::OnActionsEnd(size_t bracket) {
+void LevelCopy::OnActionsEnd(uint64_t bracket) {
+  std::string_view text = reader_->text();
+  const uint64_t base = reader_->base();
+  const size_t from = static_cast<size_t>(written_ - base), to = static_cast<size_t>(bracket - base);
   // Every byte from the array's last non-blank one is still here, unless
   // that byte is a comma or the opening bracket, which need no comma after
   // them (see ArrayHoldPoint, which noted which of them it was).
-  size_t last = LastNonBlank(text_, written_, bracket);
-  comma_at_ = last != std::string_view::npos && text_[last] != ',' && text_[last] != '[' ? last + 1
-                                                                                          : LevelScanner::kNone;
+  size_t last = LastNonBlank(text, from, to);
+  comma_at_ = last != std::string_view::npos && text[last] != ',' && text[last] != '[' ? base + last + 1
+                                                                                        : LevelScanner::kNone;
   // Lines go in front of the closing line when only blanks stand before the
   // bracket on it, else on a line of their own in front of the bracket.
-  size_t lf = LastLineFeed(text_, written_, bracket);
-  size_t line_start = lf != std::string_view::npos ? lf + 1
-                      : written_to_line_end_       ? written_
-                                                   : LevelScanner::kNone;
-  bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(text_.substr(line_start, bracket - line_start));
+  size_t lf = LastLineFeed(text, from, to);
+  uint64_t line_start = lf != std::string_view::npos ? base + lf + 1
+                        : written_to_line_end_       ? written_
+                                                     : LevelScanner::kNone;
+  bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(Bytes(line_start, bracket));
   insert_at_ = own_line ? line_start : bracket;
   break_before_insert_ = !own_line;
-  trailing_comma_ = (last != std::string_view::npos ? text_[last] : array_last_nonblank_) == ',';
+  trailing_comma_ = (last != std::string_view::npos ? text[last] : array_last_nonblank_) == ',';
   insertion_started_ = false;
   pass_.OnActionsEnd(*this);
   // A strict reader refuses a comma before the closing bracket, so the last

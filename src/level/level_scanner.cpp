@@ -45,10 +45,12 @@ bool IsStructural(char c) { return kStructural[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener& listener) {
+size_t LevelScanner::Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener) {
+  base_ = base;
+  lines_.StartText(base);
   last_ = last;
   suspended_ = false;
-  classified_at_ = kNone;  // a new text
+  classified_at_ = SIZE_MAX;  // a new text
   if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
@@ -75,15 +77,6 @@ size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener
   if (CountingLines()) lines_.CountUpTo(text, pos);
   if (!text.empty()) open_line_ = text.back() != '\n';
   return pos;
-}
-
-void LevelScanner::Drop(size_t count) {
-  lines_.Drop(count);
-  if (member_open_ != kNone) {
-    member_open_ -= count;
-    floor_start_ -= std::min(floor_start_, count);
-    floor_end_ -= std::min(floor_end_, count);
-  }
 }
 
 void LevelScanner::Finish() {
@@ -516,8 +509,8 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
     if (end == pos) return pos;  // a string, an object...: no floor
     member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
   }
-  floor_start_ = pos;
-  floor_end_ = end;
+  floor_start_ = base_ + pos;
+  floor_end_ = base_ + end;
   return end;
 }
 
@@ -543,7 +536,7 @@ bool LevelScanner::Open(std::string_view text, size_t pos) {
   ++depth_;
   if (actions_depth_ == 0) return false;
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
-    member_open_ = pos;
+    member_open_ = base_ + pos;
     member_floor_key_seen_ = false;
     member_floor_first_ = false;
     member_floor_.reset();
@@ -585,12 +578,12 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
     if (depth_ < actions_depth_) {
       actions_depth_ = 0;
       facts_.actions_closed = true;
-      listener.OnActionsEnd(pos);
+      listener.OnActionsEnd(base_ + pos);
       // The rest is still read, up to the object's closing brace: a file
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
+        listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
         member_open_ = kNone;
       }
     }

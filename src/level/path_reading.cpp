@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "io/block_reader.h"
 #include "level/level_pass.h"
 #include "level/level_error.h"
+#include "level/level_reader.h"
 #include "level/level_scanner.h"
 
 namespace tiletune {
@@ -20,8 +20,8 @@ class PathOnly : public LevelScanner::Listener {
   explicit PathOnly(PathListener& tiles) : tiles_(tiles) {}
   void OnLetterTiles(std::string_view letters) override { tiles_.OnLetterTiles(letters); }
   void OnAngleTiles(std::span<const double> headings) override { tiles_.OnAngleTiles(headings); }
-  void OnMember(size_t, size_t, std::optional<int32_t>, size_t, size_t) override {}
-  void OnActionsEnd(size_t) override {}
+  void OnMember(uint64_t, uint64_t, std::optional<int32_t>, uint64_t, uint64_t) override {}
+  void OnActionsEnd(uint64_t) override {}
 
  private:
   PathListener& tiles_;
@@ -60,18 +60,13 @@ int32_t PathSummary::last_circle_floor() const {
 
 void ReadLevelPath(ByteSource& in, PathListener& tiles) {
   PathOnly listener(tiles);
-  LevelScanner scanner;
   // Small blocks: the path usually stands in the first few kilobytes, and
   // the copy reads the file again from its start.
-  BlockReader reader(in, kPathBlockSize);
-  size_t scanned = 0;
+  LevelReader reader(in, kPathBlockSize);
+  LevelScanner& scanner = reader.scanner();
   bool more = true;
   while (more) {
-    size_t keep = std::min(scanned, scanner.held_from());
-    more = reader.Refill(keep) > 0;
-    scanner.Drop(keep);
-    scanned -= keep;
-    scanned = scanner.Scan(reader.text(), scanned, !more, listener);
+    more = reader.Advance(std::min(reader.scanned(), scanner.held_from()), listener);
     if (scanner.facts().path_found) return;
     if (scanner.facts().actions_found || scanner.done()) break;
   }
