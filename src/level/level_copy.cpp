@@ -147,16 +147,16 @@ void LevelCopy::OnMember(uint64_t open, uint64_t close, std::optional<int32_t> f
   edits_.push_back({floor_start, width, std::move(digits)});
 }
 
-void LevelCopy::OnActionsEnd(uint64_t bracket) {
+LevelCopy::Splice LevelCopy::SpliceBefore(uint64_t bracket) const {
   std::string_view text = reader_->text();
   const uint64_t base = reader_->base();
   const size_t from = static_cast<size_t>(written_ - base), to = static_cast<size_t>(bracket - base);
+  Splice splice;
   // Every byte from the array's last non-blank one is still here, unless
   // that byte is a comma or the opening bracket, which need no comma after
   // them (see ArrayHoldPoint, which noted which of them it was).
   size_t last = LastNonBlank(text, from, to);
-  comma_at_ = last != std::string_view::npos && text[last] != ',' && text[last] != '[' ? base + last + 1
-                                                                                        : LevelScanner::kNone;
+  if (last != std::string_view::npos && text[last] != ',' && text[last] != '[') splice.comma_at = base + last + 1;
   // Lines go in front of the closing line when only blanks stand before the
   // bracket on it, else on a line of their own in front of the bracket.
   size_t lf = LastLineFeed(text, from, to);
@@ -164,36 +164,40 @@ void LevelCopy::OnActionsEnd(uint64_t bracket) {
                         : written_to_line_end_       ? written_
                                                      : LevelScanner::kNone;
   bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(Bytes(line_start, bracket));
-  insert_at_ = own_line ? line_start : bracket;
-  break_before_insert_ = !own_line;
-  trailing_comma_ = (last != std::string_view::npos ? text[last] : array_last_nonblank_) == ',';
-  insertion_started_ = false;
+  splice.at = own_line ? line_start : bracket;
+  splice.line_end_first = !own_line;
+  splice.trailing_comma = (last != std::string_view::npos ? text[last] : array_last_nonblank_) == ',';
+  return splice;
+}
+
+void LevelCopy::OnActionsEnd(uint64_t bracket) {
+  splice_ = SpliceBefore(bracket);
   pass_.OnActionsEnd(*this);
   // A strict reader refuses a comma before the closing bracket, so the last
   // inserted line keeps its comma only where the array already had one.
-  if (inserted_line_open_) {
-    out_.Write(comma_owed_ && trailing_comma_ ? "," : "", true);
-    inserted_line_open_ = false;
+  if (open_line_owes_comma_) {
+    out_.Write(*open_line_owes_comma_ && splice_.trailing_comma ? "," : "", true);
+    open_line_owes_comma_.reset();
   }
 }
 
 void LevelCopy::WriteEventLine(std::string_view line) {
-  if (!insertion_started_) {
+  if (!splice_.opened) {
     // The array's last member gets the comma it lacks, now that something
     // follows it.
-    if (comma_at_ != LevelScanner::kNone) edits_.push_back({comma_at_, 0, ","});
-    WriteUpTo(insert_at_);
-    if (break_before_insert_) out_.Write("", true);
-    insertion_started_ = true;
+    if (splice_.comma_at != LevelScanner::kNone) edits_.push_back({splice_.comma_at, 0, ","});
+    WriteUpTo(splice_.at);
+    if (splice_.line_end_first) out_.Write("", true);
+    splice_.opened = true;
   }
   // A line's final comma and line end wait for the next line: only the
   // last line's comma depends on the array. The rest goes out at once, as
   // a copy of each line cost the speed pass a memory copy per event.
-  if (inserted_line_open_) out_.Write(comma_owed_ ? "," : "", true);
-  comma_owed_ = !line.empty() && line.back() == ',';
-  if (comma_owed_) line.remove_suffix(1);
+  if (open_line_owes_comma_) out_.Write(*open_line_owes_comma_ ? "," : "", true);
+  bool owes_comma = !line.empty() && line.back() == ',';
+  if (owes_comma) line.remove_suffix(1);
   out_.Write(line, false);
-  inserted_line_open_ = true;
+  open_line_owes_comma_ = owes_comma;
 }
 
 }  // namespace tiletune

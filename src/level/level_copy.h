@@ -16,6 +16,7 @@
 #define TILETUNE_LEVEL_LEVEL_COPY_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,19 +92,24 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // Pending, in ascending order: the edits that change the text's length.
   std::vector<Edit> edits_;
 
-  // At the end of the actions array, until the first inserted line.
-  bool insertion_started_ = false;
-  uint64_t insert_at_ = 0;
-  bool break_before_insert_ = false;
-  uint64_t comma_at_ = LevelScanner::kNone;
   // Between the array's members: the last non-blank byte written, a comma
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
-  bool trailing_comma_ = false;
-  // The last inserted line is written but for its final comma, if it has
-  // one (`comma_owed_`), and its line end.
-  bool inserted_line_open_ = false;
-  bool comma_owed_ = false;
+
+  // How the lines a pass inserts join the array, worked out at its
+  // closing bracket.
+  struct Splice {
+    uint64_t at = 0;                        // they go in front of this byte
+    uint64_t comma_at = LevelScanner::kNone;  // the last member's missing comma goes here first
+    bool line_end_first = false;            // the bracket shares its line: a line end goes first
+    bool trailing_comma = false;            // the array ended in a comma, which its last line keeps
+    bool opened = false;                    // the first line is written
+  };
+  Splice SpliceBefore(uint64_t bracket) const;
+  Splice splice_;
+  // The last inserted line is written but for its line end and, when it is
+  // true, its final comma.
+  std::optional<bool> open_line_owes_comma_;
 };
 
 }  // namespace tiletune
