@@ -138,6 +138,10 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kNumberTooLong]);
     case tiletune::LevelProblem::kNoObject:
       return std::string(texts_[Text::kNoObject]);
+    case tiletune::LevelProblem::kPathTooFar:
+      return std::string(texts_[Text::kPathTooFar]);
+    case tiletune::LevelProblem::kPathAfterActionsTooFar:
+      return std::string(texts_[Text::kPathAfterActionsTooFar]);
     case tiletune::LevelProblem::kNone:
       break;
   }

@@ -92,17 +92,27 @@ uint64_t LevelCopy::HoldPoint(uint64_t scanned) {
 uint64_t LevelCopy::ArrayHoldPoint(uint64_t end) {
   std::string_view text = reader_->text();
   const uint64_t base = reader_->base();
-  size_t last = LastNonBlank(text, static_cast<size_t>(written_ - base), static_cast<size_t>(end - base));
-  // Only blanks since the last write, which stopped where it had to.
-  if (last == std::string_view::npos) return written_;
-  array_last_nonblank_ = text[last];
+  // Bytes before looked_to_ are blanks this look saw before: a look back
+  // over them at every block made blanks between members cost the square
+  // of their length (40 MB of line feeds took 5 s).
+  const uint64_t from = std::max(written_, looked_to_);
+  looked_to_ = end;
+  size_t last = LastNonBlank(text, static_cast<size_t>(from - base), static_cast<size_t>(end - base));
+  if (last != std::string_view::npos) {
+    array_last_nonblank_ = text[last];
+  } else if (array_last_nonblank_ != ',' && array_last_nonblank_ != '[' && array_last_nonblank_ != 0) {
+    return written_;  // held from that byte on, as below
+  }
   // A comma may have to go right after it: it stays, for the look-back at
   // the closing bracket to find.
-  if (text[last] != ',' && text[last] != '[') return base + last;
+  if (last != std::string_view::npos && text[last] != ',' && text[last] != '[') return base + last;
   // The closing bracket may come on a line of its own, with lines inserted
-  // in front of that line.
-  size_t lf = LastLineFeed(text, last + 1, static_cast<size_t>(end - base));
-  return lf == std::string_view::npos ? end : base + lf + 1;
+  // in front of that line. (Nothing non-blank since the array began counts
+  // as its opening bracket, written with what came before it.)
+  size_t after = last == std::string_view::npos ? static_cast<size_t>(from - base) : last + 1;
+  size_t lf = LastLineFeed(text, after, static_cast<size_t>(end - base));
+  if (lf != std::string_view::npos) return base + lf + 1;
+  return last == std::string_view::npos ? written_ : end;
 }
 
 void LevelCopy::WriteUpTo(uint64_t end) {

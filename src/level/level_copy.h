@@ -95,6 +95,7 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // Between the array's members: the last non-blank byte written, a comma
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
+  uint64_t looked_to_ = 0;  // ... and how far the bytes after it were looked at
 
   // How the lines a pass inserts join the array, worked out at its
   // closing bracket.

@@ -397,7 +397,7 @@ size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
     case Key::kPathData:
     case Key::kAngleData:
       if (path_key_seen_) break;
-      if (facts_.actions_found) {
+      if (facts_.actions_found && !path_only_) {
         // Too late: the passes have done their work at the end of the actions.
         path_key_seen_ = true;
         facts_.path_after_actions = true;
@@ -537,10 +537,12 @@ bool LevelScanner::Open(std::string_view text, size_t pos) {
   if (actions_depth_ == 0) return false;
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
     member_open_ = base_ + pos;
-    member_floor_key_seen_ = false;
+    // The look for the path alone passes over the whole member as it
+    // passes over the rest of one whose floor is read.
+    member_floor_key_seen_ = path_only_;
     member_floor_first_ = false;
     member_floor_.reset();
-    return true;
+    return !path_only_;
   }
   return false;
 }
@@ -583,7 +585,7 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
+        if (!path_only_) listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
         member_open_ = kNone;
       }
     }
@@ -599,6 +601,7 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
   if (depth_ == 1) {
     if (name == "pathData") return Key::kPathData;
     if (name == "angleData") return Key::kAngleData;
+    if (path_only_ && facts_.actions_found) return Key::kOther;
     if (name == "actions") return Key::kActions;
     if (name == "settings") return Key::kSettings;
     return Key::kOther;

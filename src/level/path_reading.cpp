@@ -58,19 +58,27 @@ int32_t PathSummary::last_circle_floor() const {
   return static_cast<int32_t>(std::min<int64_t>(last_plain_tile_ - 1, std::numeric_limits<int32_t>::max()));
 }
 
-void ReadLevelPath(ByteSource& in, PathListener& tiles) {
+void ReadLevelPath(ByteSource& in, PathListener& tiles, size_t longest_before_path) {
   PathOnly listener(tiles);
   // Small blocks: the path usually stands in the first few kilobytes, and
   // the copy reads the file again from its start.
   LevelReader reader(in, kPathBlockSize);
   LevelScanner& scanner = reader.scanner();
+  scanner.LookForPathOnly();
   bool more = true;
   while (more) {
-    more = reader.Advance(std::min(reader.scanned(), scanner.held_from()), listener);
+    // reader.end(): every byte read so far.
+    if (reader.end() >= longest_before_path && !scanner.path_begun()) {
+      throw LevelError(scanner.facts().actions_found ? LevelProblem::kPathAfterActionsTooFar
+                                                     : LevelProblem::kPathTooFar,
+                       "", 0);
+    }
+    // Nothing is held but a token that may go on in the next block.
+    more = reader.Advance(reader.scanned(), listener);
     if (scanner.facts().path_found) return;
-    if (scanner.facts().actions_found || scanner.done()) break;
+    if (scanner.done()) break;
   }
-  if (!scanner.facts().actions_found && !scanner.done()) scanner.Finish();
+  if (!scanner.done()) scanner.Finish();
   throw LevelError(LevelProblem::kNoPath, "", 0);
 }
 
