@@ -27,6 +27,7 @@ class ReplaySource : public ByteSource {
   // False only when a source that could go back to its start no longer
   // can.
   bool Rewind() override;
+  std::optional<size_t> ReadTail(char* buffer, size_t size) override { return source_->ReadTail(buffer, size); }
 
  private:
   std::unique_ptr<ByteSource> source_;

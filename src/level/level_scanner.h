@@ -62,7 +62,8 @@ class LevelScanner {
   size_t Scan(std::string_view text, size_t pos, bool last, Listener& listener);
   // The caller drops the first `count` bytes of its text.
   void Drop(size_t count);
-  // At the end of the input. Throws LevelError when it ends inside the path.
+  // At the end of the input. Throws LevelError when it ends inside the path,
+  // or before any object began.
   void Finish();
   // The path's tiles are known already (read before the copy, from the same
   // bytes): its value is passed over, and no tiles are reported.
