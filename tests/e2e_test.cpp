@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,38 @@ TEST_F(E2eTest, TheExampleLevelRunsThroughBothPasses) {
   EXPECT_EQ(Run("\"example.adofai\"\n2\n1\n1\n8\n150\n").status, 0);
   EXPECT_NE(ReadFile(dir_ / "less_midspin_bug.adofai"), "");
   EXPECT_NE(ReadFile(dir_ / "get_speed.adofai").find("\"beatsPerMinute\": 150.000000"),
+            std::string::npos);
+}
+
+// The example's speed event before a midspin tile holds an angleOffset:
+// moved with its 20, it would run every later tile twenty times too fast.
+// The pass keeps it where it is, and every tile but the pairs' keeps its
+// BPM.
+TEST_F(E2eTest, TheMidspinPassKeepsTheExamplesSpeed) {
+  fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
+  Result r = Run("", {"--lang", "en", "--midspin", "--timeline", "t.csv", "example.adofai"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Kept the level's speed, which the usual way would change on 9 tiles beyond the midspins: "
+                       "speed events left on their tiles: 1;"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("beyond the midspin tiles and"), std::string::npos) << r.err;
+  // Midspin tiles 7, 12, 13, 19 and 26: only they and the tiles before
+  // them run at another speed.
+  const std::set<int> pairs = {6, 7, 11, 12, 13, 18, 19, 25, 26};
+  std::istringstream rows(ReadFile(dir_ / "t.csv"));
+  std::string row;
+  std::getline(rows, row);
+  while (std::getline(rows, row)) {
+    row.pop_back();  // the CR
+    int floor = std::stoi(row);
+    std::string speeds = row.substr(row.find(',') + 1);
+    std::string before = speeds.substr(0, speeds.find(','));
+    if (before != speeds.substr(speeds.find(',') + 1)) {
+      EXPECT_TRUE(pairs.count(floor)) << row;
+    }
+  }
+  EXPECT_NE(ReadFile(dir_ / "less_midspin_bug.adofai").find("{ \"floor\": 18, \"eventType\": \"SetSpeed\""),
             std::string::npos);
 }
 

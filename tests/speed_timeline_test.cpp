@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ TEST(SpeedTimelineTest, WhatACircleChangesBeyondItsEnd) {
        "After circle 1, from tile 5 on, 4 tiles run at 200 BPM where the level ran at 100."},
       {"up to the level's next BPM event, through its multipliers",
        LevelWith("RRRRRRRR", bpm100, {Times(6, "2"), Bpm(7, "100")}), {{2, 4, 200}},
-       "After circle 1, from tile 5 on, 2 tiles run at 200 BPM where the level ran at 100."},
+       "After circle 1, from tile 5 on, 2 tiles run 2 times as fast as before (200 BPM where 100 at first)."},
       {"up to the next circle", LevelWith("RRRRRRRR", bpm100, {}), {{2, 3, 200}, {6, 7, 100}},
        "After circle 1, from tile 4 on, 2 tiles run at 200 BPM where the level ran at 100."},
       {"a BPM event of the level on the floor after the circle", LevelWith("RRRRRRRR", bpm100, {Bpm(5, "80")}),
@@ -233,8 +234,9 @@ TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
 }
 
 // At a terminal the question comes once, after the circles, and only when
-// a circle would leave the level at another speed; piped answers are never
-// asked it.
+// a circle would leave the level at another speed, which the person is
+// told first; piped answers are never asked it. Once answered, no hint
+// about --restore-bpm follows.
 TEST(SpeedTimelineTest, ATerminalIsAskedWhetherToRestore) {
   const std::string level = testing::MakeLevel("RRRRRR", {});
   const std::string restore = "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ";
@@ -256,7 +258,51 @@ TEST(SpeedTimelineTest, ATerminalIsAskedWhetherToRestore) {
     ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
     EXPECT_EQ(result.out.find(restore) != std::string::npos, c.asked) << c.name;
     EXPECT_EQ(result.output.find("\"floor\": 3,") != std::string::npos, c.restored) << c.name;
+    const size_t told = result.both.find("1번째 마법진이 끝난 뒤 3번 타일부터");
+    if (c.asked) {
+      ASSERT_NE(told, std::string::npos) << c.name << ": " << result.both;
+      EXPECT_LT(told, result.both.find(restore)) << c.name << ": " << result.both;
+      EXPECT_EQ(result.both.find("1번째 마법진이 끝난 뒤", told + 1), std::string::npos) << c.name;
+      EXPECT_EQ(result.err.find("--restore-bpm"), std::string::npos) << c.name << ": " << result.err;
+    }
   }
+}
+
+// Circles that share tiles: the later one's events stand last there. A
+// line a pair; circles that only touch share nothing.
+TEST(SpeedTimelineTest, OverlappingCirclesAreNamed) {
+  const std::string level = LevelWith("RRRRRRRRRRRRRR", "\"bpm\": 100", {});
+  struct Case {
+    const char* name;
+    std::vector<Circle> circles;
+    std::vector<std::string> lines;
+  };
+  auto line = [](int earlier, int later, int first, int last) {
+    return "Circles " + std::to_string(earlier) + " and " + std::to_string(later) + " overlap on tiles " +
+           std::to_string(first) + " to " + std::to_string(last) + ": there the BPM events of circle " +
+           std::to_string(later) + " stand last and override those of circle " + std::to_string(earlier) + ".\n";
+  };
+  const std::vector<Case> cases = {
+      {"overlapping", {{1, 8, 150}, {5, 12, 100}}, {line(1, 2, 5, 8)}},
+      {"given the other way round", {{5, 12, 100}, {1, 8, 150}}, {line(1, 2, 5, 8)}},
+      {"touching", {{1, 8, 150}, {9, 12, 100}}, {}},
+      {"one inside another, and an empty circle", {{1, 12, 150}, {3, 4, 100}, {6, 5, 90}, {4, 9, 120}},
+       {line(1, 2, 3, 4), line(1, 4, 4, 9), line(2, 4, 4, 4)}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(level, Speed(c.circles));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    size_t count = 0;
+    for (size_t at = run.err.find(" overlap on "); at != std::string::npos; at = run.err.find(" overlap on ", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, c.lines.size()) << c.name << ": " << run.err;
+    for (const auto& expected : c.lines) EXPECT_NE(run.err.find(expected), std::string::npos) << c.name << ": " << run.err;
+  }
+  // Many circles on the same tiles: the first pairs, then how many more.
+  Outcome many = RunWith(level, Speed(std::vector<Circle>(150, Circle{1, 13, 150})));
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_NE(many.err.find("... and 11075 more overlaps\n"), std::string::npos) << many.err;
 }
 
 // A restoring event is an inserted event like the others: the same line,
@@ -285,19 +331,103 @@ TEST(SpeedTimelineTest, ADisabledTwirlTurnsNothing) {
   EXPECT_NE(enabled.changes, without.changes);
 }
 
-TEST(SpeedTimelineTest, TheMidspinPassChangesOnlyTheFloorsItMeansTo) {
-  // Its pair slows the floor before the midspin tile and speeds the tile up
-  // again, and the floors after run as they did.
-  Outcome plain = RunWith(LevelWith("RR!RR", "\"bpm\": 100", {}), Midspin());
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.timeline, Rows({"0,100,100", "2,100,5", "3,100,100"}));
-  EXPECT_EQ(plain.err.find("beyond the midspin"), std::string::npos) << plain.err;
-  // A BPM event of the level moved onto the midspin tile is sped up by the
-  // pair's 20 as well, and every floor after it runs 20 times too fast.
-  Outcome moved = RunWith(LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")}), Midspin());
-  ASSERT_EQ(moved.status, 0) << moved.err;
-  EXPECT_NE(moved.err.find("from tile 4 on, 2 tiles run at 3000 BPM where the level ran at 150"), std::string::npos)
-      << moved.err;
+// The floors, outside the midspin tiles and the tiles before them, whose
+// BPM after the pass differs from the level's own, by the timeline's rows.
+std::vector<int> FloorsOffTheirSpeed(const std::string& timeline, const std::string& path) {
+  std::vector<bool> meant(path.size() + 1, false);
+  for (size_t k = 0; k < path.size(); ++k) {
+    if (path[k] == '!') meant[k] = meant[k + 1] = true;  // floors k and k + 1
+  }
+  std::map<int, std::pair<std::string, std::string>> rows;
+  std::istringstream lines(timeline);
+  std::string row;
+  std::getline(lines, row);
+  while (std::getline(lines, row)) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    size_t first = row.find(',');
+    size_t second = row.find(',', first + 1);
+    rows[std::stoi(row)] = {row.substr(first + 1, second - first - 1), row.substr(second + 1)};
+  }
+  std::vector<int> off;
+  std::pair<std::string, std::string> speeds;
+  for (int floor = 0; floor <= static_cast<int>(path.size()); ++floor) {
+    if (rows.count(floor)) speeds = rows[floor];
+    if (!meant[floor] && speeds.first != speeds.second) off.push_back(floor);
+  }
+  return off;
+}
+
+// Wherever the level's speed events stand around its midspin tiles, the
+// pass changes no floor but the pairs'; where the usual way already does
+// so, it writes what it always wrote (its moves and every 20), and where
+// it would not, it keeps the speed events where they are and leaves out
+// the 20 of a midspin tile that sets its own BPM.
+TEST(SpeedTimelineTest, TheMidspinPassKeepsTheSpeedOfEveryOtherFloor) {
+  const std::string offset = ", \"angleOffset\": 0";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<std::string> actions;
+    bool usual;                          // written the usual way
+    std::vector<std::string> changes;    // rows the list of changes must hold
+  };
+  const std::vector<Case> cases = {
+      {"no speed event", "RR!RR", {}, true, {"inserted,3,,Multiplier,20"}},
+      {"a BPM event before the midspin tile, staying there", "RR!RR", {Bpm(2, "150")}, true,
+       {"inserted,3,,Multiplier,20"}},
+      {"a multiplier before it, moved onto it", "RR!RR", {Times(2, "2", offset)}, true,
+       {"moved,2,3,SetSpeed,", "inserted,3,,Multiplier,20"}},
+      {"a disabled BPM event on the midspin tile", "RR!RR", {Bpm(3, "150", ", \"active\": false")}, true,
+       {"inserted,3,,Multiplier,20"}},
+      {"a BPM event before it that would be moved onto it", "RR!RR", {Bpm(2, "150", offset)}, false,
+       {"inserted,2,,Multiplier,0.05"}},
+      {"a BPM event on the midspin tile", "RR!RR", {Bpm(3, "150")}, false, {"inserted,2,,Multiplier,0.05"}},
+      {"a multiplier on the midspin tile and a BPM event moved onto it", "RR!RR",
+       {Bpm(2, "150", offset), Times(3, "2")}, false, {}},
+      {"a multiplier moved after the midspin tile's own BPM event in the array", "RR!RRR",
+       {Bpm(3, "150"), Times(2, "2", offset)}, false, {}},
+      {"consecutive midspin tiles, the first setting its BPM", "RR!!RR", {Bpm(3, "150")}, false,
+       {"inserted,3,,Multiplier,0.05", "inserted,4,,Multiplier,20"}},
+      {"consecutive midspin tiles, a BPM event moved onto the first", "RR!!RR", {Bpm(2, "150", offset)}, false,
+       {}},
+      {"a BPM event on the last midspin tile with no floor after it", "RRR!", {Bpm(4, "150")}, true,
+       {"inserted,4,,Multiplier,20"}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(LevelWith(c.path, "\"bpm\": 100", c.actions), Midspin());
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(FloorsOffTheirSpeed(run.timeline, c.path), std::vector<int>()) << c.name << "\n" << run.timeline;
+    EXPECT_EQ(run.err.find("beyond the midspin tiles and"), std::string::npos) << c.name << ": " << run.err;
+    bool kept = run.err.find("Kept the level's speed") != std::string::npos;
+    EXPECT_EQ(kept, !c.usual) << c.name << ": " << run.err;
+    for (const auto& change : c.changes) {
+      EXPECT_NE(run.changes.find(change + ","), std::string::npos) << c.name << ": " << change << "\n" << run.changes;
+    }
+    if (!c.usual) {
+      // No speed event moved.
+      EXPECT_EQ(run.changes.find("SetSpeed"), std::string::npos) << c.name << "\n" << run.changes;
+    }
+  }
+}
+
+// Keeping the speed after speed events were moved means reading the level
+// again from its start, which a pipe cannot give: refused, no file.
+TEST(SpeedTimelineTest, KeepingTheSpeedOfAPipedLevel) {
+  const std::string level = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")});
+  MemoryFileSystem fs;
+  fs.files[kLevel] = level;
+  fs.piped.insert(kLevel);
+  FakeConsole console;
+  std::istringstream answers;
+  RunOptions options = Midspin();
+  options.level_name = kLevel;
+  options.language = Language::kEnglish;
+  EXPECT_EQ(RunTool(console, answers, fs, options), 1);
+  EXPECT_NE(console.err.find("give the level as a file. No file was written."), std::string::npos) << console.err;
+  EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u);
+  // Where no speed event was moved, nothing is read again.
+  fs.files[kLevel] = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(3, "150")});
+  EXPECT_EQ(RunTool(console, answers, fs, options), 0) << console.err;
 }
 
 // On the real levels beside the project: the speed pass with a few circles
@@ -339,11 +469,25 @@ TEST(SpeedTimelineTest, LettersClassicEndToEnd) {
   std::ifstream file(level, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
-  Outcome plain = RunWith(bytes.str(), Speed({{41, 52, 180}}));
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.err.find("After circle 1, from tile 53 on, 514 tiles run at 90 BPM where the level ran at 270."),
-            std::string::npos)
-      << plain.err;
+  // The level's own multipliers take both speeds elsewhere after the
+  // circle: the line names their ratio and the first pair.
+  struct Case {
+    Circle circle;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{41, 52, 180}, "After circle 1, from tile 53 on, 514 tiles run 0.33 times as fast as before (90 BPM where 270 "
+                      "at first)."},
+      {{490, 530, 150}, "After circle 1, from tile 531 on, 36 tiles run 1.11 times as fast as before (75 BPM where "
+                        "67.5 at first)."},
+      {{30, 60, 200}, "After circle 1, from tile 61 on, 506 tiles run 0.74 times as fast as before (200 BPM where "
+                      "270 at first)."},
+  };
+  for (const Case& c : cases) {
+    Outcome plain = RunWith(bytes.str(), Speed({c.circle}));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find(c.line), std::string::npos) << plain.err;
+  }
   Outcome restored = RunWith(bytes.str(), Speed({{41, 52, 180}}, /*restore=*/true));
   ASSERT_EQ(restored.status, 0) << restored.err;
   EXPECT_EQ(restored.err.find("After circle"), std::string::npos) << restored.err;

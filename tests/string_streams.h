@@ -15,19 +15,25 @@ namespace tiletune::testing {
 
 class StringSource : public ByteSource {
  public:
-  // Each read returns at most `max_read` bytes, the way a pipe may.
-  explicit StringSource(std::string text, size_t max_read = SIZE_MAX)
-      : text_(std::move(text)), max_read_(max_read == 0 ? 1 : max_read) {}
+  // Each read returns at most `max_read` bytes, the way a pipe may; a
+  // source that can go back to its start is like a file on disk.
+  explicit StringSource(std::string text, size_t max_read = SIZE_MAX, bool can_rewind = false)
+      : text_(std::move(text)), max_read_(max_read == 0 ? 1 : max_read), can_rewind_(can_rewind) {}
   size_t Read(char* buffer, size_t size) override {
     size_t n = std::min({size, max_read_, text_.size() - pos_});
     if (n > 0) std::memcpy(buffer, text_.data() + pos_, n);
     pos_ += n;
     return n;
   }
+  bool Rewind() override {
+    if (can_rewind_) pos_ = 0;
+    return can_rewind_;
+  }
 
  private:
   std::string text_;
   size_t max_read_;
+  bool can_rewind_;
   size_t pos_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #define TILETUNE_TESTS_TEST_SUPPORT_H_
 
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,16 +21,21 @@ namespace tiletune::testing {
 
 class FakeConsole : public Console {
  public:
-  void WritePrompt(std::string_view text) override { out.append(text); }
+  void WritePrompt(std::string_view text) override {
+    out.append(text);
+    both.append(text);
+  }
   void WriteMessage(std::string_view text) override {
     err.append(text);
     err.push_back('\n');
+    both.append(text).push_back('\n');
   }
   bool IsInteractive() override { return interactive; }
   void WaitForKey() override { ++keys_waited; }
 
   std::string out;
   std::string err;
+  std::string both;  // prompts and messages in the order they came
   bool interactive = false;
   int keys_waited = 0;
 };
@@ -37,19 +43,21 @@ class FakeConsole : public Console {
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
+  // Files read as a pipe is: once, with no way back to their start.
+  std::set<std::string> piped;
   // Names that cannot be created, to imitate a read-only directory.
   std::map<std::string, bool> read_only;
   // Fails every write after this many bytes of output, when set.
   long fail_write_after = -1;
-  // Files read as files on disk are (their end known, read again from the
-  // start), not as a pipe.
+  // Files that show their end too, as files on disk do, so that a level
+  // cut short is seen before any question.
   bool on_disk = false;
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
     if (it == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");
     if (on_disk) return std::make_unique<FileLikeSource>(it->second);
-    return std::make_unique<StringSource>(it->second);
+    return std::make_unique<StringSource>(it->second, SIZE_MAX, piped.count(name) == 0);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
     return a == b && files.count(a) > 0;
@@ -95,6 +103,7 @@ struct RunResult {
   std::string err;     // standard error
   std::string output;  // the output file, empty when none was made
   bool has_output;
+  std::string both;    // prompts and messages in the order they came
 };
 
 inline constexpr char kLevelName[] = "level.adofai";
@@ -108,7 +117,7 @@ inline RunResult RunOnLevel(const std::string& level, const std::string& answers
   console.interactive = interactive;
   std::istringstream in(std::string(kLevelName) + "\n" + answers);
   int status = RunTool(console, in, fs);
-  RunResult result{status, console.out, console.err, "", false};
+  RunResult result{status, console.out, console.err, "", false, console.both};
   for (const char* name : {"less_midspin_bug.adofai", "get_speed.adofai"}) {
     auto it = fs.files.find(name);
     if (it != fs.files.end()) {

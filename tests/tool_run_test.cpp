@@ -723,7 +723,9 @@ TEST(ToolRunTest, EnglishOnRequest) {
             "Written: /memory/get_speed.adofai\n"
             "Circle 1 (tiles 1 to 4): BPM events: 4\n"
             "Circle 2 (tiles 3 to 3): BPM events: 1\n"
-            "Magic circles: 2; BPM events inserted in all: 5.\n");
+            "Magic circles: 2; BPM events inserted in all: 5.\n"
+            "Circles 1 and 2 overlap on tiles 3 to 3: there the BPM events of circle 2 stand last and override "
+            "those of circle 1.\n");
 
   // The page and the options refuse in the language of the run too.
   OptionRun refused = [&] {

@@ -239,6 +239,8 @@ class ChangeColumns final : public ChangeListener {
     number_.push_back(change.value.empty() ? NAN : std::strtod(std::string(change.value).c_str(), nullptr));
   }
 
+  void OnStartOver() override { *this = ChangeColumns(); }
+
   size_t size() const { return kind_.size(); }
 
   val ToJs() const {
@@ -331,6 +333,16 @@ class TimelineColumns final : public TimelineListener {
   std::string csv_;
 };
 
+// How the speeds of a changed stretch compare, for the page's words.
+const char* SpreadName(SpeedTimeline::Spread spread) {
+  switch (spread) {
+    case SpeedTimeline::Spread::kOneSpeed: return "one";
+    case SpeedTimeline::Spread::kSameRatio: return "ratio";
+    case SpeedTimeline::Spread::kVaried: return "varied";
+  }
+  return "varied";
+}
+
 val FiguresToJs(const RunFigures& figures) {
   val js = val::object();
   js.set("midspin", figures.midspin);
@@ -360,15 +372,35 @@ val FiguresToJs(const RunFigures& figures) {
     one.set("before", aftermath.before);
     one.set("after", aftermath.after);
     one.set("floors", static_cast<double>(aftermath.floors));
+    one.set("spread", SpreadName(aftermath.spread));
+    one.set("ratio", SpeedRatio(aftermath.before, aftermath.after));
     aftermaths.call<void>("push", one);
   }
   js.set("aftermaths", aftermaths);
+  val overlaps = val::array();
+  for (const SpeedPass::CircleOverlap& overlap : figures.overlaps) {
+    val one = val::object();
+    one.set("earlier", overlap.earlier);
+    one.set("later", overlap.later);
+    one.set("first", overlap.first_floor);
+    one.set("last", overlap.last_floor);
+    overlaps.call<void>("push", one);
+  }
+  js.set("overlaps", overlaps);
+  js.set("overlapCount", static_cast<double>(figures.overlap_count));
+  js.set("keptSpeed", figures.kept_speed);
+  js.set("keptSpeedEvents", static_cast<double>(figures.kept_speed_events));
+  js.set("leftOutSpeedUps", static_cast<double>(figures.left_out_speed_ups));
+  js.set("usualChangedFloors",
+         static_cast<double>(figures.usual_midspin_aftermath ? figures.usual_midspin_aftermath->floors : 0));
   if (figures.midspin_aftermath) {
     val one = val::object();
     one.set("floor", figures.midspin_aftermath->floor);
     one.set("before", BpmNumber(figures.midspin_aftermath->before));
     one.set("after", BpmNumber(figures.midspin_aftermath->after));
     one.set("floors", static_cast<double>(figures.midspin_aftermath->floors));
+    one.set("spread", SpreadName(figures.midspin_aftermath->spread));
+    one.set("ratio", SpeedRatio(figures.midspin_aftermath->before.value_or(0), figures.midspin_aftermath->after.value_or(0)));
     js.set("midspinAftermath", one);
   } else {
     js.set("midspinAftermath", val::null());

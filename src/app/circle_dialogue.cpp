@@ -26,8 +26,9 @@ Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor) {
   return circle;
 }
 
-bool CircleDialogue::AskRestoreBpm() {
-  if (!dialogue_.interactive()) return false;
+std::optional<bool> CircleDialogue::AskRestoreBpm(const std::vector<SpeedTimeline::CircleAftermath>& aftermaths) {
+  if (!dialogue_.interactive()) return std::nullopt;
+  for (const auto& aftermath : aftermaths) dialogue_.Tell(dialogue_.messages().CircleAftermath(aftermath));
   return dialogue_.AskNumber(dialogue_.messages()[Text::kAskRestoreBpm]) == 1;
 }
 

@@ -14,9 +14,9 @@ class CircleDialogue : public CircleSource {
 
   int32_t AskCircleCount(int32_t last_floor) override;
   Circle AskCircle(int32_t number, int32_t last_floor) override;
-  // Only a person at a terminal is asked: piped answers keep the meaning
-  // they have always had.
-  bool AskRestoreBpm() override;
+  // Only a person at a terminal is asked, once told what the circles
+  // change: piped answers keep the meaning they have always had.
+  std::optional<bool> AskRestoreBpm(const std::vector<SpeedTimeline::CircleAftermath>& aftermaths) override;
 
  private:
   Dialogue& dialogue_;

@@ -1,5 +1,6 @@
 #include "app/messages.h"
 
+#include <cmath>
 #include <optional>
 
 #include "level/level_end.h"
@@ -21,7 +22,14 @@ std::string Quoted(std::string_view text) {
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
+
 }  // namespace
+
+std::string SpeedRatio(double before, double after) {
+  double ratio = after / before;
+  double rounded = std::round(ratio * 100) / 100;
+  return PlainDecimal(rounded != 0 ? rounded : ratio);
+}
 
 std::string Messages::AskCircleStart(int32_t number) const { return Format(Text::kAskCircleStart, {Number(number)}); }
 std::string Messages::AskCircleEnd(int32_t number) const { return Format(Text::kAskCircleEnd, {Number(number)}); }
@@ -190,15 +198,46 @@ std::string Messages::SpeedSummary(const std::vector<SpeedPass::CircleReport>& r
 
 std::string Messages::EarlierBpm(int64_t floors) const { return Format(Text::kEarlierBpm, {Number(floors)}); }
 
+// A line names one pair of speeds only when every floor it counts has it.
 std::string Messages::CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const {
-  return Format(Text::kCircleAftermath, {Number(aftermath.circle), Number(aftermath.floor),
-                                         PlainDecimal(aftermath.before), PlainDecimal(aftermath.after),
-                                         Number(aftermath.floors)});
+  using Spread = SpeedTimeline::Spread;
+  Text text = aftermath.spread == Spread::kOneSpeed    ? Text::kCircleAftermath
+              : aftermath.spread == Spread::kSameRatio ? Text::kCircleAftermathRatio
+                                                       : Text::kCircleAftermathVaried;
+  return Format(text, {Number(aftermath.circle), Number(aftermath.floor), PlainDecimal(aftermath.before),
+                       PlainDecimal(aftermath.after), Number(aftermath.floors),
+                       SpeedRatio(aftermath.before, aftermath.after)});
 }
 
 std::string Messages::MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const {
-  return Format(Text::kMidspinAftermath, {Number(aftermath.floor), PlainDecimal(aftermath.before.value_or(0)),
-                                          PlainDecimal(aftermath.after.value_or(0)), Number(aftermath.floors)});
+  using Spread = SpeedTimeline::Spread;
+  Text text = aftermath.spread == Spread::kOneSpeed    ? Text::kMidspinAftermath
+              : aftermath.spread == Spread::kSameRatio ? Text::kMidspinAftermathRatio
+                                                       : Text::kMidspinAftermathVaried;
+  double before = aftermath.before.value_or(0);
+  double after = aftermath.after.value_or(0);
+  return Format(text, {Number(aftermath.floor), PlainDecimal(before), PlainDecimal(after), Number(aftermath.floors),
+                       SpeedRatio(before, after)});
+}
+
+std::string Messages::MidspinKeptSpeed(int64_t kept_speed_events, int64_t left_out_speed_ups,
+                                       const std::optional<SpeedTimeline::MidspinAftermath>& usual) const {
+  return Format(Text::kMidspinKeptSpeed,
+                {Number(kept_speed_events), Number(left_out_speed_ups), Number(usual ? usual->floors : 0)});
+}
+
+std::string Messages::CircleOverlaps(const std::vector<SpeedPass::CircleOverlap>& listed, int64_t count) const {
+  std::string text;
+  for (const SpeedPass::CircleOverlap& overlap : listed) {
+    if (!text.empty()) text += '\n';
+    text += Format(Text::kCirclesOverlap, {Number(overlap.earlier), Number(overlap.later),
+                                           Number(overlap.first_floor), Number(overlap.last_floor)});
+  }
+  if (count > static_cast<int64_t>(listed.size())) {
+    text += '\n';
+    text += Format(Text::kMoreOverlaps, {Number(count - static_cast<int64_t>(listed.size()))});
+  }
+  return text;
 }
 
 std::string Messages::RestoreSummary(int64_t events) const { return Format(Text::kRestoreSummary, {Number(events)}); }

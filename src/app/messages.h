@@ -20,6 +20,10 @@
 
 namespace tiletune {
 
+// How many times as fast `after` is as `before`, as the summary says it:
+// two decimals, or as many as it takes to show a very small ratio at all.
+std::string SpeedRatio(double before, double after);
+
 class Messages {
  public:
   explicit Messages(Language language = Language::kKorean) : texts_(language) {}
@@ -70,6 +74,13 @@ class Messages {
   // What a pass changed in the level's speed beyond the floors it meant to.
   std::string CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const;
   std::string MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const;
+  // How the midspin pass kept the level's speed where the usual way would
+  // have changed it.
+  std::string MidspinKeptSpeed(int64_t kept_speed_events, int64_t left_out_speed_ups,
+                               const std::optional<SpeedTimeline::MidspinAftermath>& usual) const;
+  // Circles that share floors: one line each of the first `listed`, and
+  // how many more there are.
+  std::string CircleOverlaps(const std::vector<SpeedPass::CircleOverlap>& listed, int64_t count) const;
   std::string TimelineWritten(std::string_view full_path) const;
   std::string RestoreSummary(int64_t events) const;
   std::string Unrestored(int64_t circles) const;

@@ -262,13 +262,47 @@ constexpr TextEntry kTable[] = {
      "The level's \"settings\" have no usable \"bpm\": its speed before its first BPM event is unknown."},
     {Text::kMidspinAftermath,
      "미드스핀 타일과 그 앞 타일 밖에서도 속도가 바뀌었습니다: {1}번 타일부터 타일 {4}개가 BPM {2} 대신 {3}(으)로 "
-     "연주됩니다 (그 타일들에 있던 레벨의 속도 이벤트 때문입니다).",
+     "연주됩니다.",
      "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run at "
-     "{3} BPM where the level ran at {2} (the level's own speed events on those tiles make it so)."},
+     "{3} BPM where the level ran at {2}."},
     {Text::kNoCircleGiven, "마법진을 주지 않아서 레벨은 바뀌지 않았습니다 (--circle 시작타일-끝타일@BPM).",
      "No magic circle was given, so the level is unchanged (--circle FROM-TO@BPM)."},
     {Text::kEmptyCircle, "{1}번째 마법진은 끝타일({3})이 시작타일({2})보다 작아서 비어 있습니다.",
      "Circle {1} is empty: its last tile ({3}) is below its first tile ({2})."},
+    {Text::kCircleAftermathRatio,
+     "{1}번째 마법진이 끝난 뒤 {2}번 타일부터 타일 {5}개가 원래의 {6}배 빠르기로 연주됩니다 (처음에는 BPM {3} 대신 {4}).",
+     "After circle {1}, from tile {2} on, {5} tiles run {6} times as fast as before ({4} BPM where {3} at first)."},
+    {Text::kCircleAftermathVaried,
+     "{1}번째 마법진이 끝난 뒤 {2}번 타일부터 타일 {5}개가 원래와 다른 빠르기로 연주됩니다 (처음에는 BPM {3} 대신 "
+     "{4}). 타일별 BPM은 --timeline 으로 볼 수 있습니다.",
+     "After circle {1}, from tile {2} on, {5} tiles run at other speeds than the level ran at ({4} BPM where {3} "
+     "at first); --timeline shows the BPM of every tile."},
+    {Text::kMidspinAftermathRatio,
+     "미드스핀 타일과 그 앞 타일 밖에서도 속도가 바뀌었습니다: {1}번 타일부터 타일 {4}개가 원래의 {5}배 빠르기로 "
+     "연주됩니다 (처음에는 BPM {2} 대신 {3}).",
+     "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run {5} "
+     "times as fast as before ({3} BPM where {2} at first)."},
+    {Text::kMidspinAftermathVaried,
+     "미드스핀 타일과 그 앞 타일 밖에서도 속도가 바뀌었습니다: {1}번 타일부터 타일 {4}개가 원래와 다른 빠르기로 "
+     "연주됩니다 (처음에는 BPM {2} 대신 {3}). 타일별 BPM은 --timeline 으로 볼 수 있습니다.",
+     "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run at "
+     "other speeds than the level ran at ({3} BPM where {2} at first); --timeline shows the BPM of every tile."},
+    {Text::kMidspinKeptSpeed,
+     "보통 방식으로는 미드스핀 밖의 타일 {3}개의 속도가 바뀌어서 레벨의 속도를 지켰습니다: 제자리에 둔 속도 이벤트 "
+     "{1}개, 자기 BPM을 정해서 속도 배율 20을 넣지 않은 미드스핀 타일 {2}개.",
+     "Kept the level's speed, which the usual way would change on {3} tiles beyond the midspins: speed events left "
+     "on their tiles: {1}; midspin tiles that set their own BPM, without a multiplier of 20: {2}."},
+    {Text::kMidspinNeedsFile,
+     "이 레벨은 속도를 지키려면 처음부터 다시 읽어야 하는데, 파이프로 받은 입력은 다시 읽을 수 없습니다. 레벨을 "
+     "파일로 주세요. 파일을 만들지 않았습니다.",
+     "To keep its speed this level must be read again from its start, which piped input cannot be: give the "
+     "level as a file. No file was written."},
+    {Text::kCirclesOverlap,
+     "{1}번째 마법진과 {2}번째 마법진이 {3}~{4}번 타일에서 겹칩니다: 그 타일들에서는 나중의 {2}번째 마법진의 BPM "
+     "이벤트가 {1}번째 마법진의 것을 덮어씁니다.",
+     "Circles {1} and {2} overlap on tiles {3} to {4}: there the BPM events of circle {2} stand last and override "
+     "those of circle {1}."},
+    {Text::kMoreOverlaps, "... 겹침 {1}개 더", "... and {1} more overlaps"},
 };
 
 constexpr bool InOrder() {

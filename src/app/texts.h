@@ -127,6 +127,14 @@ enum class Text : uint16_t {
   kMidspinAftermath,  // {1} first floor, {2} BPM before, {3} BPM after, {4} floors
   kNoCircleGiven,
   kEmptyCircle,     // {1} the circle's number, {2} its first floor, {3} its last
+  kCircleAftermathRatio,   // as kCircleAftermath, {6} after / before
+  kCircleAftermathVaried,  // as kCircleAftermath
+  kMidspinAftermathRatio,  // as kMidspinAftermath, {5} after / before
+  kMidspinAftermathVaried, // as kMidspinAftermath
+  kMidspinKeptSpeed,  // {1} speed events kept, {2} midspin tiles without 20, {3} floors the usual way changes
+  kMidspinNeedsFile,
+  kCirclesOverlap,  // {1} earlier circle, {2} later circle, {3} first shared floor, {4} last
+  kMoreOverlaps,    // {1} overlaps not listed
 
   kCount
 };

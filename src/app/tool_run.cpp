@@ -29,10 +29,10 @@ void AddLine(std::string& text, std::string_view line) { text.append(1, '\n').ap
 
 // Copies the level through `pass` into `output`; returns what the copy
 // found.
-LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles& path, ByteSink& output) {
+LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles* path, ByteSink& output) {
   LineWriter writer(output);
   LevelCopy copy(pass, writer);
-  LevelFacts facts = copy.Run(input, &path);
+  LevelFacts facts = copy.Run(input, path);
   writer.Flush();
   return facts;
 }
@@ -114,33 +114,54 @@ class ToolRun {
     // succeeded.
     std::unique_ptr<PendingFile> output;
     DiscardedBytes discarded;  // where a dry run writes
-    if (!options_.dry_run) output = files_.CreatePending(output_name);
-    ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
     std::optional<ChangesFile> changes_file;
-    if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
-    ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
     std::unique_ptr<PendingFile> timeline_file;
-    if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
-    bool every_point = timeline_file || options_.timeline;
     std::string summary;
     LevelFacts facts;
     std::optional<MidspinPass> midspin_pass;
     std::optional<SpeedPass> speed_pass;
     const SpeedTimeline* timeline = nullptr;
-    if (midspin) {
-      MidspinPass& pass = midspin_pass.emplace(changes);
-      facts = CopyThrough(pass, *input, path_tiles_, sink);
-      timeline = &pass.timeline();
-      summary = messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-      if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
-    } else {
-      CircleDialogue asked(dialogue_);
-      GivenCircles given(options_.circles, messages_);
-      CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-      SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-      facts = CopyThrough(pass, *input, path_tiles_, sink);
-      timeline = &pass.timeline();
-      if (facts.actions_closed) summary = SpeedSummary(pass);
+    MidspinPass::Options midspin_options;
+    // The tiles read before the questions go to the first copy; a copy
+    // made again reads them again.
+    PathTiles* path_tiles = &path_tiles_;
+    for (;;) {
+      if (!options_.dry_run) output = files_.CreatePending(output_name);
+      if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
+      if (options_.timeline_path) timeline_file = files_.CreatePending(*options_.timeline_path);
+      ByteSink& sink = output ? static_cast<ByteSink&>(*output) : discarded;
+      ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
+      try {
+        if (midspin) {
+          MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
+          facts = CopyThrough(pass, *input, path_tiles, sink);
+          timeline = &pass.timeline();
+          summary = MidspinSummary(pass);
+        } else {
+          CircleDialogue asked(dialogue_);
+          GivenCircles given(options_.circles, messages_);
+          CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
+          bool every_point = timeline_file || options_.timeline;
+          SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
+          facts = CopyThrough(pass, *input, path_tiles, sink);
+          timeline = &pass.timeline();
+          if (facts.actions_closed) summary = SpeedSummary(pass);
+        }
+        break;
+      } catch (const MidspinNeedsKeptSpeed& needed) {
+        // The moved speed events are written already: the copy starts
+        // over from the level's first byte, keeping its speed. A pipe
+        // cannot give its bytes again.
+        midspin_pass.reset();
+        output.reset();
+        changes_file.reset();
+        timeline_file.reset();
+        if (!input->Rewind()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
+        if (options_.changes) options_.changes->OnStartOver();
+        midspin_options.keep_speed = true;
+        midspin_options.usual_aftermath = needed.usual();
+        path_tiles = nullptr;
+      }
     }
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
@@ -190,6 +211,10 @@ class ToolRun {
     figures.moved_events = pass.moved_events();
     figures.inserted_pairs = pass.inserted_pairs();
     figures.midspin_aftermath = pass.aftermath();
+    figures.kept_speed = pass.kept_speed();
+    figures.kept_speed_events = pass.kept_speed_events();
+    figures.left_out_speed_ups = pass.left_out_speed_ups();
+    figures.usual_midspin_aftermath = pass.usual_aftermath();
     return figures;
   }
 
@@ -202,7 +227,22 @@ class ToolRun {
     figures.restore_events = pass.restore_events();
     figures.unrestored_circles = pass.unrestored_circles();
     figures.circle_aftermaths = pass.circle_aftermaths();
+    figures.overlaps = pass.overlaps();
+    figures.overlap_count = pass.overlap_count();
     return figures;
+  }
+
+  // What the midspin pass did, how it kept the level's speed where the
+  // usual way would not have, and any floor it still changed.
+  std::string MidspinSummary(const MidspinPass& pass) const {
+    std::string summary =
+        messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
+    if (pass.kept_speed()) {
+      AddLine(summary, messages_.MidspinKeptSpeed(pass.kept_speed_events(), pass.left_out_speed_ups(),
+                                                  pass.usual_aftermath()));
+    }
+    if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
+    return summary;
   }
 
   // What the speed pass did, and what it changed beyond its circles.
@@ -212,6 +252,10 @@ class ToolRun {
     summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
     if (pass.unrestored_circles() > 0) AddLine(summary, messages_.Unrestored(pass.unrestored_circles()));
+    if (pass.overlap_count() > 0) AddLine(summary, messages_.CircleOverlaps(pass.overlaps(), pass.overlap_count()));
+    // At a terminal the person was told what the circles change before
+    // the question about it, and has answered it.
+    if (pass.restore_asked()) return summary;
     const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
     for (const auto& aftermath : aftermaths) AddLine(summary, messages_.CircleAftermath(aftermath));
     if (!aftermaths.empty() && !options_.restore_bpm) AddLine(summary, messages_[Text::kRestoreHint]);

@@ -26,6 +26,13 @@ struct RunFigures {
   int64_t midspin_tiles = 0;
   int64_t moved_events = 0;
   int64_t inserted_pairs = 0;
+  // Where the usual way would have changed the level's speed, the pass
+  // kept it: speed events left on their floors, midspin tiles without 20,
+  // and what the usual way would have changed.
+  bool kept_speed = false;
+  int64_t kept_speed_events = 0;
+  int64_t left_out_speed_ups = 0;
+  std::optional<SpeedTimeline::MidspinAftermath> usual_midspin_aftermath;
   // The speed pass: the first circles, each with its events, and totals.
   std::vector<SpeedPass::CircleReport> circles;
   int64_t circles_asked = 0;
@@ -33,6 +40,9 @@ struct RunFigures {
   int64_t floors_with_earlier_bpm = 0;
   int64_t restore_events = 0;
   int64_t unrestored_circles = 0;
+  // Circles that share floors: the first pairs, and how many there are.
+  std::vector<SpeedPass::CircleOverlap> overlaps;
+  int64_t overlap_count = 0;
   // What the circles, or the midspin pass, changed beyond their floors.
   std::vector<SpeedTimeline::CircleAftermath> circle_aftermaths;
   std::optional<SpeedTimeline::MidspinAftermath> midspin_aftermath;

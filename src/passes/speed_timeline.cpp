@@ -29,6 +29,36 @@ bool IsDisabledEvent(std::string_view member) {
   return OwnValue(member, "active") == "false";
 }
 
+namespace {
+
+// Follows the pairs of speeds (before, after) of the floors a stretch
+// counts, to tell whether its first pair speaks for all of them.
+class SpreadOfSpeeds {
+ public:
+  void Add(double before, double after) {
+    if (!counted_) {
+      counted_ = true;
+      first_before_ = before;
+      first_after_ = after;
+      return;
+    }
+    if (SameSpeed(before, first_before_) && SameSpeed(after, first_after_)) return;
+    if (spread_ == SpeedTimeline::Spread::kOneSpeed) spread_ = SpeedTimeline::Spread::kSameRatio;
+    // after / before == first_after / first_before, without dividing by a
+    // BPM of 0.
+    if (!SameSpeed(after * first_before_, first_after_ * before)) spread_ = SpeedTimeline::Spread::kVaried;
+  }
+  SpeedTimeline::Spread spread() const { return spread_; }
+
+ private:
+  bool counted_ = false;
+  double first_before_ = 0;
+  double first_after_ = 0;
+  SpeedTimeline::Spread spread_ = SpeedTimeline::Spread::kOneSpeed;
+};
+
+}  // namespace
+
 void SpeedTimeline::SetStartBpm(double bpm) {
   if (std::isfinite(bpm) && bpm > 0) start_bpm_ = bpm;
 }
@@ -206,6 +236,21 @@ void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {
   sorted_ = false;
 }
 
+void SpeedTimeline::ClearInserted() {
+  inserted_ = EventList();
+  sorted_ = false;
+}
+
+bool SpeedTimeline::SetsOwnBpmOn(int32_t floor) const {
+  Sort();
+  auto first = std::partition_point(own_.events.begin(), own_.events.end(),
+                                    [&](const Event& e) { return e.floor < floor; });
+  for (auto it = first; it != own_.events.end() && it->floor == floor; ++it) {
+    if (!it->multiplies()) return true;
+  }
+  return false;
+}
+
 void SpeedTimeline::AddCircle(int32_t number, int32_t start, int32_t end) {
   if (start <= end) circles_.push_back({number, start, end});
   sorted_ = false;
@@ -355,6 +400,8 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
     Bpm is = BpmAt(after, start_bpm_, floor);
     if (!was || !is || SameSpeed(*was, *is)) continue;
     CircleAftermath aftermath{circle.number, floor, *was, *is, 0};
+    SpreadOfSpeeds spread;
+    spread.Add(*was, *is);
     // Up to the next circle, both run through the level's own events
     // alone; the first floor where they agree again ends the difference.
     int32_t limit = static_cast<int32_t>(std::min<int64_t>(last_floor_, int64_t{NextCircleStart(floor)} - 1));
@@ -370,8 +417,10 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
         agreed_at = at;
         break;
       }
+      if (was && is) spread.Add(*was, *is);
     }
     aftermath.floors = agreed_at - floor;
+    aftermath.spread = spread.spread();
     found.push_back(aftermath);
   }
   return found;
@@ -415,6 +464,7 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
     return std::upper_bound(meant.begin(), meant.end(), to) - std::lower_bound(meant.begin(), meant.end(), from);
   };
   std::optional<MidspinAftermath> found;
+  SpreadOfSpeeds spread;
   std::optional<Point> open;  // the point whose floors run up to the next one
   auto close = [&](int64_t to) {
     if (!open || !open->before || !open->after || SameSpeed(*open->before, *open->after)) return;
@@ -427,6 +477,7 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
       found = MidspinAftermath{static_cast<int32_t>(first), open->before, open->after, 0};
     }
     found->floors += changed;
+    spread.Add(*open->before, *open->after);
   };
   // Taken inline: a level may change its speed on a third of its floors.
   WalkPoints([&](const Point& point) {
@@ -434,6 +485,7 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
     open = point;
   });
   close(last_floor_);
+  if (found) found->spread = spread.spread();
   return found;
 }
 

@@ -56,16 +56,26 @@ class SpeedTimeline {
     Bpm after;
   };
 
+  // How the speeds of a stretch of changed floors compare: the level's
+  // own multipliers may take both speeds elsewhere further on, so the
+  // first pair may not hold for every floor counted.
+  enum class Spread : uint8_t {
+    kOneSpeed,    // every floor counted runs at `after` where it ran at `before`
+    kSameRatio,   // the speeds vary, but each floor runs after/before times as fast
+    kVaried,      // neither
+  };
+
   // What a circle changes beyond its end: from `floor` (the one after its
-  // last tile) on, `floors` floors run at `after` where the level ran at
-  // `before`, up to where the two agree again, another circle begins or
-  // the path ends.
+  // last tile) on, `floors` floors run at other speeds than the level did,
+  // up to where the two agree again, another circle begins or the path
+  // ends; the first of them at `after` where the level ran at `before`.
   struct CircleAftermath {
     int32_t circle;
     int32_t floor;
     double before;
     double after;
     int64_t floors;
+    Spread spread = Spread::kOneSpeed;
   };
 
   // The first floor outside the midspin tiles and the tiles before them
@@ -75,6 +85,7 @@ class SpeedTimeline {
     Bpm before;
     Bpm after;
     int64_t floors;
+    Spread spread = Spread::kOneSpeed;
   };
 
   // The level's starting BPM, when its settings have a usable one.
@@ -96,11 +107,17 @@ class SpeedTimeline {
   // the floors outside circles need only the last: a pass may tell that
   // one alone, and then only those floors are accounted for.
   void AddInserted(int32_t floor, Change change, double value);
+  // Forgets every inserted event: a pass that weighed one way of writing
+  // its events and chose another.
+  void ClearInserted();
   // A circle of the speed pass, with no tiles when end < start.
   void AddCircle(int32_t number, int32_t start, int32_t end);
 
   // The BPM on `floor` before the pass, after the level's own events on it.
   Bpm BpmBefore(int32_t floor) const;
+  // Whether the level's own events left on `floor` include one that sets
+  // the BPM (not one that multiplies it).
+  bool SetsOwnBpmOn(int32_t floor) const;
   // Whether `floor` lies inside some circle.
   bool InsideCircle(int32_t floor) const;
   // The circles whose last BPM changes the level beyond their end, in

@@ -79,7 +79,8 @@ def check_windows(archive, folder, examples, with_page, problems):
     if guide.count(b"\n") != guide.count(b"\r\n"):
         problems.append("README.txt has a line end other than CR LF")
     text = guide.decode("utf-8-sig")
-    for needed in ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지") + (("page\\index.html",) if with_page else ()):
+    needed_texts = ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지")
+    for needed in needed_texts + (("page\\index.html",) if with_page else ()):
         if needed not in text:
             problems.append(f"README.txt lacks {needed!r}")
     if "IF_PAGE@" in text or (not with_page and ("page\\" in text or "페이지" in text)):

@@ -51,11 +51,18 @@ std::optional<int32_t> MidspinPass::RaisedFloor(const ActionMember& member) {
   if (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1)) NoteEarlierPair(member);
   if (!IsMidspinFloor(floor + 1)) return std::nullopt;
   if (FindPair(member.text, 'a', 'n', member.after_floor) == std::string_view::npos) return std::nullopt;
-  ++moved_events_;
-  if (changes_ != nullptr) {
-    std::string_view type = OwnString(member.text, "eventType").value_or("");
-    changes_->OnChange({LevelChange::Kind::kMoved, *member.floor, *member.floor + 1, type, "", 0});
+  std::string_view type = OwnString(member.text, "eventType").value_or("");
+  if (type == "SetSpeed") {
+    // A speed event is the level's timing: kept where it stands when the
+    // level's speed must be kept, and counted, as moving one may force that.
+    if (options_.keep_speed) {
+      ++kept_speed_events_;
+      return std::nullopt;
+    }
+    ++moved_speed_events_;
   }
+  ++moved_events_;
+  if (changes_ != nullptr) changes_->OnChange({LevelChange::Kind::kMoved, *member.floor, *member.floor + 1, type, "", 0});
   return *member.floor + 1;
 }
 
@@ -71,11 +78,40 @@ void MidspinPass::NoteEarlierPair(const ActionMember& member) {
   if (*multiplier == 0.05 && IsMidspinFloor(int64_t{floor} + 1)) slowed_before_midspins_.push_back(floor + 1);
 }
 
-void MidspinPass::Inserted(int32_t floor, std::string_view multiplier, double value) {
-  timeline_.AddInserted(floor, SpeedTimeline::Change::kMultiply, value);
-  if (changes_ != nullptr) {
-    changes_->OnChange({LevelChange::Kind::kInserted, floor, floor, "Multiplier", multiplier, 0});
+std::vector<MidspinPass::PairEvent> MidspinPass::PlanPairs() const {
+  // The floor before a midspin tile is slowed down, the midspin tile sped
+  // up by as much; a midspin tile that sets its own BPM needs no speeding
+  // up when the speed is kept, and a 20 after it would multiply the rest
+  // of the level.
+  std::vector<PairEvent> events;
+  events.reserve(midspin_floors_.size() * 2);
+  for (int32_t floor : midspin_floors_) {
+    events.push_back({floor - 1, false});
+    if (!options_.keep_speed || !timeline_.SetsOwnBpmOn(floor)) events.push_back({floor, true});
   }
+  return events;
+}
+
+std::vector<MidspinPass::PairEvent> MidspinPass::ChoosePairs() {
+  auto tell_timeline = [this](const std::vector<PairEvent>& events) {
+    for (const PairEvent& event : events) {
+      timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);
+    }
+  };
+  std::vector<PairEvent> events = PlanPairs();
+  tell_timeline(events);
+  if (options_.keep_speed) return events;
+  std::optional<SpeedTimeline::MidspinAftermath> usual = timeline_.FindMidspinAftermath(midspin_floors_);
+  if (!usual) return events;
+  // The members written so far are what keeping the speed writes too,
+  // unless a speed event was moved among them.
+  if (moved_speed_events_ > 0) throw MidspinNeedsKeptSpeed(*usual);
+  options_.keep_speed = true;
+  options_.usual_aftermath = usual;
+  timeline_.ClearInserted();
+  events = PlanPairs();
+  tell_timeline(events);
+  return events;
 }
 
 void MidspinPass::OnActionsEnd(EventLineSink& out) {
@@ -87,16 +123,18 @@ void MidspinPass::OnActionsEnd(EventLineSink& out) {
     }
   }
   timeline_.SetLastFloor(tile_count_);
-  // The floor before a midspin tile is slowed down, the midspin tile sped up
-  // by as much.
   SetSpeedLine line;
-  for (int32_t floor : midspin_floors_) {
-    out.WriteEventLine(line.Build(int64_t{floor} - 1, "Multiplier", "100", "0.05}"));
-    Inserted(floor - 1, "0.05", 0.05);
-    out.WriteEventLine(line.Build(floor, "Multiplier", "100", "20 }"));
-    Inserted(floor, "20", 20);
-    ++inserted_pairs_;
+  int64_t speed_ups = 0;
+  for (const PairEvent& event : ChoosePairs()) {
+    speed_ups += event.speeds_up ? 1 : 0;
+    std::string_view multiplier = event.speeds_up ? "20" : "0.05";
+    out.WriteEventLine(line.Build(event.floor, "Multiplier", "100", event.speeds_up ? "20 }" : "0.05}"));
+    if (changes_ != nullptr) {
+      changes_->OnChange({LevelChange::Kind::kInserted, event.floor, event.floor, "Multiplier", multiplier, 0});
+    }
   }
+  inserted_pairs_ = static_cast<int64_t>(midspin_floors_.size());
+  left_out_speed_ups_ = inserted_pairs_ - speed_ups;
   aftermath_ = timeline_.FindMidspinAftermath(midspin_floors_);
 }
 

@@ -35,14 +35,45 @@ class AlreadyCorrected : public std::runtime_error {
   int32_t midspin_floor_;
 };
 
+// The usual way of writing the pairs would change the speed of floors
+// beyond them, and the events it moved are already written: the pass must
+// run again from the level's first byte, keeping the level's speed (see
+// MidspinPass::Options). Carries what the usual way would have changed.
+class MidspinNeedsKeptSpeed : public std::runtime_error {
+ public:
+  explicit MidspinNeedsKeptSpeed(const SpeedTimeline::MidspinAftermath& usual)
+      : std::runtime_error("midspin pass must keep the level's speed"), usual_(usual) {}
+  const SpeedTimeline::MidspinAftermath& usual() const { return usual_; }
+
+ private:
+  SpeedTimeline::MidspinAftermath usual_;
+};
+
 class MidspinPass final : public LevelPass {
  public:
-  explicit MidspinPass(ChangeListener* changes = nullptr) : changes_(changes) {}
+  struct Options {
+    // The usual way moves every event that holds "an" after its floor,
+    // speed events included, and writes a multiplier of 20 on every
+    // midspin tile. Where a midspin tile then holds an event that sets the
+    // BPM, the 20 after it multiplies the rest of the level, so a level
+    // where the usual way would change any floor beyond the pairs is
+    // written keeping its speed: no "SetSpeed" member moves, and a midspin
+    // tile that sets its own BPM gets no 20 (the 0.05 before it stays).
+    bool keep_speed = false;
+    // What the usual way would have changed, when a run that found it is
+    // made again keeping the speed.
+    std::optional<SpeedTimeline::MidspinAftermath> usual_aftermath;
+  };
+
+  explicit MidspinPass(ChangeListener* changes = nullptr) : MidspinPass(changes, Options()) {}
+  MidspinPass(ChangeListener* changes, const Options& options) : changes_(changes), options_(options) {}
 
   void OnLetterTiles(std::string_view letters) override;
   void OnAngleTiles(std::span<const double> headings) override;
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
-  // Throws AlreadyCorrected when the level already has a pair.
+  // Throws AlreadyCorrected when the level already has a pair, and
+  // MidspinNeedsKeptSpeed when the pass must run again keeping the
+  // level's speed.
   void OnActionsEnd(EventLineSink& out) override;
   void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }
 
@@ -61,6 +92,13 @@ class MidspinPass final : public LevelPass {
   // What the pass did, for the summary.
   int64_t moved_events() const { return moved_events_; }
   int64_t inserted_pairs() const { return inserted_pairs_; }
+  // Whether the level's speed was kept (see Options), and how: the speed
+  // events that stayed on the floor before a midspin tile, the midspin
+  // tiles that got no 20, and what the usual way would have changed.
+  bool kept_speed() const { return options_.keep_speed; }
+  int64_t kept_speed_events() const { return kept_speed_events_; }
+  int64_t left_out_speed_ups() const { return left_out_speed_ups_; }
+  const std::optional<SpeedTimeline::MidspinAftermath>& usual_aftermath() const { return options_.usual_aftermath; }
   const std::vector<int32_t>& midspin_floors() const { return midspin_floors_; }
 
  private:
@@ -73,11 +111,20 @@ class MidspinPass final : public LevelPass {
 
   // Notes a member that may be one of an earlier run's pairs.
   void NoteEarlierPair(const ActionMember& member);
-  void Inserted(int32_t floor, std::string_view multiplier, double value);
+  // The pairs' events, floor and multiplier, in the order they are written.
+  struct PairEvent {
+    int32_t floor;
+    bool speeds_up;  // 20 on the midspin tile, or else 0.05 on the one before
+  };
+  std::vector<PairEvent> PlanPairs() const;
+  // Tells the timeline the planned events; weighs whether they keep the
+  // level's speed and, where they do not, plans again keeping it.
+  std::vector<PairEvent> ChoosePairs();
   // The floor to write `member` on instead of its own, if any.
   std::optional<int32_t> RaisedFloor(const ActionMember& member);
 
   ChangeListener* changes_;
+  Options options_;
   SpeedTimeline timeline_;
   std::optional<SpeedTimeline::MidspinAftermath> aftermath_;
   int32_t tile_count_ = 0;
@@ -85,6 +132,9 @@ class MidspinPass final : public LevelPass {
   std::vector<bool> is_midspin_;         // by floor, for a look-up per member
   int64_t moved_events_ = 0;
   int64_t inserted_pairs_ = 0;
+  int64_t moved_speed_events_ = 0;
+  int64_t kept_speed_events_ = 0;
+  int64_t left_out_speed_ups_ = 0;
   // Midspin tiles with a multiplier of 20 on them, and those with 0.05 on
   // the floor before them.
   std::vector<int32_t> sped_up_midspins_;

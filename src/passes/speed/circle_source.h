@@ -5,6 +5,10 @@
 #define TILETUNE_PASSES_SPEED_CIRCLE_SOURCE_H_
 
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "passes/speed_timeline.h"
 
 namespace tiletune {
 
@@ -24,10 +28,13 @@ class CircleSource {
   // floors 1 to `last_floor`.
   virtual Circle AskCircle(int32_t number, int32_t last_floor) = 0;
   // Asked once after the circles, only when some circle would leave the
-  // level at another speed after its end: whether each circle should end
-  // at the BPM its next floor had before the pass. A source that cannot
-  // ask says no.
-  virtual bool AskRestoreBpm() { return false; }
+  // level at another speed after its end (`aftermaths`, which the person
+  // is told first): whether each circle should end at the BPM its next
+  // floor had before the pass. Nothing from a source that cannot ask.
+  virtual std::optional<bool> AskRestoreBpm(const std::vector<SpeedTimeline::CircleAftermath>& aftermaths) {
+    (void)aftermaths;
+    return std::nullopt;
+  }
 };
 
 }  // namespace tiletune

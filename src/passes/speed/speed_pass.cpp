@@ -1,6 +1,7 @@
 #include "passes/speed/speed_pass.h"
 
 #include <algorithm>
+#include <map>
 
 #include "level/find_pair.h"
 #include "level/member_keys.h"
@@ -46,13 +47,14 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
     inserted.EndCircle();
     if (circle.start_tile <= circle.end_tile) {
       covered_.push_back(circle);
-      circles_with_tiles_.emplace_back(c + 1, circle.end_tile);
+      circles_with_tiles_.push_back({c + 1, circle.start_tile, circle.end_tile});
     }
     ++circles_asked_;
     events_written_ += events;
     if (circle_reports_.size() < kReportedCircles) circle_reports_.push_back({circle, events});
   }
   floors_with_earlier_bpm_ += CountCoveredBpmFloors();
+  FindOverlaps();
   aftermaths_ = timeline_.CircleAftermaths();
   RestoreBpm(out);
   // The restoring events take back what the circles changed.
@@ -61,12 +63,18 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
 
 void SpeedPass::RestoreBpm(EventLineSink& out) {
   if (circles_with_tiles_.empty()) return;
-  if (!options_.restore_bpm && (aftermaths_.empty() || !circles_.AskRestoreBpm())) return;
+  if (!options_.restore_bpm) {
+    if (aftermaths_.empty()) return;
+    std::optional<bool> restore = circles_.AskRestoreBpm(aftermaths_);
+    restore_asked_ = restore.has_value();
+    if (!restore.value_or(false)) return;
+  }
   // After every circle's own events, so that the question can come once,
   // after the last circle; each stands alone on its floor, as that floor
   // lies in no circle.
-  for (const auto& [number, end] : circles_with_tiles_) {
-    int32_t floor = end + 1;
+  for (const NumberedCircle& circle : circles_with_tiles_) {
+    int32_t number = circle.number;
+    int32_t floor = circle.end + 1;
     if (floor > timeline_.last_floor() || timeline_.InsideCircle(floor)) continue;
     Bpm bpm = timeline_.BpmBefore(floor);
     if (!bpm) {
@@ -96,6 +104,44 @@ void SpeedPass::InsertedEvents::EndCircle() {
   if (!last_pending_) return;
   timeline_.AddInserted(last_floor_, SpeedTimeline::Change::kSetBpm, ParseDouble(last_text_).value_or(0));
   last_pending_ = false;
+}
+
+void SpeedPass::FindOverlaps() {
+  const std::vector<NumberedCircle>& circles = circles_with_tiles_;
+  // Every pair but those where one ends before the other begins.
+  std::vector<int32_t> ends;
+  ends.reserve(circles.size());
+  for (const NumberedCircle& circle : circles) ends.push_back(circle.end);
+  std::sort(ends.begin(), ends.end());
+  auto n = static_cast<int64_t>(circles.size());
+  int64_t apart = 0;
+  for (const NumberedCircle& circle : circles) {
+    apart += std::lower_bound(ends.begin(), ends.end(), circle.start) - ends.begin();
+  }
+  overlap_count_ = n * (n - 1) / 2 - apart;
+  if (overlap_count_ == 0) return;
+  // The first pairs, by a sweep over the circles by their first floor that
+  // keeps only those still open: thousands of circles cost no more than
+  // sorting them.
+  std::vector<NumberedCircle> by_start = circles;
+  std::stable_sort(by_start.begin(), by_start.end(),
+                   [](const NumberedCircle& a, const NumberedCircle& b) { return a.start < b.start; });
+  std::multimap<int32_t, const NumberedCircle*> open;  // by last floor
+  for (const NumberedCircle& circle : by_start) {
+    open.erase(open.begin(), open.lower_bound(circle.start));
+    for (const auto& [end, other] : open) {
+      if (overlaps_.size() == kReportedCircles) break;
+      const NumberedCircle& earlier = other->number < circle.number ? *other : circle;
+      const NumberedCircle& later = other->number < circle.number ? circle : *other;
+      overlaps_.push_back({earlier.number, later.number, std::max(earlier.start, later.start),
+                           std::min(earlier.end, later.end)});
+    }
+    if (overlaps_.size() == kReportedCircles) break;
+    open.emplace(circle.end, &circle);
+  }
+  std::sort(overlaps_.begin(), overlaps_.end(), [](const CircleOverlap& a, const CircleOverlap& b) {
+    return a.later != b.later ? a.later < b.later : a.earlier < b.earlier;
+  });
 }
 
 int64_t SpeedPass::CountCoveredBpmFloors() {

@@ -31,6 +31,15 @@ class SpeedPass final : public LevelPass {
     int64_t events;
   };
 
+  // Two circles that share floors: on those the events of the later one
+  // stand last in the actions array, so its speed is the one that holds.
+  struct CircleOverlap {
+    int32_t earlier;  // circle numbers, from 1
+    int32_t later;
+    int32_t first_floor;  // the shared floors
+    int32_t last_floor;
+  };
+
   struct Options {
     // End each circle at the BPM the floor after it had before the pass.
     bool restore_bpm = false;
@@ -63,6 +72,13 @@ class SpeedPass final : public LevelPass {
   const std::vector<SpeedTimeline::CircleAftermath>& circle_aftermaths() const { return aftermaths_; }
   // The circles asked for that hold any floor.
   size_t circles_with_tiles() const { return circles_with_tiles_.size(); }
+  // Whether the person was asked to end the circles at the level's own
+  // BPM, and was told before what they change beyond their ends.
+  bool restore_asked() const { return restore_asked_; }
+  // Circles that share floors: the first kReportedCircles pairs, and how
+  // many pairs there are.
+  const std::vector<CircleOverlap>& overlaps() const { return overlaps_; }
+  int64_t overlap_count() const { return overlap_count_; }
 
   // The first kReportedCircles circles, and the totals over all of them.
   static constexpr size_t kReportedCircles = 100;
@@ -74,6 +90,8 @@ class SpeedPass final : public LevelPass {
   int64_t floors_with_earlier_bpm() const { return floors_with_earlier_bpm_; }
 
  private:
+  // Finds the circles that share floors.
+  void FindOverlaps();
   // Counts the floors of bpm_floors_ that some circle covers.
   int64_t CountCoveredBpmFloors();
   // After the circles: the events that end each of them at the level's
@@ -103,7 +121,13 @@ class SpeedPass final : public LevelPass {
   ChangeListener* changes_;
   Options options_;
   SpeedTimeline timeline_;
-  std::vector<std::pair<int32_t, int32_t>> circles_with_tiles_;  // number and last floor
+  struct NumberedCircle {
+    int32_t number, start, end;
+  };
+  std::vector<NumberedCircle> circles_with_tiles_;  // in circle order
+  std::vector<CircleOverlap> overlaps_;
+  int64_t overlap_count_ = 0;
+  bool restore_asked_ = false;
   std::vector<SpeedTimeline::CircleAftermath> aftermaths_;
   int64_t restore_events_ = 0;
   int64_t unrestored_circles_ = 0;
