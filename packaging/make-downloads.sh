@@ -15,10 +15,6 @@ if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
   echo "usage: $0 OUTDIR   (writes tiletune-VERSION-win64.zip and tiletune-VERSION-page.zip there)" >&2
   exit 2
 fi
-mkdir -p "$1"
-out=$(cd "$1" && pwd)
-cd "$(dirname "$0")/.."
-jobs=${JOBS:-2}
 
 missing=()
 need() { command -v "$1" >/dev/null || missing+=("$2 (for $1)"); }
@@ -34,6 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "On Debian: sudo apt-get install cmake python3 emscripten g++-mingw-w64-x86-64 mingw-w64" >&2
   exit 1
 fi
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-2}
 
 echo "== the page (Emscripten), in build-web"
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
