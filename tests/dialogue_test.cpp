@@ -1,6 +1,7 @@
 #include "app/dialogue.h"
 
 #include "app/answers.h"
+#include "app/circle_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,45 @@ TEST(AnswersTest, CircleAnswersAgainstTheUsableFloors) {
   const Messages english(Language::kEnglish);
   EXPECT_EQ(RefuseCircleCount(english, 3, 0), "This level has no tile a magic circle can use.");
   EXPECT_EQ(RefuseStartTile(english, 0, 4), "A magic circle must lie between tiles 1 and 4.");
+}
+
+// The page checks each typed field with RefuseCircleAnswer; it must refuse
+// exactly what the dialogue refuses, in the same words.
+TEST(AnswersTest, OneFieldIsRefusedAsTheDialogueRefusesIt) {
+  struct Case {
+    CircleQuestion question;
+    std::string token;
+  };
+  const Case cases[] = {
+      {CircleQuestion::kCount, "2"},      {CircleQuestion::kCount, "1.5"},   {CircleQuestion::kCount, "x"},
+      {CircleQuestion::kStart, "3"},      {CircleQuestion::kStart, "0"},     {CircleQuestion::kStart, "1.5"},
+      {CircleQuestion::kStart, "1e3"},    {CircleQuestion::kStart, "99999999999"},
+      {CircleQuestion::kEnd, "9"},        {CircleQuestion::kEnd, "-4"},      {CircleQuestion::kEnd, "2.0"},
+      {CircleQuestion::kBpm, "128.5"},    {CircleQuestion::kBpm, "0"},       {CircleQuestion::kBpm, "1e3"},
+      {CircleQuestion::kBpm, "1.5.2"},    {CircleQuestion::kBpm, std::string(400, '9')},
+  };
+  constexpr int32_t kLastFloor = 8;
+  for (Language language : {Language::kKorean, Language::kEnglish}) {
+    const Messages messages(language);
+    for (const Case& c : cases) {
+      // The token answers its question; good answers follow for the rest.
+      std::string typed = c.question == CircleQuestion::kEnd || c.question == CircleQuestion::kBpm ? "1\n" : "";
+      if (c.question == CircleQuestion::kBpm) typed += "5\n";
+      typed += c.token + "\n1\n5\n150\n";
+      testing::FakeConsole console;
+      console.interactive = true;
+      std::istringstream in(typed);
+      Dialogue dialogue(console, in, messages);
+      CircleDialogue asked(dialogue);
+      if (c.question == CircleQuestion::kCount) {
+        asked.AskCircleCount(kLastFloor);
+      } else {
+        asked.AskCircle(1, kLastFloor);
+      }
+      std::string refusal = RefuseCircleAnswer(messages, c.question, c.token, kLastFloor);
+      EXPECT_EQ(console.err, refusal.empty() ? "" : refusal + "\n") << c.token;
+    }
+  }
 }
 
 }  // namespace

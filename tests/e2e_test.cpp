@@ -548,13 +548,17 @@ TEST_F(E2eTest, ErrorsLeaveNoFileAndAnEarlierOutputIntact) {
 // has the fixture's time limit.
 TEST_F(E2eTest, AnInputThatCanBeReadOnlyOnceIsOpenedOnce) {
   const std::string level = Level("RRRR!R", "\t\t{ \"floor\": 3, \"eventType\": \"Twirl\"},\n");
-  WriteFile(dir_ / "level.adofai", level);
-  Result from_file = Run("", {"--midspin", "-o", "file.adofai", "level.adofai"});
-  ASSERT_EQ(from_file.status, 0) << from_file.err;
-
-  Result piped = Run(level, {"--midspin", "-o", "piped.adofai", "/dev/stdin"});
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(ReadFile(dir_ / "piped.adofai"), ReadFile(dir_ / "file.adofai"));
+  // A path after the actions array: what the look reads up to it is kept.
+  const std::string path_last =
+      "{\"actions\": [\n\t\t{ \"floor\": 3, \"eventType\": \"Twirl\"}\n\t],\n\"pathData\": \"RRRR!R\"}\n";
+  for (const std::string& text : {path_last, level}) {
+    WriteFile(dir_ / "level.adofai", text);
+    Result from_file = Run("", {"--midspin", "-o", "file.adofai", "level.adofai"});
+    ASSERT_EQ(from_file.status, 0) << from_file.err;
+    Result piped = Run(text, {"--midspin", "-o", "piped.adofai", "/dev/stdin"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(ReadFile(dir_ / "piped.adofai"), ReadFile(dir_ / "file.adofai"));
+  }
 
   ASSERT_EQ(mkfifo((dir_ / "level.fifo").c_str(), 0644), 0);
   std::thread writer([&] { std::ofstream(dir_ / "level.fifo", std::ios::binary) << level; });
@@ -562,6 +566,23 @@ TEST_F(E2eTest, AnInputThatCanBeReadOnlyOnceIsOpenedOnce) {
   writer.join();
   EXPECT_EQ(fifo.status, 0) << fifo.err;
   EXPECT_EQ(ReadFile(dir_ / "fifo.adofai"), ReadFile(dir_ / "file.adofai"));
+
+  // Kept up to 64 MiB, past which the level must be given as a file.
+  ASSERT_EQ(mkfifo((dir_ / "far.fifo").c_str(), 0644), 0);
+  std::thread far_writer([&] {
+    // Written until the tool stops reading.
+    std::ofstream fifo(dir_ / "far.fifo", std::ios::binary);
+    fifo << "{\"actions\": [\n";
+    const std::string member =
+        "\t\t{ \"floor\": 3, \"eventType\": \"Twirl\", \"x\": \"" + std::string(1000, 'a') + "\"},\n";
+    for (size_t written = 0; written <= (size_t{65} << 20) && fifo; written += member.size()) fifo << member;
+    fifo << "{}],\n\"pathData\": \"RRRR!R\"}\n";
+  });
+  Result far = Run("", {"--lang", "en", "--midspin", "-o", "far.adofai", "far.fifo"});
+  far_writer.join();
+  EXPECT_EQ(far.status, 1);
+  EXPECT_NE(far.err.find("stands after the \"actions\" array, beyond the first 64 MiB"), std::string::npos) << far.err;
+  EXPECT_FALSE(fs::exists(dir_ / "far.adofai"));
 
   Result zeros = Run("", {"--lang", "en", "--midspin", "-o", "zero.adofai", "/dev/zero"});
   EXPECT_EQ(zeros.status, 1);

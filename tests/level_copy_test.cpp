@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,9 @@ TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
       {"a long string in the settings", "{\"pathData\": \"RR\", \"settings\": {\"a\": \"" + megabyte +
                                             "\"}, \"actions\": [{\"floor\": 1}], \"d\": \"" + megabyte + "\"}"},
       {"a long path", "{\"pathData\": \"" + std::string(1 << 20, 'R') + "\", \"actions\": []}"},
+      // Nothing can go in front of a line already ended.
+      {"line feeds after a member's comma", "{\"actions\": [{\"floor\": 1}," + std::string(1 << 20, '\n') + "]}"},
+      {"line feeds after the opening bracket", "{\"actions\": [" + std::string(1 << 20, '\n') + "{\"floor\": 1}]}"},
       {"many members on one line", "{\"actions\": [" + [] {
          std::string members;
          for (int i = 0; i < 20000; ++i) members += "{\"floor\": " + std::to_string(i) + ", \"RAISE\": 1}, ";
@@ -353,6 +357,23 @@ TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
     EXPECT_EQ(pass.ends, 1) << c.name;
     EXPECT_GT(out.size(), c.level.size()) << c.name;
   }
+}
+
+// Blanks held after a member (a comma may have to follow it) are looked at
+// once each, not again with every block: in blocks of 64 bytes, 1 MiB of
+// them took seconds to reach the limit when every block looked back over
+// all of them, and takes milliseconds now.
+TEST(LevelCopyTest, HeldBlanksAreLookedAtOnce) {
+  const std::string level = "{\"actions\": [{\"floor\": 1}" + std::string(2 << 20, ' ') + "]}";
+  MarkingPass pass;
+  auto start = std::chrono::steady_clock::now();
+  try {
+    Copy(level, pass, SIZE_MAX, {.block_size = 64, .longest_held = 1 << 20});
+    ADD_FAILURE() << "copied";
+  } catch (const LevelError& error) {
+    EXPECT_EQ(error.problem(), LevelProblem::kBlanksTooLong);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

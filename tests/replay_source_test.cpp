@@ -56,6 +56,14 @@ TEST(ReplaySourceTest, TheWholeComesAfterTheLook) {
       EXPECT_EQ(ReadAll(source), text) << (rewinds ? "file" : "pipe") << ", a look at " << look;
     }
   }
+  // A look longer than a piece of what is kept, from a pipe.
+  std::string long_text(size_t{5} << 19, 'a');
+  for (size_t k = 0; k < long_text.size(); k += 997) long_text[k] = static_cast<char>('0' + k % 10);
+  ReplaySource pipe(std::make_unique<MemorySource>(long_text, false, 0));
+  EXPECT_EQ(ReadAll(pipe), long_text);
+  ASSERT_TRUE(pipe.Rewind());
+  EXPECT_EQ(ReadAll(pipe), long_text);
+
   // A file handed on part-read is read from its first byte, the look too.
   ReplaySource file(std::make_unique<MemorySource>(text, true, 10));
   char first = 0;

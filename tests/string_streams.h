@@ -1,5 +1,5 @@
-// In-memory byte sources and sinks, for tests that copy levels held in
-// strings.
+// In-memory byte sources (and the core's string sink), for tests that copy
+// levels held in strings.
 #ifndef TILETUNE_TESTS_STRING_STREAMS_H_
 #define TILETUNE_TESTS_STRING_STREAMS_H_
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "io/byte_stream.h"
+#include "io/string_sink.h"
 
 namespace tiletune::testing {
 
@@ -63,14 +64,8 @@ class FileLikeSource : public ByteSource {
   size_t pos_ = 0;
 };
 
-class StringSink : public ByteSink {
- public:
-  void Write(const char* data, size_t size) override { text_.append(data, size); }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+// The core's own, under the name the tests have always used.
+using StringSink = tiletune::StringSink;
 
 }  // namespace tiletune::testing
 

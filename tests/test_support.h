@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/memory_console.h"
 #include "platform/file_system.h"
 #include "app/tool_run.h"
 #include "io/byte_stream.h"
@@ -19,26 +20,8 @@
 
 namespace tiletune::testing {
 
-class FakeConsole : public Console {
- public:
-  void WritePrompt(std::string_view text) override {
-    out.append(text);
-    both.append(text);
-  }
-  void WriteMessage(std::string_view text) override {
-    err.append(text);
-    err.push_back('\n');
-    both.append(text).push_back('\n');
-  }
-  bool IsInteractive() override { return interactive; }
-  void WaitForKey() override { ++keys_waited; }
-
-  std::string out;
-  std::string err;
-  std::string both;  // prompts and messages in the order they came
-  bool interactive = false;
-  int keys_waited = 0;
-};
+// The console the page runs the tool against, which can play a terminal.
+using FakeConsole = MemoryConsole;
 
 class MemoryFileSystem : public FileSystem {
  public:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,8 +88,10 @@ TEST(ToolRunTest, WhatIsNotAWholeLevelIsRefused) {
       {"an empty file", "", true, "레벨 파일이 아닙니다"},
       {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR{\"", 18), true, "레벨 파일이 아닙니다"},
       {"a text file", "just some notes\n", true, "레벨 파일이 아닙니다"},
-      {"the path only after the actions", "{\"actions\": [],\n\"pathData\": \"RR\"}\n", true,
-       "레벨 파일이 아닙니다"},
+      {"no path before the actions nor after", "{\"actions\": [],\n\"settings\": {\"pathData\": \"RR\"}}\n",
+       true, "레벨 파일이 아닙니다: \"actions\" 배열 앞에 경로"},
+      {"a path only after the top-level object", "{\"actions\": []}\n{\"pathData\": \"RR\"}\n", true,
+       "레벨 파일이 아닙니다: \"actions\" 배열 앞에 경로"},
       {"a bad angle list", "{\"angleData\": [0, x],\n\"actions\": []}\n", true, "\"angleData\"에 숫자가 아닌"},
       {"a path cut short", "{\"pathData\": \"RRUL", true, "\"pathData\" 문자열이 끝나기 전에"},
       {"no actions array", "{\"pathData\": \"RR!R\"}\n", false, "\"actions\" 배열이 없습니다"},
@@ -257,6 +262,49 @@ TEST(ToolRunTest, ErrorsLeaveNoOutputAndAnEarlierOneIntact) {
     if (c.existing_output) {
       EXPECT_EQ(fs.files[output_name], c.existing_output) << c.name;
     }
+  }
+}
+
+// Running out of memory, in the look at the path or in the copy, is told in
+// words, not as the library's bare name for it, and leaves no file.
+TEST(ToolRunTest, RunningOutOfMemoryIsToldInWords) {
+  // Its reads after the first `reads` fail as an allocation would.
+  class Starving : public MemoryFileSystem {
+   public:
+    explicit Starving(int reads) : reads_(reads) {}
+    std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
+      class Source : public ByteSource {
+       public:
+        Source(std::unique_ptr<ByteSource> in, int reads) : in_(std::move(in)), reads_(reads) {}
+        size_t Read(char* buffer, size_t size) override {
+          if (reads_-- == 0) throw std::bad_alloc();
+          return in_->Read(buffer, size);
+        }
+
+       private:
+        std::unique_ptr<ByteSource> in_;
+        int reads_;
+      };
+      return std::make_unique<Source>(MemoryFileSystem::OpenForReading(name), reads_);
+    }
+
+   private:
+    int reads_;
+  };
+  for (int reads : {0, 1}) {
+    Starving fs(reads);
+    fs.files["level.adofai"] = testing::MakeLevel("RR!R", {});
+    fs.files["less_midspin_bug.adofai"] = "old";
+    FakeConsole console;
+    std::istringstream in("level.adofai\n1\n");
+    RunOptions options;
+    options.language = Language::kEnglish;
+    EXPECT_EQ(RunTool(console, in, fs, options), 1) << reads;
+    const std::string told = "Not enough memory to finish the run. No file was written.\n";
+    EXPECT_EQ(console.err.substr(console.err.size() - std::min(console.err.size(), told.size())), told) << reads;
+    EXPECT_EQ(reads == 0, console.err == told) << "refused before the facts line: " << console.err;
+    EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "old") << reads;
+    EXPECT_EQ(fs.pending_count, 0) << reads;
   }
 }
 

@@ -27,7 +27,8 @@ const TiletuneChangeTable = (() => {
       this.render();
     }
 
-    // The fields of change i, as the CSV holds them.
+    // The fields of change i, as the CSV holds them; `restore` marks the
+    // event that ends a circle at the level's own BPM.
     fields(i) {
       const c = this.changes;
       const moved = c.kind[i] === 0;
@@ -39,6 +40,7 @@ const TiletuneChangeTable = (() => {
         type: c.types[c.type[i]],
         value: decoder.decode(c.values.subarray(start, c.valueEnd[i])),
         circle: c.circle[i] ? String(c.circle[i]) : '',
+        restore: c.restore[i] === 1,
       };
     }
 
@@ -58,7 +60,7 @@ const TiletuneChangeTable = (() => {
         // The floor the change lands on, for lighting its tile.
         row.dataset.floor = f.moved ? f.newFloor : f.floor;
         const cells = [f.moved ? this.words.moved : this.words.inserted, f.floor, f.newFloor, f.type,
-                       this.shownValue(f.value), f.circle];
+                       this.shownValue(f.value), f.circle, f.restore ? this.words.restoreMark : ''];
         for (const text of cells) {
           const cell = document.createElement('span');
           cell.setAttribute('role', 'cell');
@@ -66,6 +68,7 @@ const TiletuneChangeTable = (() => {
           row.append(cell);
         }
         if (f.circle) row.style.setProperty('--circle', this.colourOf(Number(f.circle)));
+        if (f.restore) row.classList.add('restore');
         rows.push(row);
       }
       this.body.replaceChildren(...rows);

@@ -3,8 +3,9 @@
 // holding from its floor until the next one's. The page hands it the
 // series (the level's own BPM in grey, the BPM after the pass in colour by
 // circle), the circles as bands and the floors to mark. It opens on the
-// circles, zooms and pans as the path does (wheel, drag, two fingers,
-// keys), and tells the page the floor under the pointer and a clicked one.
+// circles and the floors after them whose speed they changed, zooms and
+// pans as the path does (Ctrl and the wheel, drag, two fingers, keys), and
+// tells the page the floor under the pointer and a clicked one.
 //
 // Each frame walks the series once over the floors in view, a pixel column
 // at a time, keeping each column's lowest and highest BPM: a million
@@ -36,15 +37,14 @@ const TiletuneChart = (() => {
   }
 
   class Chart {
-    // `events`: onHover(floor or -1, clientX, clientY), onPick(floor).
+    // `events`: onHover(floor or -1, clientX, clientY), onPick(floor),
+    // onWheelHint().
     constructor(canvas, events) {
       this.canvas = canvas;
       this.events = events;
       this.data = null;
       this.view = {from: 0, to: 1};
       this.pending = false;
-      this.pointers = new Map();
-      this.gesture = null;
       this.listen();
       new ResizeObserver(() => this.redraw()).observe(canvas);
       // Drawn only while on screen: a result on a large level is ready to
@@ -59,19 +59,28 @@ const TiletuneChart = (() => {
 
     // `data`: {lastFloor, series: [{floors: Int32Array, bpms: Float64Array,
     // colour, width, from?, to?}] (drawn in order, each only on its floors
-    // from..to), circles: [{from, to, colour}], marks: [floor], words}.
+    // from..to), circles: [{from, to, colour}], marks: [floor], stretches:
+    // [{from, to}] (floors that run at another speed after the pass),
+    // words}.
     setData(data) {
       this.data = data;
       this.showCircles();
     }
 
-    // The circles with a little of the level on each side, so what follows
-    // a circle shows too.
+    // The circles with a little of the level on each side, and the floors
+    // after them whose speed they changed, so a maker sees the effect at
+    // once; a stretch too long to show beside the circles is cut, and the
+    // chart says at its edge how far it goes on.
     showCircles() {
       if (!this.data) return;
       const circles = this.data.circles.filter((c) => c.to >= c.from);
       if (!circles.length) return this.showWhole();
-      const from = Math.min(...circles.map((c) => c.from)), to = Math.max(...circles.map((c) => c.to));
+      const from = Math.min(...circles.map((c) => c.from));
+      let to = Math.max(...circles.map((c) => c.to));
+      const longest = from + Math.max(200, 3 * (to - from + 1));
+      for (const stretch of this.data.stretches || []) {
+        if (stretch.from <= to + 1) to = Math.max(to, Math.min(stretch.to, longest));
+      }
       const margin = Math.max(3, Math.round((to - from + 1) * 0.15));
       this.setView(from - margin, to + margin);
     }
@@ -120,9 +129,10 @@ const TiletuneChart = (() => {
       this.setView(this.view.from - shift, this.view.to - shift);
     }
 
-    // Draws in the next frame. A long walk over the values (the first on a
-    // large level, before the code is warm) leaves the painting to the
-    // frame after, so neither frame holds the page long.
+    // Draws in a coming frame. The walks over the values (long on a large
+    // level, before the code is warm) are spread over frames, a series or
+    // more a frame, and a long last one leaves the painting to the frame
+    // after, so no frame holds the page long.
     redraw() {
       if (!this.onScreen) {
         this.stale = true;
@@ -131,27 +141,41 @@ const TiletuneChart = (() => {
       this.stale = false;
       if (this.pending) return;
       this.pending = true;
-      requestAnimationFrame(() => {
+      const frame = () => {
         const started = performance.now();
-        this.prepare();
+        if (!this.prepare(started + 20)) {
+          requestAnimationFrame(frame);
+          return;
+        }
         const paint = () => {
           this.pending = false;
           this.draw();
         };
         if (performance.now() - started > 30) requestAnimationFrame(paint);
         else paint();
-      });
+      };
+      requestAnimationFrame(frame);
     }
 
-    // Each series' columns for the view as it stands, kept until it moves.
-    prepare() {
+    // Each series' columns for the view as it stands, kept until it moves;
+    // null when `deadline` (a performance.now() time) came first, with the
+    // series walked so far kept for the next call.
+    prepare(deadline = Infinity) {
       if (!this.data) return null;
       const plotWidth = this.plotWidth();
       const key = `${this.view.from} ${this.view.to} ${plotWidth}`;
       if (this.prepared && this.prepared.data === this.data && this.prepared.key === key) return this.prepared;
-      const walked = new Map();
-      const drawn = this.data.series.map((s) => ({series: s, ...this.columns(s, plotWidth, walked)}));
+      if (!this.preparing || this.preparing.data !== this.data || this.preparing.key !== key) {
+        this.preparing = {data: this.data, key, walked: new Map(), drawn: []};
+      }
+      const {series} = this.data, {walked, drawn} = this.preparing;
+      while (drawn.length < series.length) {
+        const s = series[drawn.length];
+        drawn.push({series: s, ...this.columns(s, plotWidth, walked)});
+        if (drawn.length < series.length && performance.now() > deadline) return null;
+      }
       this.prepared = {data: this.data, key, drawn};
+      this.preparing = null;
       return this.prepared;
     }
 
@@ -334,6 +358,24 @@ const TiletuneChart = (() => {
         context.fill();
       }
 
+      // A stretch at another speed that goes on beyond the view: how far.
+      const beyond = Math.max(0, ...(this.data.stretches || []).map((st) => st.to - Math.max(Math.floor(to), st.from - 1)));
+      if (beyond > 0 && words.chartBeyond) {
+        const text = words.chartBeyond(beyond);
+        context.font = `12px ${getComputedStyle(canvas).fontFamily}`;
+        const w = context.measureText(text).width + 12;
+        const x = Math.max(left + 2, left + plotWidth - w - 4), y = top + 14;
+        context.fillStyle = 'rgba(255,255,255,0.92)';
+        context.fillRect(x, y, w, 20);
+        context.strokeStyle = '#b3261e';
+        context.lineWidth = 1;
+        context.strokeRect(x + 0.5, y + 0.5, w - 1, 19);
+        context.fillStyle = '#b3261e';
+        context.textAlign = 'left';
+        context.textBaseline = 'middle';
+        context.fillText(text, x + 6, y + 10);
+      }
+
       if (this.hover >= from && this.hover <= to) {
         const x = Math.round(this.xOfFloor(this.hover + 0.5)) + 0.5;
         context.strokeStyle = '#1d2733';
@@ -347,76 +389,35 @@ const TiletuneChart = (() => {
 
     listen() {
       const canvas = this.canvas;
-      const local = (event) => {
-        const rect = canvas.getBoundingClientRect();
-        return {x: event.clientX - rect.left, y: event.clientY - rect.top};
-      };
       const floorOf = (x) => {
         const f = Math.floor(this.floorAtX(x));
         return this.data && f >= 0 && f <= this.data.lastFloor && x >= MARGIN.left ? f : -1;
       };
-      canvas.addEventListener('wheel', (event) => {
-        if (!this.data) return;
-        event.preventDefault();
-        this.zoomBy(Math.exp(-event.deltaY * 0.0015), local(event).x);
-      }, {passive: false});
-      canvas.addEventListener('pointerdown', (event) => {
-        if (!this.data || event.button !== 0) return;
-        canvas.setPointerCapture(event.pointerId);
-        const at = local(event);
-        this.pointers.set(event.pointerId, at);
-        if (this.pointers.size === 2) {
-          const [a, b] = [...this.pointers.values()];
-          this.gesture = {kind: 'pinch', mid: (a.x + b.x) / 2, distance: Math.max(1, Math.abs(a.x - b.x))};
-        } else if (this.pointers.size === 1) {
-          this.gesture = {kind: 'press', first: at, last: at};
-        }
-      });
-      canvas.addEventListener('pointermove', (event) => {
-        const at = local(event);
-        if (this.pointers.has(event.pointerId)) this.pointers.set(event.pointerId, at);
-        const gesture = this.gesture;
-        if (gesture && gesture.kind === 'pinch' && this.pointers.size === 2) {
-          const [a, b] = [...this.pointers.values()];
-          const mid = (a.x + b.x) / 2, distance = Math.max(1, Math.abs(a.x - b.x));
-          this.panBy(mid - gesture.mid);
-          this.zoomBy(distance / gesture.distance, mid);
-          Object.assign(gesture, {mid, distance});
-          return;
-        }
-        if (gesture && gesture.kind === 'press' && Math.abs(at.x - gesture.first.x) > 4) gesture.kind = 'pan';
-        if (gesture && gesture.kind === 'pan') {
-          this.panBy(at.x - gesture.last.x);
-          gesture.last = at;
-          return;
-        }
-        const floor = floorOf(at.x);
-        if (floor !== this.hover) {
-          this.hover = floor;
-          this.redraw();
-        }
-        this.events.onHover?.(floor, event.clientX, event.clientY);
-      });
-      const release = (event) => {
-        this.pointers.delete(event.pointerId);
-        const gesture = this.gesture;
-        if (gesture && gesture.kind === 'pinch') {
-          if (this.pointers.size === 0) this.gesture = null;
-          return;
-        }
-        this.gesture = null;
-        if (event.type === 'pointerup' && gesture && gesture.kind === 'press') {
-          const floor = floorOf(local(event).x);
+      TiletuneGestures.listen(canvas, {
+        drag: (at, last) => this.panBy(at.x - last.x),
+        tap: (at) => {
+          const floor = floorOf(at.x);
           if (floor >= 0) this.events.onPick?.(floor);
-        }
-      };
-      canvas.addEventListener('pointerup', release);
-      canvas.addEventListener('pointercancel', release);
-      canvas.addEventListener('pointerleave', () => {
-        if (this.gesture) return;
-        this.hover = -1;
-        this.redraw();
-        this.events.onHover?.(-1, 0, 0);
+        },
+        pinch: (mid, dx, dy, factor) => {
+          this.panBy(dx);
+          this.zoomBy(factor, mid.x);
+        },
+        zoom: (factor, at) => this.zoomBy(factor, at.x),
+        hover: (at, event) => {
+          const floor = floorOf(at.x);
+          if (floor !== this.hover) {
+            this.hover = floor;
+            this.redraw();
+          }
+          this.events.onHover?.(floor, event.clientX, event.clientY);
+        },
+        leave: () => {
+          this.hover = -1;
+          this.redraw();
+          this.events.onHover?.(-1, 0, 0);
+        },
+        wheelHint: () => this.events.onWheelHint?.(),
       });
       canvas.addEventListener('keydown', (event) => {
         const step = (this.view.to - this.view.from + 1) / 10;
@@ -438,5 +439,5 @@ const TiletuneChart = (() => {
     return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: digits, useGrouping: Math.abs(value) >= 10000});
   }
 
-  return {Chart, formatNumber};
+  return {Chart, formatNumber, lastAtOrBefore};
 })();

@@ -9,7 +9,7 @@
   const $ = (id) => document.getElementById(id);
   const PALETTE = ['#2a6fdb', '#e8710a', '#1e9e5a', '#b03aa8', '#c79100', '#0a97ad', '#d6455d', '#6b5bd6'];
   const QUESTIONS = ['start', 'end', 'bpm'];
-  const circleRows = () => [...document.querySelectorAll('#circles tbody tr')];
+  const circleRows = () => [...$('circles').tBodies[0].rows];
 
   let language = 'ko';
   let words = TiletuneStrings.ko;
@@ -19,7 +19,6 @@
   let openGeneration = 0;
   let lastRun = null;         // {timeline, pass, circles, figures, output, outputName} of the result shown
   let downloadUrl = null;     // {url, owner} of the download offered
-  let rowCounter = 0;
 
   tiletuneCore()().then((module) => { checks = module; refresh(); });
 
@@ -149,7 +148,7 @@
     pathView.setLayout(refused ? null : level.layout);
     $('goto').max = String(facts.tiles);
     $('goto').value = '';
-    for (const row of circleRows()) checkRow(row);
+    renderCircles(null);
     updateCircles();
   }
 
@@ -177,7 +176,17 @@
     } catch { /* the refusal stays in the words it had */ }
   }
 
-  // ---- circles ----
+  // ---- circles: a small model, drawn into the table ----
+
+  // Each circle as typed ({id, start, end, bpm} texts) and which of its
+  // floors the next click on the path sets; the table shows this list, and
+  // every change to it goes through changeCircles, so it can be undone.
+  let circles = [];
+  let selected = -1;
+  let circleIds = 0;
+  const history = {undo: [], redo: [], key: null, time: 0};
+  const UNDO_KEPT = 200;
+  const TYPING_MERGES_MS = 1500;
 
   function selectedPass() {
     return document.querySelector('input[name="pass"]:checked').value;
@@ -187,33 +196,179 @@
     return level ? level.facts.lastCircleFloor : 0;
   }
 
-  // Each answer is checked by the tool's own rules as it is typed, and an
-  // end before its start, which the tool would take and turn into a circle
-  // of no tiles, is refused here.
-  function checkField(row, question) {
-    const input = row.querySelector('.' + question);
-    const message = input.nextElementSibling;
-    const text = input.value.trim();
-    let refusal = '';
-    if (text !== '' && checks && level) refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
-    if (refusal === '' && question === 'end' && text !== '') {
-      const start = wholeNumber(row.querySelector('.start').value);
-      const end = wholeNumber(text);
-      if (start !== null && end !== null && end < start) refusal = words.endBelowStart;
+  const circleState = () => ({circles: circles.map((c) => ({...c})), selected});
+
+  // Applies `change` to the circles as one step to undo, or as part of the
+  // step before when `key` names the same drag, or the same field typed in
+  // without a pause.
+  function changeCircles(change, key = null) {
+    const now = performance.now();
+    const merges = key !== null && key === history.key &&
+                   (key.startsWith('drag') || now - history.time < TYPING_MERGES_MS);
+    if (!merges) {
+      history.undo.push(circleState());
+      if (history.undo.length > UNDO_KEPT) history.undo.shift();
+      history.redo = [];
     }
-    message.textContent = refusal;
+    history.key = key;
+    history.time = now;
+    change();
+    renderCircles(key && key.startsWith('type') ? key : null);
+    answersChanged();
+  }
+
+  function undoCircles(back) {
+    const from = back ? history.undo : history.redo, to = back ? history.redo : history.undo;
+    if (!from.length) return;
+    to.push(circleState());
+    ({circles, selected} = from.pop());
+    history.key = null;
+    if (circles.length && selectedPass() !== '2') document.querySelector('input[name="pass"][value="2"]').checked = true;
+    renderCircles(null);
+    answersChanged();
+    announce(back ? words.undone : words.redone);
+  }
+
+  function newCircle() {
+    return {id: ++circleIds, start: '', end: '', bpm: '', nextPick: 'start'};
+  }
+
+  // The table, made to match the list: a row a circle, by its id, so a row
+  // being typed in stays that row.
+  const rowsById = new Map();
+
+  function renderCircles(typing) {
+    const body = $('circles').tBodies[0];
+    const kept = new Set(circles.map((c) => c.id));
+    for (const [id, row] of rowsById) {
+      if (!kept.has(id)) {
+        row.remove();
+        rowsById.delete(id);
+      }
+    }
+    circles.forEach((circle, index) => {
+      let row = rowsById.get(circle.id);
+      if (!row) rowsById.set(circle.id, row = makeRow(circle.id));
+      if (body.children[index] !== row) body.insertBefore(row, body.children[index] || null);
+      for (const q of QUESTIONS) {
+        const input = row.querySelector('.' + q);
+        if (input.value !== circle[q]) input.value = circle[q];
+        judgeField(index, q, `type-${circle.id}-${q}` !== typing);
+      }
+      row.classList.toggle('selected', index === selected);
+      row.querySelector('input[type="radio"]').checked = index === selected;
+    });
+    renumber();
+    $('undo').disabled = history.undo.length === 0;
+    $('redo').disabled = history.redo.length === 0;
+  }
+
+  function makeRow(id) {
+    const row = $('circle-row').content.firstElementChild.cloneNode(true);
+    row.dataset.id = String(id);
+    const index = () => circles.findIndex((c) => c.id === id);
+    for (const q of QUESTIONS) {
+      const input = row.querySelector('.' + q);
+      input.id = `circle-${id}-${q}`;
+      input.previousElementSibling.htmlFor = input.id;
+      input.nextElementSibling.id = `circle-${id}-${q}-message`;
+      input.setAttribute('aria-describedby', input.nextElementSibling.id);
+      input.addEventListener('input', () => {
+        const i = index();
+        if (i < 0) return;
+        changeCircles(() => { circles[i][q] = input.value; }, `type-${id}-${q}`);
+        // A floor typed is a floor to see.
+        if (q !== 'bpm') {
+          const floor = wholeNumber(input.value);
+          if (floor !== null) pathView.goTo(floor);
+        }
+      });
+      // A field is judged when it is left, or after a pause in typing.
+      input.addEventListener('change', () => judgeField(index(), q, true));
+    }
+    row.querySelector('input[type="radio"]').addEventListener('change', () => selectCircle(index()));
+    row.addEventListener('focusin', () => selectCircle(index()));
+    row.querySelector('.remove').addEventListener('click', () => {
+      const i = index();
+      if (i < 0) return;
+      changeCircles(() => {
+        circles.splice(i, 1);
+        if (selected >= circles.length || selected === i) selected = circles.length - 1;
+      });
+    });
+    return row;
+  }
+
+  function selectCircle(index) {
+    if (index < 0 || index === selected) return;
+    selected = index;
+    circleRows().forEach((row, i) => {
+      row.classList.toggle('selected', i === index);
+      row.querySelector('input[type="radio"]').checked = i === index;
+    });
+    showNextPick();
+    pathView.redraw();
+  }
+
+  function addCircle() {
+    changeCircles(() => {
+      circles.push(newCircle());
+      selected = circles.length - 1;
+    });
+    return circleRows()[selected];
+  }
+
+  // Why the field is refused, by the tool's own check of that answer, and
+  // one more rule: an end before its start, which the tool would take and
+  // turn into a circle of no tiles. "" when it is right or empty.
+  function refusalOf(index, question) {
+    const circle = circles[index];
+    const text = circle[question].trim();
+    if (text === '' || !checks || !level) return '';
+    const refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
+    // A number written with an exponent is no answer to the tool; the page
+    // says how to write it so that it is.
+    if (refusal !== '' && /^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) {
+      const value = Number(text);
+      const digits = Number.isFinite(value) && Math.abs(value) < 1e21
+        ? value.toLocaleString('en', {useGrouping: false, maximumFractionDigits: 20}) : null;
+      return `${refusal} ${digits ? words.writeDigits(digits) : words.writeDigitsTooLarge}`;
+    }
+    if (refusal !== '' || question !== 'end') return refusal;
+    const start = wholeNumber(circle.start), end = wholeNumber(text);
+    return start !== null && end !== null && end < start ? words.endBelowStart : '';
+  }
+
+  const circleReady = (index) => QUESTIONS.every((q) => circles[index][q].trim() !== '' && refusalOf(index, q) === '');
+
+  // Shows a field's refusal: at once when `now` (the field was left, or
+  // changed by anything but typing) or when it clears or changes a mark
+  // already shown; otherwise after a pause, so a number is not marked
+  // wrong halfway through being typed.
+  const judgeTimers = new Map();
+  const JUDGE_PAUSE_MS = 900;
+
+  function judgeField(index, question, now) {
+    if (index < 0 || index >= circles.length) return;
+    const {id} = circles[index];
+    const input = $(`circle-${id}-${question}`);
+    if (!input) return;
+    const refusal = refusalOf(index, question);
+    const key = `${id}-${question}`;
+    clearTimeout(judgeTimers.get(key));
+    if (!now && refusal !== '' && input.getAttribute('aria-invalid') !== 'true') {
+      judgeTimers.set(key, setTimeout(() => judgeField(circles.findIndex((c) => c.id === id), question, true),
+                                      JUDGE_PAUSE_MS));
+      return;
+    }
+    input.nextElementSibling.textContent = refusal;
     input.classList.toggle('invalid', refusal !== '');
     input.setAttribute('aria-invalid', String(refusal !== ''));
-    return text !== '' && refusal === '';
   }
 
   function wholeNumber(text) {
     const trimmed = text.trim();
     return /^[+-]?\d+$/.test(trimmed) ? Number(trimmed) : null;
-  }
-
-  function checkRow(row) {
-    return QUESTIONS.map((q) => checkField(row, q)).every(Boolean);
   }
 
   function colourOf(number) {
@@ -237,61 +392,15 @@
       remove.setAttribute('aria-label', words.removeCircle(n));
       remove.title = words.removeCircle(n);
     });
-    $('circle-count').textContent = circleRows().length;
-  }
-
-  function selectedRow() {
-    return circleRows().find((row) => row.querySelector('input[type="radio"]').checked) || null;
-  }
-
-  function selectRow(row) {
-    row.querySelector('input[type="radio"]').checked = true;
-    for (const other of circleRows()) other.classList.toggle('selected', other === row);
-  }
-
-  function addCircle() {
-    const row = $('circle-row').content.firstElementChild.cloneNode(true);
-    const id = ++rowCounter;
-    for (const q of QUESTIONS) {
-      const input = row.querySelector('.' + q);
-      input.id = `circle-${id}-${q}`;
-      input.previousElementSibling.htmlFor = input.id;
-      input.nextElementSibling.id = `circle-${id}-${q}-message`;
-      input.setAttribute('aria-describedby', input.nextElementSibling.id);
-    }
-    row.dataset.nextPick = 'start';
-    row.addEventListener('input', (event) => {
-      if (event.target.type === 'radio') return;
-      checkRow(row);
-      answersChanged();
-      // A floor typed is a floor to see.
-      if (event.target.matches('.start, .end')) {
-        const floor = wholeNumber(event.target.value);
-        if (floor !== null) pathView.goTo(floor);
-      }
-    });
-    row.querySelector('input[type="radio"]').addEventListener('change', () => selectRow(row));
-    row.addEventListener('focusin', () => selectRow(row));
-    row.querySelector('.remove').addEventListener('click', () => {
-      const wasSelected = row.querySelector('input[type="radio"]').checked;
-      row.remove();
-      renumber();
-      if (wasSelected && circleRows().length) selectRow(circleRows().at(-1));
-      answersChanged();
-    });
-    $('circles').tBodies[0].append(row);
-    renumber();
-    selectRow(row);
-    answersChanged();
-    return row;
+    $('circle-count').textContent = circles.length;
   }
 
   // The circles as the path and the chart show them: typed floors that
   // read as whole numbers, in their colours.
   function circlesShown() {
-    return circleRows().map((row, index) => {
-      const from = wholeNumber(row.querySelector('.start').value);
-      const to = wholeNumber(row.querySelector('.end').value);
+    return circles.map((circle, index) => {
+      const from = wholeNumber(circle.start);
+      const to = wholeNumber(circle.end);
       const valid = from !== null && to !== null;
       return {from: valid ? from : 1, to: valid ? to : 0, colour: colourOf(index + 1)};
     });
@@ -309,21 +418,21 @@
       shown.hidden = true;
       return;
     }
-    const row = selectedRow();
-    const number = row ? Number(row.dataset.number) : circleRows().length + 1;
-    shown.textContent = row && row.dataset.nextPick === 'end' ? words.nextPickEnd(number) : words.nextPickStart(number);
+    const circle = circles[selected];
+    const number = circle ? selected + 1 : circles.length + 1;
+    shown.textContent = circle && circle.nextPick === 'end' ? words.nextPickEnd(number) : words.nextPickStart(number);
     shown.hidden = false;
   }
 
-  // A circle's end dragged on the path to another tile.
-  function moveEnd(index, end, floor) {
-    const row = circleRows()[index];
-    if (!row) return;
-    selectRow(row);
-    row.querySelector(end === 'from' ? '.start' : '.end').value = String(floor);
-    row.dataset.nextPick = 'start';
-    checkRow(row);
-    answersChanged();
+  // A circle's end dragged on the path to another tile: one step to undo
+  // for the whole drag.
+  function moveEnd(index, end, floor, gesture) {
+    if (!circles[index]) return;
+    changeCircles(() => {
+      selected = index;
+      circles[index][end === 'from' ? 'start' : 'end'] = String(floor);
+      circles[index].nextPick = 'start';
+    }, `drag-${gesture}`);
   }
 
   // Tiles that lie on one another (a midspin tile on the tile before it):
@@ -356,41 +465,44 @@
   // A tile picked on the path: the start of the selected circle, then its
   // end (the two in order, whichever was picked first).
   function pickFloor(floor) {
-    const row = rowForPick();
-    const start = row.querySelector('.start'), end = row.querySelector('.end');
-    if (row.dataset.nextPick === 'start') {
-      start.value = String(floor);
-      end.value = '';
-      row.dataset.nextPick = 'end';
-    } else {
-      const first = Number(start.value.trim());
-      if (Number.isInteger(first) && floor < first) {
-        start.value = String(floor);
-        end.value = String(first);
+    changeCircles(() => {
+      const circle = circleForPick();
+      if (circle.nextPick === 'start') {
+        circle.start = String(floor);
+        circle.end = '';
+        circle.nextPick = 'end';
       } else {
-        end.value = String(floor);
+        const first = wholeNumber(circle.start);
+        if (first !== null && floor < first) {
+          circle.start = String(floor);
+          circle.end = String(first);
+        } else {
+          circle.end = String(floor);
+        }
+        circle.nextPick = 'start';
       }
-      row.dataset.nextPick = 'start';
-    }
-    checkRow(row);
-    answersChanged();
+    });
   }
 
-  function pickRange(from, to) {
-    const row = rowForPick();
-    row.querySelector('.start').value = String(from);
-    row.querySelector('.end').value = String(to);
-    row.dataset.nextPick = 'start';
-    checkRow(row);
-    answersChanged();
+  // A drag over tiles in the picking mode: one step to undo for the drag.
+  function pickRange(from, to, gesture) {
+    changeCircles(() => {
+      const circle = circleForPick();
+      circle.start = String(from);
+      circle.end = String(to);
+      circle.nextPick = 'start';
+    }, `drag-${gesture}`);
   }
 
-  function rowForPick() {
-    if (selectedPass() !== '2') {
-      document.querySelector('input[name="pass"][value="2"]').checked = true;
-      passChanged();
+  // Inside a change: the selected circle, or a new one; a tile picked
+  // means the speed pass.
+  function circleForPick() {
+    if (selectedPass() !== '2') document.querySelector('input[name="pass"][value="2"]').checked = true;
+    if (!circles[selected]) {
+      circles.push(newCircle());
+      selected = circles.length - 1;
     }
-    return selectedRow() || addCircle();
+    return circles[selected];
   }
 
   // ---- state of the buttons ----
@@ -411,25 +523,23 @@
       ready = false;
       note = words.levelRefused;
     }
-    const rows = circleRows();
     let countRefusal = level && checks && speed
-      ? checks.checkAnswer('count', String(rows.length), lastCircleFloor(), language) : '';
+      ? checks.checkAnswer('count', String(circles.length), lastCircleFloor(), language) : '';
     // The speed pass without a circle would only copy the level.
-    if (countRefusal === '' && level && speed && rows.length === 0) countRefusal = words.noCircle;
+    if (countRefusal === '' && level && speed && circles.length === 0) countRefusal = words.noCircle;
     $('count-message').textContent = countRefusal;
     $('circles').setAttribute('aria-invalid', String(countRefusal !== ''));
     if (ready && speed) {
-      const valid = rows.map(checkRow);
-      const first = valid.indexOf(false);
+      const first = circles.findIndex((c, i) => !circleReady(i));
       if (countRefusal !== '') {
         ready = false;
         note = countRefusal;
       } else if (first >= 0) {
         ready = false;
-        const row = rows[first];
-        const field = QUESTIONS.map((q) => row.querySelector('.' + q)).find((input) => input.getAttribute('aria-invalid') === 'true' || input.value.trim() === '');
-        const refusal = field.nextElementSibling.textContent;
-        note = refusal ? words.runBlockedCircle(first + 1, refusal) : field.previousElementSibling.textContent;
+        const question = QUESTIONS.find((q) => circles[first][q].trim() === '' || refusalOf(first, q) !== '');
+        const refusal = refusalOf(first, question);
+        const label = $(`circle-${circles[first].id}-${question}`).previousElementSibling.textContent;
+        note = refusal ? words.runBlockedCircle(first + 1, refusal) : label;
       }
     }
     $('run').disabled = !ready;
@@ -444,10 +554,9 @@
   // The answers in the order the tool asks for them, one per line.
   function answers() {
     if (selectedPass() === '1') return '1\n';
-    const rows = circleRows();
-    let text = `2\n${rows.length}\n`;
-    for (const row of rows) {
-      for (const q of QUESTIONS) text += row.querySelector('.' + q).value.trim() + '\n';
+    let text = `2\n${circles.length}\n`;
+    for (const circle of circles) {
+      for (const q of QUESTIONS) text += circle[q].trim() + '\n';
     }
     return text;
   }
@@ -529,7 +638,8 @@
     renderPreview();
     changeTable.show(result.changes, words);
     $('save-csv').disabled = result.changes.count === 0;
-    announce(result.status === 0 ? words.announcePreview(result.changes.count) : words.announceRefused);
+    bringIntoView('preview-section', 'preview-heading',
+                  result.status === 0 ? words.announcePreview(result.changes.count) : words.announceRefused);
   }
 
   function renderPreview() {
@@ -562,8 +672,16 @@
     if (figures.noStartBpm) warn(words.noStartBpm);
     if (figures.midspin) {
       line(words.resultMidspin(number(figures.midspinTiles), number(figures.movedEvents), number(figures.insertedPairs)));
+      if (figures.keptSpeed) {
+        line(words.keptSpeed(number(figures.keptSpeedEvents), number(figures.leftOutSpeedUps),
+                             number(figures.usualChangedFloors)), 'note');
+      }
       const after = figures.midspinAftermath;
-      if (after) warn(words.midspinAftermath(after.floor, bpm(after.before), bpm(after.after), number(after.floors)));
+      if (after) {
+        const told = [after.floor, bpm(after.before), bpm(after.after), number(after.floors)];
+        warn(after.spread === 'ratio' ? words.midspinAftermathRatio(...told, after.ratio)
+          : after.spread === 'varied' ? words.midspinAftermathVaried(...told) : words.midspinAftermath(...told));
+      }
       return lines;
     }
     const list = document.createElement('ul');
@@ -586,8 +704,16 @@
     if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
     if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
     if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
+    // Circles that share tiles: the later one's events stand there.
+    for (const o of figures.overlaps) warn(words.overlap(o.earlier, o.later, o.first, o.last));
+    if (figures.overlapCount > figures.overlaps.length) {
+      warn(words.moreOverlaps(number(figures.overlapCount - figures.overlaps.length)));
+    }
+    // Each line names one BPM pair only where every tile it counts has it.
     for (const a of figures.aftermaths) {
-      warn(words.aftermath(a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)));
+      const told = [a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)];
+      warn(a.spread === 'ratio' ? words.aftermathRatio(...told, a.ratio)
+        : a.spread === 'varied' ? words.aftermathVaried(...told) : words.aftermath(...told));
     }
     if (figures.aftermaths.length && !figures.restored) line(words.restoreHint, 'hint');
     return lines;
@@ -605,16 +731,12 @@
     // A failed run wrote nothing worth having: no download is offered.
     if (failed) {
       $('result-view').replaceChildren();
-      announce(words.announceRefused);
+      bringIntoView('result-section', 'result-heading', words.announceRefused);
       return;
     }
     lastRun = {timeline: result.timeline, pass, circles, figures: result.figures, output: result.output,
                outputName: result.outputName};
     renderResult();
-    if (pass === '2') {
-      $('chart').hidden = false;
-      chart.setData(chartData());
-    }
     downloadUrl = nameDownload(result);
     const link = $('download');
     link.href = downloadUrl.url;
@@ -623,7 +745,27 @@
     link.hidden = false;
     $('chain').hidden = pass !== '1';
     $('save-timeline').hidden = !result.timeline;
-    announce(words.announceDone);
+    if (result.timeline) {
+      $('chart').hidden = false;
+      $('chart-circles').hidden = !circles.length;
+      chart.setData(chartData());
+      drawChart();
+    }
+    bringIntoView('result-section', 'result-heading', words.announceDone);
+  }
+
+  // A result or a preview just made: its heading at the top of the
+  // window, on a phone too, with the keyboard's focus on it and its news
+  // told to a screen reader.
+  // It waits for the frame the section is first laid out in, so laying out
+  // a large page and scrolling to it are not one long task.
+  function bringIntoView(section, heading, news) {
+    announce(`${$(heading).textContent}: ${news}`);
+    requestAnimationFrame(() => setTimeout(() => {
+      if ($(section).hidden) return;
+      $(heading).focus({preventScroll: true});
+      $(section).scrollIntoView({block: 'start'});
+    }));
   }
 
   function renderResult() {
@@ -633,8 +775,9 @@
 
   // The chart's series: the level's own BPM in grey, the BPM after the
   // pass over it, in each circle's colour on the circle's floors; the
-  // floors where the level after a circle runs at another speed marked.
-  const BEFORE_COLOUR = '#b4bbc3', AFTER_COLOUR = '#1d2733';
+  // floors where the level after a circle (or beyond the midspin tiles)
+  // runs at another speed marked, and the stretches they begin.
+  const BEFORE_COLOUR = '#b4bbc3', AFTER_COLOUR = '#1d2733', MARK_COLOUR = '#b3261e';
 
   function chartData() {
     const {timeline, circles, figures} = lastRun;
@@ -644,16 +787,19 @@
       ...circles.map((circle) => ({floors: timeline.floor, bpms: timeline.after, colour: circle.colour, width: 3,
                                    from: circle.from, to: circle.to})),
     ];
-    const marks = figures.aftermaths.map((a) => a.floor);
-    return {lastFloor: level.facts.tiles, series, circles, marks, words: chartWords()};
+    const changed = figures.midspin ? (figures.midspinAftermath ? [figures.midspinAftermath] : []) : figures.aftermaths;
+    const stretches = changed.map((a) => ({from: a.floor, to: a.floor + a.floors - 1}));
+    return {lastFloor: level.facts.tiles, series, circles, marks: stretches.map((st) => st.from), stretches,
+            words: chartWords()};
   }
 
   function chartWords() {
     return {...words, locale: language};
   }
 
+  // The chart in the page's words, with its legend.
   function drawChart() {
-    if (!lastRun || lastRun.pass !== '2') return;
+    if (!lastRun || !lastRun.timeline) return;
     chart.data.words = chartWords();
     chart.redraw();
     const item = (colour, text, className) => {
@@ -666,7 +812,7 @@
     };
     const items = [item(BEFORE_COLOUR, words.chartBefore), item(AFTER_COLOUR, words.chartAfter),
                    ...lastRun.circles.map((c, i) => item(c.colour, words.chartCircle(i + 1)))];
-    if (lastRun.figures.aftermaths.length) items.push(item('#b3261e', words.chartChanged, 'mark'));
+    if (chart.data.marks.length) items.push(item(MARK_COLOUR, words.chartChanged, 'mark'));
     $('chart-legend').replaceChildren(...items);
   }
 
@@ -674,16 +820,7 @@
   function chartValue(floor) {
     const timeline = lastRun && lastRun.timeline;
     if (!timeline) return null;
-    let low = 0, high = timeline.floor.length - 1, at = -1;
-    while (low <= high) {
-      const middle = (low + high) >> 1;
-      if (timeline.floor[middle] <= floor) {
-        at = middle;
-        low = middle + 1;
-      } else {
-        high = middle - 1;
-      }
-    }
+    const at = TiletuneChart.lastAtOrBefore(timeline.floor, floor);
     return at < 0 ? null : {before: timeline.before[at], after: timeline.after[at]};
   }
 
@@ -727,6 +864,7 @@
     try { localStorage.setItem('tiletune-language', next); } catch { /* a folder may forbid storage */ }
     renumber();
     showRange();
+    showNextPick();
     if (level) $('level-name').textContent = `${level.name} · ${level.facts.bytes.toLocaleString(language)} ${words.bytes}`;
     if (shownProgress) showProgress(shownProgress);
     if (previewChanges && !$('preview-section').hidden) {
@@ -747,7 +885,9 @@
     onRange: pickRange,
     onChoose: chooseFloor,
     onMoveEnd: moveEnd,
-    selectedCircle: () => circleRows().indexOf(selectedRow()),
+    selectedCircle: () => selected,
+    picking: () => $('pick-drag').getAttribute('aria-pressed') === 'true',
+    onWheelHint: () => TiletuneGestures.flashHint($('path-wheel-hint')),
     onHover: (floors, x, y) => {
       if (!floors.length) {
         tip.hidden = true;
@@ -783,6 +923,7 @@
       chartTip.hidden = false;
     },
     onPick: (floor) => showFloor(floor),
+    onWheelHint: () => TiletuneGestures.flashHint($('chart-wheel-hint')),
   });
 
   // A floor named elsewhere (a preview row, a chart point) shown on the path.
@@ -830,6 +971,13 @@
       $('goto').select();
     } else if (event.key === 'Escape') {
       $('floor-choice').hidden = true;
+    } else if ((event.ctrlKey || event.metaKey) && !event.altKey && event.target !== $('goto') &&
+               (event.key.toLowerCase() === 'z' || event.key.toLowerCase() === 'y')) {
+      // The circles' own undo, in their fields too: what was typed there is
+      // a change to the circles like any other.
+      if (selectedPass() !== '2' && !history.undo.length && !history.redo.length) return;
+      event.preventDefault();
+      undoCircles(event.key.toLowerCase() === 'z' && !event.shiftKey);
     }
   });
   // The menu of stacked tiles goes with a press anywhere else.
@@ -841,6 +989,9 @@
 
   $('file').addEventListener('change', (event) => {
     const file = event.target.files[0];
+    // Emptied at once, so that the same file chosen again (changed on
+    // disk, or after a cancelled load) is a change and is read again.
+    event.target.value = '';
     if (file) openLevel(file, file.name);
   });
   const drop = $('drop');
@@ -855,6 +1006,8 @@
   for (const radio of document.querySelectorAll('input[name="pass"]')) radio.addEventListener('change', passChanged);
   $('restore-bpm').addEventListener('change', answersChanged);
   $('add-circle').addEventListener('click', () => addCircle().querySelector('.start').focus());
+  $('undo').addEventListener('click', () => undoCircles(true));
+  $('redo').addEventListener('click', () => undoCircles(false));
   $('preview').addEventListener('click', () => runTool(true));
   $('run').addEventListener('click', () => runTool(false));
   $('cancel').addEventListener('click', () => {
@@ -877,6 +1030,14 @@
   $('zoom-in').addEventListener('click', () => pathView.zoomBy(1.6));
   $('zoom-out').addEventListener('click', () => pathView.zoomBy(1 / 1.6));
   $('zoom-fit').addEventListener('click', () => pathView.fit());
+  $('pick-drag').addEventListener('click', () => {
+    const on = $('pick-drag').getAttribute('aria-pressed') !== 'true';
+    $('pick-drag').setAttribute('aria-pressed', String(on));
+    if (on && selectedPass() !== '2') {
+      document.querySelector('input[name="pass"][value="2"]').checked = true;
+      passChanged();
+    }
+  });
   for (const button of document.querySelectorAll('[data-language]')) {
     button.addEventListener('click', () => applyLanguage(button.dataset.language));
   }

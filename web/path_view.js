@@ -2,17 +2,24 @@
 // The path drawn on a canvas: every tile where the path lays it, midspin
 // tiles marked, the circles in their colours over it with their ends as
 // handles, floor numbers at intervals and under the pointer. It zooms and
-// pans (wheel, buttons, keys, one finger or two), goes to a floor, and a
-// click or a drag over tiles picks floors; a drag from a circle's end
-// moves that end.
+// pans (Ctrl and the wheel, buttons, keys, the mouse, two fingers), goes to
+// a floor, and a click on a tile picks it; a drag from a circle's end moves
+// that end, and a drag over tiles picks a range only in the picking mode
+// (otherwise it pans, so moving the view never rewrites a circle).
 //
-// The level of detail follows the zoom: while few enough tiles are in view
-// they are drawn as a line with tiles and numbers; beyond that every tile
-// is one pixel of an image, which takes one pass over the tiles however
-// many there are, so a million tiles still move smoothly.
+// The level of detail follows the zoom: while few tiles are in view and
+// far enough apart they are drawn as tiles with numbers; more of them, as
+// a line; and once tiles are a few pixels apart or too many are in view,
+// every tile is a dot of one image, one pass over the tiles however many
+// there are. While the view moves, the last full drawing is moved and
+// scaled as a bitmap, and drawn anew only when it has moved far or the
+// gesture ends, so a drag costs a copy a frame on any level.
 const TiletunePathView = (() => {
-  const MOST_DRAWN = 40000;      // tiles in view drawn one by one, at most
+  const MOST_AS_LINE = 8000;     // tiles in view drawn as a line, at most
+  const MOST_AS_TILES = 4000;    // tiles in view drawn as tiles, at most
+  const LINE_FROM = 2.5;         // pixels a tile apart, to draw the path as a line
   const TILE_DRAWN_FROM = 7;     // pixels a tile apart, to draw it as a tile
+  const SETTLE_MS = 160;         // after the last wheel step, the full drawing
   const NUMBERS_APART = 56;      // pixels between floor numbers along the path
   const HIT_PIXELS = 10;
   const READABLE_SCALE = 22;     // pixels a tile apart when going to a floor
@@ -21,7 +28,10 @@ const TiletunePathView = (() => {
     // `canvas` is the view; `events` has onPick(floor), onRange(from, to),
     // onHover(floors, x, y) (floors empty when over none), onChoose(floors,
     // x, y) (a click on tiles lying on one another), onMoveEnd(circle,
-    // 'from' or 'to', floor) and onFocus(floor), each optional.
+    // 'from' or 'to', floor, gesture), onRange(from, to, gesture) (gesture:
+    // one number for every change of one drag), selectedCircle(),
+    // picking() (a drag over tiles picks them) and onWheelHint(), each
+    // optional.
     constructor(canvas, events) {
       this.canvas = canvas;
       this.events = events;
@@ -29,12 +39,14 @@ const TiletunePathView = (() => {
       this.circles = [];      // [{from, to, colour}], in the table's order
       this.lit = -1;          // a floor shown from elsewhere (a row, a chart point)
       this.focus = -1;        // the floor last gone to or picked: zooms centre on it
-      this.pointers = new Map();
       this.scale = 1;         // pixels per tile length
       this.centre = {x: 0, y: 0};
       this.hover = -1;
       this.pending = false;
       this.gesture = null;
+      this.gestures = 0;      // drags so far, to tell one from the next
+      this.snapshot = null;   // {bitmap, centre, scale}: the view while it moves
+      this.settle = 0;
       this.moved = false;     // zoomed or panned since the last fit
       this.laidOut = null;    // {width, height} until the next resize
       this.listen();
@@ -102,16 +114,31 @@ const TiletunePathView = (() => {
       this.redraw();
     }
 
-    // Brings the floor's tile to the middle of the view, close enough to
-    // tell it from its neighbours, and keeps it as the focus.
+    // Brings the floor's tile to the middle of the part of the view that is
+    // on screen, close enough to tell it from its neighbours, and keeps it
+    // as the focus.
     goTo(floor) {
       if (!this.layout || floor < 0 || floor >= this.floors) return false;
       this.moved = true;
       this.focus = floor;
-      this.centre = {x: this.layout.x[floor], y: this.layout.y[floor]};
       if (this.scale < READABLE_SCALE) this.scale = READABLE_SCALE;
+      const {width, height} = this.size();
+      const middle = this.visibleMiddle();
+      this.centre = {x: this.layout.x[floor] - (middle.x - width / 2) / this.scale,
+                     y: this.layout.y[floor] + (middle.y - height / 2) / this.scale};
       this.redraw();
       return true;
+    }
+
+    // The middle of the canvas's part inside the window, in its pixels; its
+    // own middle when too little of it shows to aim at.
+    visibleMiddle() {
+      const {width, height} = this.size();
+      const rect = this.canvas.getBoundingClientRect();
+      const top = Math.max(0, -rect.top), bottom = Math.min(height, window.innerHeight - rect.top);
+      const left = Math.max(0, -rect.left), right = Math.min(width, window.innerWidth - rect.left);
+      if (bottom - top < 80 || right - left < 80) return {x: width / 2, y: height / 2};
+      return {x: (left + right) / 2, y: (top + bottom) / 2};
     }
 
     // Rings a floor picked out elsewhere (-1: none).
@@ -187,14 +214,63 @@ const TiletunePathView = (() => {
       });
     }
 
+    // The view starts moving under a gesture: from now on frames move the
+    // last full drawing, until settled() or a move too far for it.
+    moving() {
+      if (this.snapshot || !this.layout || !this.canvas.width) return;
+      const bitmap = document.createElement('canvas');
+      bitmap.width = this.canvas.width;
+      bitmap.height = this.canvas.height;
+      bitmap.getContext('2d').drawImage(this.canvas, 0, 0);
+      this.snapshot = {bitmap, centre: {...this.centre}, scale: this.scale};
+    }
+
+    settled() {
+      clearTimeout(this.settle);
+      if (!this.snapshot) return;
+      this.snapshot = null;
+      this.redraw();
+    }
+
+    // The full drawing moved and scaled to the view as it stands; false
+    // when it no longer covers enough of the view to stand in for it.
+    drawSnapshot(context, ratio) {
+      const {bitmap, centre, scale} = this.snapshot;
+      const {width, height} = this.size();
+      const k = this.scale / scale;
+      const dx = width / 2 * (1 - k) + (centre.x - this.centre.x) * this.scale;
+      const dy = height / 2 * (1 - k) - (centre.y - this.centre.y) * this.scale;
+      if (k < 0.6 || k > 1.7 || Math.abs(dx + width * (k - 1) / 2) > width / 3 ||
+          Math.abs(dy + height * (k - 1) / 2) > height / 3) return false;
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      // Scaled without smoothing: it stands in for a frame or two, and a
+      // smoothed scale of a large canvas costs more than the frame has.
+      context.imageSmoothingEnabled = false;
+      context.drawImage(bitmap, dx, dy, width * k, height * k);
+      context.imageSmoothingEnabled = true;
+      return true;
+    }
+
     draw() {
       const context = this.canvas.getContext('2d');
       const ratio = this.canvas.width / this.size().width;
       context.setTransform(1, 0, 0, 1, 0, 0);
       context.clearRect(0, 0, this.canvas.width, this.canvas.height);
       if (!this.layout) return;
+      if (this.snapshot) {
+        if (this.drawSnapshot(context, ratio)) return;
+        // Moved too far: a full drawing, and the gesture goes on from it.
+        this.snapshot = null;
+        this.drawFull(context, ratio);
+        this.moving();
+        return;
+      }
+      this.drawFull(context, ratio);
+    }
+
+    drawFull(context, ratio) {
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const visible = this.visibleFloors();
+      const visible = this.scale >= LINE_FROM ? this.visibleFloors() : null;
       if (visible) this.drawTiles(context, visible);
       else this.drawPixels(context, ratio);
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
@@ -245,7 +321,7 @@ const TiletunePathView = (() => {
     }
 
     // The floors in view (with a margin), or null when there are too many
-    // to draw one by one.
+    // to draw as a line.
     visibleFloors() {
       const {width, height} = this.size();
       const margin = this.scale + 24;
@@ -254,7 +330,7 @@ const TiletunePathView = (() => {
       const found = [];
       for (let i = 0; i < x.length; ++i) {
         if (x[i] >= low.x && x[i] <= high.x && y[i] >= low.y && y[i] <= high.y) {
-          if (found.length === MOST_DRAWN) return null;
+          if (found.length === MOST_AS_LINE) return null;
           found.push(i);
         }
       }
@@ -285,7 +361,7 @@ const TiletunePathView = (() => {
     drawTiles(context, visible) {
       const {x, y, midspin} = this.layout;
       const tile = Math.min(this.scale * 0.7, 26);
-      const asTiles = this.scale >= TILE_DRAWN_FROM;
+      const asTiles = this.scale >= TILE_DRAWN_FROM && visible.length <= MOST_AS_TILES;
       context.lineCap = 'round';
       context.lineJoin = 'round';
       // The path.
@@ -322,7 +398,7 @@ const TiletunePathView = (() => {
         context.arc(p.x, p.y, Math.max(3.5, tile / 2), 0, 2 * Math.PI);
         context.stroke();
       }
-      this.drawNumbers(context, visible);
+      if (asTiles) this.drawNumbers(context, visible);
       if (this.hover >= 0 && this.hover < this.floors) {
         const p = this.toScreen(x[this.hover], y[this.hover]);
         context.strokeStyle = '#111';
@@ -333,8 +409,10 @@ const TiletunePathView = (() => {
       }
     }
 
+    // Every step-th floor's number, with step 1, 2 or 5 times a power of
+    // ten, except where it would cover another: where tiles lie on one
+    // another or crowd, the lower floor keeps its number.
     drawNumbers(context, visible) {
-      // Every step-th floor, with step 1, 2 or 5 times a power of ten.
       const wanted = Math.max(1, NUMBERS_APART / this.scale);
       const power = 10 ** Math.floor(Math.log10(wanted));
       const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= wanted);
@@ -345,11 +423,15 @@ const TiletunePathView = (() => {
       context.strokeStyle = 'rgba(255,255,255,0.9)';
       context.fillStyle = '#1d2733';
       const offset = Math.min(this.scale * 0.35, 12) + 2;
+      const placed = new Labels();
       for (const i of visible) {
         if (i % step !== 0) continue;
         const p = this.toScreen(this.layout.x[i], this.layout.y[i]);
-        context.strokeText(String(i), p.x + offset, p.y - offset);
-        context.fillText(String(i), p.x + offset, p.y - offset);
+        const text = String(i);
+        const box = {x: p.x + offset - 2, y: p.y - offset - 13, w: text.length * 6.5 + 4, h: 14};
+        if (!placed.add(box)) continue;
+        context.strokeText(text, p.x + offset, p.y - offset);
+        context.fillText(text, p.x + offset, p.y - offset);
       }
     }
 
@@ -358,8 +440,12 @@ const TiletunePathView = (() => {
     // being chosen.
     drawPixels(context, ratio) {
       const width = this.canvas.width, height = this.canvas.height;
-      const image = context.createImageData(width, height);
+      if (!this.image || this.image.width !== width || this.image.height !== height) {
+        this.image = context.createImageData(width, height);
+      }
+      const image = this.image;
       const pixels = new Int32Array(image.data.buffer);
+      pixels.fill(0);
       const {x, y, midspin} = this.layout;
       const s = this.scale * ratio;
       const dot = Math.max(1, Math.round(2 * ratio));
@@ -383,95 +469,80 @@ const TiletunePathView = (() => {
 
     listen() {
       const canvas = this.canvas;
-      const local = (event) => {
-        const rect = canvas.getBoundingClientRect();
-        return {x: event.clientX - rect.left, y: event.clientY - rect.top};
-      };
-      canvas.addEventListener('wheel', (event) => {
-        event.preventDefault();
-        this.zoomBy(Math.exp(-event.deltaY * 0.0015), local(event));
-      }, {passive: false});
-      // One finger or the mouse: a press on a tile picks it; dragging from
-      // it over other tiles picks a range, once tiles are far enough apart
-      // to aim at; dragging from a circle's end moves that end. Anything
-      // else that moves pans. Two fingers pinch to zoom and move together
-      // to pan.
-      const pinchOf = () => {
-        const [a, b] = [...this.pointers.values()];
-        return {mid: {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2}, distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y))};
-      };
-      canvas.addEventListener('pointerdown', (event) => {
-        if (!this.layout || event.button !== 0) return;
-        const at = local(event);
-        canvas.setPointerCapture(event.pointerId);
-        this.pointers.set(event.pointerId, at);
-        if (this.pointers.size === 2) {
-          this.gesture = {kind: 'pinch', ...pinchOf()};
-          return;
-        }
-        if (this.pointers.size > 2) return;
+      // The mouse or one claimed finger: a tap on a tile picks it; a drag
+      // from a circle's end moves that end; a drag over tiles picks a range
+      // in the picking mode; anything else pans. Two fingers pinch to zoom
+      // and move together to pan.
+      const pressed = (at) => {
         const floors = this.floorsAt(at.x, at.y);
         const end = this.scale >= 3 ? this.endAt(floors, this.events.selectedCircle?.() ?? -1) : null;
-        this.gesture = {kind: 'press', first: at, last: at, floors, from: floors.length ? floors[0] : -1, end,
-                        client: {x: event.clientX, y: event.clientY}};
-      });
-      canvas.addEventListener('pointermove', (event) => {
-        const at = local(event);
-        if (this.pointers.has(event.pointerId)) this.pointers.set(event.pointerId, at);
-        const gesture = this.gesture;
-        if (gesture && gesture.kind === 'pinch') {
-          if (this.pointers.size < 2) return;
-          const now = pinchOf();
-          this.panBy(now.mid.x - gesture.mid.x, now.mid.y - gesture.mid.y);
-          this.zoomBy(now.distance / gesture.distance, now.mid);
-          Object.assign(gesture, now);
-          return;
-        }
-        if (gesture && gesture.kind === 'press' && Math.hypot(at.x - gesture.first.x, at.y - gesture.first.y) > 4) {
-          gesture.kind = gesture.end ? 'end' : gesture.from >= 0 && this.scale >= 3 ? 'range' : 'pan';
-          gesture.to = gesture.from;
-        }
-        if (gesture && gesture.kind === 'pan') {
-          this.panBy(at.x - gesture.last.x, at.y - gesture.last.y);
-          gesture.last = at;
-          return;
-        }
+        const picks = floors.length > 0 && this.scale >= 3 && Boolean(this.events.picking?.());
+        return {floors, end, kind: end ? 'end' : picks ? 'range' : 'pan', from: floors.length ? floors[0] : -1};
+      };
+      const hoverAt = (at, event) => {
         const floors = this.floorsAt(at.x, at.y);
         const over = floors.length ? floors[0] : -1;
-        if (gesture && gesture.kind === 'range' && over >= 0 && over !== gesture.to) {
-          gesture.to = over;
-          this.events.onRange?.(Math.min(gesture.from, over), Math.max(gesture.from, over));
-        }
-        if (gesture && gesture.kind === 'end' && over >= 0 && over !== gesture.to) {
-          gesture.to = over;
-          this.events.onMoveEnd?.(gesture.end.circle, gesture.end.end, over);
-        }
         if (over !== this.hover) {
           this.hover = over;
-          this.redraw();
+          if (!this.snapshot) this.redraw();
         }
         this.events.onHover?.(floors, event.clientX, event.clientY);
-      });
-      const release = (event) => {
-        this.pointers.delete(event.pointerId);
-        const gesture = this.gesture;
-        if (gesture && gesture.kind === 'pinch') {
-          // The finger left behind does not start a pick.
-          if (this.pointers.size === 0) this.gesture = null;
-          return;
-        }
-        this.gesture = null;
-        if (event.type !== 'pointerup' || !gesture || gesture.kind !== 'press' || gesture.from < 0) return;
-        // Tiles lying on one another (a midspin on the tile before it): ask
-        // which one was meant.
-        if (gesture.floors.length > 1 && this.events.onChoose) this.events.onChoose(gesture.floors, gesture.client.x, gesture.client.y);
-        else {
-          this.focus = gesture.from;
-          this.events.onPick?.(gesture.from);
-        }
+        return over;
       };
-      canvas.addEventListener('pointerup', release);
-      canvas.addEventListener('pointercancel', release);
+      TiletuneGestures.listen(canvas, {
+        claims: (at) => this.layout !== null && pressed(at).kind !== 'pan',
+        press: (at) => {
+          if (!this.layout) return;
+          this.gesture = {...pressed(at), id: ++this.gestures, to: -1};
+        },
+        drag: (at, last, event) => {
+          const gesture = this.gesture;
+          if (!gesture) return;
+          if (gesture.kind === 'pan') {
+            this.moving();
+            this.panBy(at.x - last.x, at.y - last.y);
+            return;
+          }
+          const over = hoverAt(at, event);
+          if (over < 0 || over === gesture.to) return;
+          gesture.to = over;
+          if (gesture.kind === 'range') {
+            this.events.onRange?.(Math.min(gesture.from, over), Math.max(gesture.from, over), gesture.id);
+          } else {
+            this.events.onMoveEnd?.(gesture.end.circle, gesture.end.end, over, gesture.id);
+          }
+        },
+        tap: (at, event) => {
+          const gesture = this.gesture;
+          if (!gesture || gesture.from < 0) return;
+          // Tiles lying on one another (a midspin on the tile before it):
+          // ask which one was meant.
+          if (gesture.floors.length > 1 && this.events.onChoose) {
+            this.events.onChoose(gesture.floors, event.clientX, event.clientY);
+          } else {
+            this.focus = gesture.from;
+            this.events.onPick?.(gesture.from);
+          }
+        },
+        release: () => {
+          this.gesture = null;
+          this.settled();
+        },
+        pinch: (mid, dx, dy, factor) => {
+          this.moving();
+          this.panBy(dx, dy);
+          this.zoomBy(factor, mid);
+        },
+        pinchEnd: () => this.settled(),
+        zoom: (factor, at) => {
+          this.moving();
+          this.zoomBy(factor, at);
+          clearTimeout(this.settle);
+          this.settle = setTimeout(() => this.settled(), SETTLE_MS);
+        },
+        hover: (at, event) => hoverAt(at, event),
+        wheelHint: () => this.events.onWheelHint?.(),
+      });
       canvas.addEventListener('pointerleave', () => {
         if (this.gesture) return;
         this.hover = -1;
@@ -493,6 +564,34 @@ const TiletunePathView = (() => {
         } else return;
         event.preventDefault();
       });
+    }
+  }
+
+  // Boxes already given to labels, in cells of a coarse grid, so a label
+  // that would cover another is skipped at the cost of a few comparisons.
+  class Labels {
+    constructor() {
+      this.cells = new Map();
+    }
+    // Takes the box when it covers none taken before; false otherwise.
+    add(box) {
+      const CELL = 64;
+      const keys = [];
+      for (let cx = Math.floor(box.x / CELL); cx <= Math.floor((box.x + box.w) / CELL); ++cx) {
+        for (let cy = Math.floor(box.y / CELL); cy <= Math.floor((box.y + box.h) / CELL); ++cy) keys.push(`${cx},${cy}`);
+      }
+      for (const key of keys) {
+        for (const other of this.cells.get(key) || []) {
+          if (box.x < other.x + other.w && other.x < box.x + box.w && box.y < other.y + other.h && other.y < box.y + box.h) {
+            return false;
+          }
+        }
+      }
+      for (const key of keys) {
+        if (!this.cells.has(key)) this.cells.set(key, []);
+        this.cells.get(key).push(box);
+      }
+      return true;
     }
   }
 

@@ -17,6 +17,8 @@
 //   level.check(progress, language)   the tool's refusal of the whole file, or ""
 //   level.run(answers, dryRun, progress, language, restoreBpm)
 //       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures, timeline}
+//       changes: {count, kind, floor, newFloor, circle, restore, type, types, values, valueEnd,
+//                 number}, a typed array a field
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
 //                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm,
 //                 restoreEvents, unrestoredCircles, aftermaths: [{circle, floor, before,
@@ -25,7 +27,7 @@
 //       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
 //                 level's speed where it changes, from floor 0; null when the run failed
 //   level.timelineCsv()               the last run's timeline as --timeline writes it
-//   level.changesCsv()                the last run's changes as CSV (Uint8Array)
+//   level.changesCsv()                the last run's changes as --changes writes them (Uint8Array)
 //   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
 #include <emscripten/bind.h>
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -49,6 +52,7 @@
 #include "base/run_error.h"
 #include "io/byte_stream.h"
 #include "io/line_writer.h"
+#include "io/string_sink.h"
 #include "level/level_copy.h"
 #include "level/level_end.h"
 #include "level/level_error.h"
@@ -58,6 +62,7 @@
 #include "passes/speed/tile_path.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/memory_console.h"
 
 namespace tiletune {
 
@@ -103,22 +108,6 @@ class MemorySource : public ByteSource {
   val progress_;
   size_t pos_ = 0;
   size_t told_ = 0;
-};
-
-// Standard output and standard error, kept as text.
-class MemoryConsole : public Console {
- public:
-  void WritePrompt(std::string_view text) override { out.append(text); }
-  void WriteMessage(std::string_view text) override {
-    err.append(text);
-    err.push_back('\n');
-  }
-  // A page has no one at a console to press a key.
-  bool IsInteractive() override { return false; }
-  void WaitForKey() override {}
-
-  std::string out;
-  std::string err;
 };
 
 // The output of a run, handed to the page in pieces of a few megabytes as
@@ -215,13 +204,6 @@ class DrawnPath final : public PathListener {
   TilePath path;
 };
 
-// Keeps what is written: the list of changes the page offers as a file.
-class StringSink : public ByteSink {
- public:
-  void Write(const char* data, size_t size) override { text.append(data, size); }
-  std::string text;
-};
-
 // Every change of a run, a column per field: a million changes are a few
 // typed arrays for the page, not a million objects. Texts (event types and
 // values) are kept once each: the types in a table, the values end to end.
@@ -232,10 +214,11 @@ class ChangeColumns final : public ChangeListener {
     floor_.push_back(change.floor);
     new_floor_.push_back(change.new_floor);
     circle_.push_back(change.circle);
+    restore_.push_back(change.restore ? 1 : 0);
     type_.push_back(TypeIndex(change.type));
     values_.append(change.value);
     value_end_.push_back(static_cast<uint32_t>(values_.size()));
-    // The chart's number; the CSV and the table show the text as written.
+    // The chart's number; the table shows the text as written.
     number_.push_back(change.value.empty() ? NAN : std::strtod(std::string(change.value).c_str(), nullptr));
   }
 
@@ -252,31 +235,13 @@ class ChangeColumns final : public ChangeListener {
     changes.set("floor", TypedArray("Int32Array", floor_.data(), floor_.size()));
     changes.set("newFloor", TypedArray("Int32Array", new_floor_.data(), new_floor_.size()));
     changes.set("circle", TypedArray("Int32Array", circle_.data(), circle_.size()));
+    changes.set("restore", TypedArray("Uint8Array", restore_.data(), restore_.size()));
     changes.set("type", TypedArray("Uint32Array", type_.data(), type_.size()));
     changes.set("types", types);
     changes.set("values", Bytes(values_));
     changes.set("valueEnd", TypedArray("Uint32Array", value_end_.data(), value_end_.size()));
     changes.set("number", TypedArray("Float64Array", number_.data(), number_.size()));
     return changes;
-  }
-
-  // The list as the console's --changes writes it, byte for byte.
-  std::string ToCsv() const {
-    StringSink sink;
-    ChangesCsv csv(sink);
-    size_t value_start = 0;
-    for (size_t i = 0; i < size(); ++i) {
-      LevelChange change{kind_[i] == 0 ? LevelChange::Kind::kMoved : LevelChange::Kind::kInserted,
-                         floor_[i],
-                         new_floor_[i],
-                         type_names_[type_[i]],
-                         std::string_view(values_).substr(value_start, value_end_[i] - value_start),
-                         circle_[i]};
-      csv.OnChange(change);
-      value_start = value_end_[i];
-    }
-    csv.Flush();
-    return sink.text;
   }
 
  private:
@@ -286,7 +251,7 @@ class ChangeColumns final : public ChangeListener {
     return it->second;
   }
 
-  std::vector<uint8_t> kind_;
+  std::vector<uint8_t> kind_, restore_;
   std::vector<int32_t> floor_, new_floor_, circle_;
   std::vector<uint32_t> type_;
   std::vector<std::string> type_names_;
@@ -294,6 +259,34 @@ class ChangeColumns final : public ChangeListener {
   std::string values_;
   std::vector<uint32_t> value_end_;
   std::vector<double> number_;
+};
+
+// Every change as the page shows it and as the console's --changes writes
+// it: the CSV comes from the console's own writer, as the run makes it, so
+// the saved list is the console's byte for byte whatever its columns are.
+class RunChanges final : public ChangeListener {
+ public:
+  RunChanges() { csv_.emplace(csv_text_); }
+  void OnChange(const LevelChange& change) override {
+    columns.OnChange(change);
+    csv_->OnChange(change);
+  }
+  void OnStartOver() override {
+    columns.OnStartOver();
+    csv_.reset();
+    csv_text_ = StringSink();
+    csv_.emplace(csv_text_);
+  }
+  std::string TakeCsv() {
+    csv_->Flush();
+    return csv_text_.Take();
+  }
+
+  ChangeColumns columns;
+
+ private:
+  StringSink csv_text_;
+  std::optional<ChangesCsv> csv_;
 };
 
 // A BPM that may be unknown, as a number the page can hold: NaN for unknown.
@@ -311,7 +304,7 @@ class TimelineColumns final : public TimelineListener {
     });
     StringSink sink;
     WriteTimelineCsv(timeline, sink);
-    csv_ = std::move(sink.text);
+    csv_ = sink.Take();
     told_ = true;
   }
 
@@ -508,11 +501,11 @@ class WebLevel {
     MemoryConsole console;
     MemoryFileSystem files(name_, bytes_, std::move(progress), !dry_run);
     std::istringstream answer_stream(answers);
-    changes_ = ChangeColumns();
+    RunChanges changes;
     RunOptions options;
     options.level_name = name_;
     options.dry_run = dry_run;
-    options.changes = &changes_;
+    options.changes = &changes;
     options.language = ToolLanguage(language);
     options.restore_bpm = restore_bpm;
     RunFigures figures;
@@ -527,38 +520,33 @@ class WebLevel {
     result.set("outputName", files.output_name);
     bool written = status == 0 && files.committed && !dry_run;
     result.set("output", written ? files.output.Take() : val::null());
-    result.set("changes", changes_.ToJs());
+    result.set("changes", changes.columns.ToJs());
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
     timeline_csv_ = timeline.TakeCsv();
+    changes_csv_ = changes.TakeCsv();
     return result;
   }
 
-  val ChangesCsv() const { return Bytes(changes_.ToCsv()); }
+  val ChangesCsv() const { return Bytes(changes_csv_); }
   val TimelineCsv() const { return Bytes(timeline_csv_); }
 
  private:
   std::string name_;
   std::string bytes_;
   TilePath path_;
-  ChangeColumns changes_;
+  std::string changes_csv_;
   std::string timeline_csv_;
 };
 
-// The tool's refusal of one answer, or "" when it takes it. `question` is
-// "count", "start", "end" or "bpm".
+// The tool's refusal of one answer, or "" when it takes it: the dialogue's
+// own check of that question. `question` is "count", "start", "end" or "bpm".
 std::string CheckAnswer(const std::string& question, const std::string& text, int32_t last_circle_floor,
                         const std::string& language) {
-  const Messages messages(ToolLanguage(language));
-  if (question == "bpm") {
-    auto bpm = ParseBpm(text);
-    return bpm ? RefuseBpm(messages, *bpm) : std::string(messages[Text::kNotANumber]);
-  }
-  auto number = ParseNumber(text);
-  if (!number) return RefuseNonNumber(messages, text);
-  if (question == "start") return RefuseStartTile(messages, *number, last_circle_floor);
-  if (question == "end") return RefuseEndTile(messages, *number, last_circle_floor);
-  return RefuseCircleCount(messages, *number, last_circle_floor);
+  static const std::unordered_map<std::string, CircleQuestion> kQuestions = {
+      {"count", CircleQuestion::kCount}, {"start", CircleQuestion::kStart},
+      {"end", CircleQuestion::kEnd},     {"bpm", CircleQuestion::kBpm}};
+  return RefuseCircleAnswer(Messages(ToolLanguage(language)), kQuestions.at(question), text, last_circle_floor);
 }
 
 EMSCRIPTEN_BINDINGS(tiletune) {

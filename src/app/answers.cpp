@@ -60,6 +60,10 @@ std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
   return std::string(messages[Text::kNotANumber]);
 }
 
+std::string RefuseUnparsed(const Messages& messages, bool whole_number, std::string_view token) {
+  return whole_number ? RefuseNonNumber(messages, token) : std::string(messages[Text::kNotANumber]);
+}
+
 std::string CleanFileName(std::string_view line) {
   size_t first = line.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return "";
@@ -159,6 +163,24 @@ std::string RefuseBpm(const Messages& messages, double bpm) {
     return messages.BpmTooLarge(ShortestDecimal(largest));
   }
   return "";
+}
+
+std::string RefuseCircleAnswer(const Messages& messages, CircleQuestion question, std::string_view token,
+                               int32_t last_floor) {
+  if (question == CircleQuestion::kBpm) {
+    std::optional<double> bpm = ParseBpm(token);
+    return bpm ? RefuseBpm(messages, *bpm) : RefuseUnparsed(messages, /*whole_number=*/false, token);
+  }
+  std::optional<int32_t> number = ParseNumber(token);
+  if (!number) return RefuseUnparsed(messages, /*whole_number=*/true, token);
+  switch (question) {
+    case CircleQuestion::kCount:
+      return RefuseCircleCount(messages, *number, last_floor);
+    case CircleQuestion::kStart:
+      return RefuseStartTile(messages, *number, last_floor);
+    default:
+      return RefuseEndTile(messages, *number, last_floor);
+  }
 }
 
 }  // namespace tiletune

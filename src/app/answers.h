@@ -29,6 +29,11 @@ std::optional<double> ParseBpm(std::string_view token);
 // range, or no number at all.
 std::string RefuseNonNumber(const Messages& messages, std::string_view token);
 
+// Why `token`, which the parser of its question refused, is no answer: a
+// count or a floor is told why it is no whole number; a BPM takes
+// decimals, so it is no number at all.
+std::string RefuseUnparsed(const Messages& messages, bool whole_number, std::string_view token);
+
 // The file name in a typed line: blanks around it dropped, then one pair of
 // matching double or single quotes around the whole name.
 std::string CleanFileName(std::string_view line);
@@ -47,6 +52,15 @@ std::string RefuseEndTile(const Messages& messages, int32_t tile, int32_t last_f
 // A BPM above 0 and at most LargestBpm(); an infinite one (more digits than
 // a double holds) is too large.
 std::string RefuseBpm(const Messages& messages, double bpm);
+// The questions about circles, for checking one typed answer.
+enum class CircleQuestion { kCount, kStart, kEnd, kBpm };
+
+// Why `token`, typed as the answer to `question`, is refused, in the words
+// the dialogue uses for it; empty when it is taken. The page checks each
+// field with this as it is typed.
+std::string RefuseCircleAnswer(const Messages& messages, CircleQuestion question, std::string_view token,
+                               int32_t last_floor);
+
 // The largest circle BPM whose events all stay finite: times the largest
 // travel angle (360) over 180.
 double LargestBpm();

@@ -112,10 +112,7 @@ Number Dialogue::AskParsed(std::string_view prompt, std::optional<Number> (*pars
     std::optional<Number> number = parse(token);
     std::string refusal;
     if (!number) {
-      // A count or a floor is told why it is no whole number; a BPM takes
-      // decimals, so it is no number at all.
-      refusal = std::is_same_v<Number, int32_t> ? RefuseNonNumber(messages_, token)
-                                                : std::string(messages_[Text::kNotANumber]);
+      refusal = RefuseUnparsed(messages_, std::is_same_v<Number, int32_t>, token);
     } else if (refuse) {
       refusal = refuse(*number);
     }

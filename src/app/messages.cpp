@@ -147,6 +147,10 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return Format(Text::kLevelNotWhole, {texts_[Text::kActionsUnclosed]});
     case tiletune::LevelProblem::kLevelUnclosed:
       return Format(Text::kLevelNotWhole, {texts_[Text::kLevelUnclosed]});
+    case tiletune::LevelProblem::kPathTooFar:
+      return std::string(texts_[Text::kPathTooFar]);
+    case tiletune::LevelProblem::kPathAfterActionsTooFar:
+      return std::string(texts_[Text::kPathAfterActionsTooFar]);
     case tiletune::LevelProblem::kNone:
       break;
   }

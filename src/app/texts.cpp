@@ -217,6 +217,19 @@ constexpr TextEntry kTable[] = {
      "파일을 만들지 않았습니다.",
      "Not a level file: no object (\"{\") begins within its first 64 KiB, or NUL bytes come before it. "
      "No file was written."},
+    {Text::kPathTooFar,
+     "레벨을 읽을 수 없습니다: 경로(\"pathData\" 또는 \"angleData\")가 처음 64 MiB 안에서 시작되지 않습니다. "
+     "파이프로 받은 레벨은 64 MiB까지만 보관합니다. 레벨을 파일로 주세요. 파일을 만들지 않았습니다.",
+     "Cannot read the level: its path (\"pathData\" or \"angleData\") does not begin within the first 64 MiB, "
+     "which is as much of a level read from a pipe as is kept. Give the level as a file. No file was written."},
+    {Text::kPathAfterActionsTooFar,
+     "레벨을 읽을 수 없습니다: 경로(\"pathData\" 또는 \"angleData\")가 \"actions\" 배열 뒤, 처음 64 MiB "
+     "너머에 있습니다. 파이프로 받은 레벨은 64 MiB까지만 보관합니다. 레벨을 파일로 주세요. 파일을 만들지 않았습니다.",
+     "Cannot read the level: its path (\"pathData\" or \"angleData\") stands after the \"actions\" array, "
+     "beyond the first 64 MiB, which is as much of a level read from a pipe as is kept. Give the level as a file. "
+     "No file was written."},
+    {Text::kOutOfMemory, "메모리가 부족해 작업을 마칠 수 없습니다. 파일을 만들지 않았습니다.",
+     "Not enough memory to finish the run. No file was written."},
     {Text::kLevelNotWhole, "레벨을 읽을 수 없습니다: {1}. 파일을 만들지 않았습니다.",
      "Cannot read the level: {1}. No file was written."},
     {Text::kNoActions, "\"actions\" 배열이 없습니다", "there is no \"actions\" array"},

@@ -100,6 +100,9 @@ enum class Text : uint16_t {
   kBlanksTooLong,
   kNumberTooLong,
   kNoObject,
+  kPathTooFar,
+  kPathAfterActionsTooFar,
+  kOutOfMemory,
   kLevelNotWhole,  // {1} what is missing
   kNoActions,
   kActionsUnclosed,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "app/answers.h"
 #include "app/changes_csv.h"
@@ -122,9 +123,8 @@ class ToolRun {
     std::optional<SpeedPass> speed_pass;
     const SpeedTimeline* timeline = nullptr;
     MidspinPass::Options midspin_options;
-    // The tiles read before the questions go to the first copy; a copy
-    // made again reads them again.
-    PathTiles* path_tiles = &path_tiles_;
+    // The tiles read before the questions go to the copy, which takes
+    // them; a copy made again gets them read again.
     for (;;) {
       if (!options_.dry_run) output = files_.CreatePending(output_name);
       if (options_.changes_path) changes_file.emplace(CreateChangesFile(), options_.changes);
@@ -134,7 +134,7 @@ class ToolRun {
       try {
         if (midspin) {
           MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
-          facts = CopyThrough(pass, *input, path_tiles, sink);
+          facts = CopyThrough(pass, *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           summary = MidspinSummary(pass);
         } else {
@@ -143,7 +143,7 @@ class ToolRun {
           CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
           bool every_point = timeline_file || options_.timeline;
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-          facts = CopyThrough(pass, *input, path_tiles, sink);
+          facts = CopyThrough(pass, *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           if (facts.actions_closed) summary = SpeedSummary(pass);
         }
@@ -160,7 +160,12 @@ class ToolRun {
         if (options_.changes) options_.changes->OnStartOver();
         midspin_options.keep_speed = true;
         midspin_options.usual_aftermath = needed.usual();
-        path_tiles = nullptr;
+        // The path is read again before the copy: one that stands after
+        // the actions array would come too late for the pass.
+        PathSummary path(/*keep_tiles=*/true);
+        ReadLevelPath(*input, path);
+        if (!input->Rewind()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
+        path_tiles_ = path.TakeTiles();
       }
     }
     // A listener hears the timeline without changing what the run says:
@@ -274,7 +279,8 @@ class ToolRun {
       try {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
         PathSummary path(/*keep_tiles=*/true);
-        ReadLevelPath(*input, path);
+        // What is read of a pipe before its path is kept for the copy.
+        ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
         CheckLevelEnd(*input);
         if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
@@ -403,7 +409,11 @@ int RunTool(Console& console, std::istream& answers, FileSystem& files, const Ru
   } catch (const FileError& error) {
     dialogue.Tell(messages.FileProblem(error));
     status = 1;
-  } catch (const std::exception& error) {  // RunError, or running out of memory
+  } catch (const std::bad_alloc&) {
+    // Unwinding freed what the run held: enough for the message.
+    dialogue.Tell(messages[Text::kOutOfMemory]);
+    status = 1;
+  } catch (const std::exception& error) {  // RunError
     dialogue.Tell(error.what());
     status = 1;
   }

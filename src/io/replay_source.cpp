@@ -6,20 +6,31 @@
 namespace tiletune {
 
 size_t ReplaySource::Read(char* buffer, size_t size) {
-  if (!looking_ && replayed_ < kept_.size()) {
-    size_t n = std::min(size, kept_.size() - replayed_);
-    std::memcpy(buffer, kept_.data() + replayed_, n);
+  if (!looking_ && !kept_.empty()) {
+    const std::string& piece = kept_.front();
+    size_t n = std::min(size, piece.size() - replayed_);
+    std::memcpy(buffer, piece.data() + replayed_, n);
     replayed_ += n;
-    if (replayed_ == kept_.size()) {
-      kept_.clear();
-      kept_.shrink_to_fit();
+    if (replayed_ == piece.size()) {
+      kept_.pop_front();
       replayed_ = 0;
     }
     return n;
   }
   size_t n = source_->Read(buffer, size);
-  if (looking_ && keeping_) kept_.append(buffer, n);
+  if (looking_ && keeping_) Keep(buffer, n);
   return n;
+}
+
+void ReplaySource::Keep(const char* bytes, size_t size) {
+  while (size > 0) {
+    if (kept_.empty() || kept_.back().size() == kPieceSize) kept_.emplace_back().reserve(kPieceSize);
+    std::string& piece = kept_.back();
+    size_t n = std::min(size, kPieceSize - piece.size());
+    piece.append(bytes, n);
+    bytes += n;
+    size -= n;
+  }
 }
 
 bool ReplaySource::Rewind() {

@@ -6,6 +6,8 @@
 #ifndef TILETUNE_IO_REPLAY_SOURCE_H_
 #define TILETUNE_IO_REPLAY_SOURCE_H_
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,8 @@ class ReplaySource : public ByteSource {
       : source_(std::move(source)), keeping_(!source_->Rewind()) {}
 
   size_t Read(char* buffer, size_t size) override;
+  // What the look reads is kept, the source being unable to go back.
+  bool keeps_look() const { return keeping_; }
   // Ends the look: from now on the bytes come again from the first one.
   // False only when a source that could go back to its start no longer
   // can.
@@ -30,11 +34,18 @@ class ReplaySource : public ByteSource {
   std::optional<size_t> ReadTail(char* buffer, size_t size) override { return source_->ReadTail(buffer, size); }
 
  private:
+  // Kept in pieces, so that keeping more never copies what is kept (a
+  // string grown to 64 MiB held its old and new buffers at once: a peak of
+  // 130 MB), and each piece is freed once handed out again.
+  static constexpr size_t kPieceSize = size_t{1} << 20;
+
+  void Keep(const char* bytes, size_t size);
+
   std::unique_ptr<ByteSource> source_;
   bool keeping_;         // the source cannot go back: what the look reads is kept
   bool looking_ = true;
-  std::string kept_;
-  size_t replayed_ = 0;  // bytes of kept_ handed out again
+  std::deque<std::string> kept_;
+  size_t replayed_ = 0;  // bytes of kept_.front() handed out again
 };
 
 }  // namespace tiletune

@@ -89,17 +89,27 @@ size_t LevelCopy::HoldPoint(size_t scanned) {
 }
 
 size_t LevelCopy::ArrayHoldPoint(size_t end) {
-  size_t last = LastNonBlank(text_, written_, end);
-  // Only blanks since the last write, which stopped where it had to.
-  if (last == std::string_view::npos) return written_;
-  array_last_nonblank_ = text_[last];
+  // Bytes before looked_to_ are blanks this look saw before: a look back
+  // over them at every block made blanks between members cost the square
+  // of their length (40 MB of line feeds took 5 s).
+  size_t from = std::max(written_, looked_to_);
+  looked_to_ = end;
+  size_t last = LastNonBlank(text_, from, end);
+  if (last != std::string_view::npos) {
+    array_last_nonblank_ = text_[last];
+  } else if (array_last_nonblank_ != ',' && array_last_nonblank_ != '[' && array_last_nonblank_ != 0) {
+    return written_;  // held from that byte on, as below
+  }
   // A comma may have to go right after it: it stays, for the look-back at
   // the closing bracket to find.
-  if (text_[last] != ',' && text_[last] != '[') return last;
+  if (last != std::string_view::npos && text_[last] != ',' && text_[last] != '[') return last;
   // The closing bracket may come on a line of its own, with lines inserted
-  // in front of that line.
-  size_t lf = LastLineFeed(text_, last + 1, end);
-  return lf == std::string_view::npos ? end : lf + 1;
+  // in front of that line. (Nothing non-blank since the array began counts
+  // as its opening bracket, written with what came before it.)
+  size_t after = last == std::string_view::npos ? from : last + 1;
+  size_t lf = LastLineFeed(text_, after, end);
+  if (lf != std::string_view::npos) return lf + 1;
+  return last == std::string_view::npos ? written_ : end;
 }
 
 void LevelCopy::WriteUpTo(size_t end) {
@@ -124,6 +134,7 @@ void LevelCopy::WriteUpTo(size_t end) {
 void LevelCopy::Drop(size_t count) {
   if (count == 0) return;
   written_ -= count;
+  looked_to_ -= std::min(looked_to_, count);
   for (Edit& edit : edits_) edit.at -= count;
   scanner_.Drop(count);
 }

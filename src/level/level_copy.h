@@ -99,6 +99,7 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // Between the array's members: the last non-blank byte written, a comma
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
+  size_t looked_to_ = 0;  // ... and how far the bytes after it were looked at
   bool trailing_comma_ = false;
   // The last inserted line is written but for its final comma, if it has
   // one (`comma_owed_`), and its line end.

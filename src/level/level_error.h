@@ -22,7 +22,9 @@ enum class LevelProblem {
   kPathUnterminated,    // the file ends inside the path string
   kAnglesUnterminated,  // the file ends inside the angle list
   kTooManyTiles,        // more tiles than 32-bit floor numbers can count
-  kNoPath,              // no path before the actions array: not a level
+  kNoPath,              // no path at the top level: not a level
+  kPathTooFar,          // read from a pipe, no path begun within the bound kept
+  kPathAfterActionsTooFar,  // ... the actions array having come first
   kHeldTooLong,         // a member of the actions array (or a value) that never ends
   kBlanksTooLong,       // blanks after a member of the actions array that never end
   kNumberTooLong,       // a number token longer than any number can usefully be

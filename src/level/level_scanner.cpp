@@ -79,7 +79,7 @@ size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener
 
 void LevelScanner::Drop(size_t count) {
   lines_.Drop(count);
-  if (member_open_ != kNone) {
+  if (member_open_ != kNone && !path_only_) {
     member_open_ -= count;
     floor_start_ -= std::min(floor_start_, count);
     floor_end_ -= std::min(floor_end_, count);
@@ -353,7 +353,7 @@ size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
     case Key::kPathData:
     case Key::kAngleData:
       if (path_key_seen_) break;
-      if (facts_.actions_found) {
+      if (facts_.actions_found && !path_only_) {
         // Too late: the passes have done their work at the end of the actions.
         path_key_seen_ = true;
         facts_.path_after_actions = true;
@@ -493,10 +493,12 @@ bool LevelScanner::Open(std::string_view text, size_t pos) {
   if (actions_depth_ == 0) return false;
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
     member_open_ = pos;
-    member_floor_key_seen_ = false;
+    // The look for the path alone passes over the whole member as it
+    // passes over the rest of one whose floor is read.
+    member_floor_key_seen_ = path_only_;
     member_floor_first_ = false;
     member_floor_.reset();
-    return true;
+    return !path_only_;
   }
   return false;
 }
@@ -530,7 +532,7 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
+        if (!path_only_) listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
         member_open_ = kNone;
       }
     }
@@ -546,6 +548,7 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
   if (depth_ == 1) {
     if (name == "pathData") return Key::kPathData;
     if (name == "angleData") return Key::kAngleData;
+    if (path_only_ && facts_.actions_found) return Key::kOther;
     if (name == "actions") return Key::kActions;
     if (name == "settings") return Key::kSettings;
     return Key::kOther;

@@ -30,7 +30,7 @@ namespace tiletune {
 
 // What a whole level turned out to hold, for the tool's warnings.
 struct LevelFacts {
-  bool path_found = false;          // a path key before the actions array
+  bool path_found = false;          // a path read (before the actions array, but for the look)
   bool path_after_actions = false;  // a path key after it, not used
   bool actions_found = false;       // the actions array opened
   bool actions_closed = false;      // ... and closed
@@ -68,6 +68,12 @@ class LevelScanner {
   // The path's tiles are known already (read before the copy, from the same
   // bytes): its value is passed over, and no tiles are reported.
   void SkipPathTiles() { path_tiles_known_ = true; }
+  // For the look before the copy, which wants the path alone, wherever it
+  // stands at the top level: past the start of the actions array nothing
+  // else is read (no floor, no settings) and no member is held or
+  // reported, so the look keeps nothing of the actions and refuses nothing
+  // there that the copy would not refuse in its own time.
+  void LookForPathOnly() { path_only_ = true; }
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
@@ -75,7 +81,9 @@ class LevelScanner {
   // A member of the actions array is open at the end of the last scan.
   bool member_open() const { return member_open_ != kNone; }
   // The first byte the scanner needs kept: an open member's brace, or kNone.
-  size_t held_from() const { return member_open_; }
+  size_t held_from() const { return path_only_ ? kNone : member_open_; }
+  // The path's value has begun (and is being read).
+  bool path_begun() const { return path_key_seen_ && !facts_.path_after_actions; }
   // Inside the actions array between its members, where the next
   // non-blank byte may be its closing bracket.
   bool at_array_level() const {
@@ -138,6 +146,7 @@ class LevelScanner {
   LevelFacts facts_;
   bool path_key_seen_ = false;     // the first path key has been met
   bool path_tiles_known_ = false;  // see SkipPathTiles
+  bool path_only_ = false;         // see LookForPathOnly
   bool actions_key_seen_ = false;  // the first "actions" key has been met
   bool settings_key_seen_ = false;  // the first "settings" key has been met
   bool bpm_key_seen_ = false;       // ... and its first own "bpm" key

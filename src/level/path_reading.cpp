@@ -58,24 +58,32 @@ int32_t PathSummary::last_circle_floor() const {
   return static_cast<int32_t>(std::min<int64_t>(last_plain_tile_ - 1, std::numeric_limits<int32_t>::max()));
 }
 
-void ReadLevelPath(ByteSource& in, PathListener& tiles) {
+void ReadLevelPath(ByteSource& in, PathListener& tiles, size_t longest_before_path) {
   PathOnly listener(tiles);
   LevelScanner scanner;
+  scanner.LookForPathOnly();
   // Small blocks: the path usually stands in the first few kilobytes, and
   // the copy reads the file again from its start.
   BlockReader reader(in, kPathBlockSize);
   size_t scanned = 0;
+  size_t read = 0;
   bool more = true;
   while (more) {
-    size_t keep = std::min(scanned, scanner.held_from());
-    more = reader.Refill(keep) > 0;
-    scanner.Drop(keep);
-    scanned -= keep;
-    scanned = scanner.Scan(reader.text(), scanned, !more, listener);
+    if (read >= longest_before_path && !scanner.path_begun()) {
+      throw LevelError(scanner.facts().actions_found ? LevelProblem::kPathAfterActionsTooFar
+                                                     : LevelProblem::kPathTooFar,
+                       "", 0);
+    }
+    // Nothing is held but a token that may go on in the next block.
+    size_t n = reader.Refill(scanned);
+    more = n > 0;
+    read += n;
+    scanner.Drop(scanned);
+    scanned = scanner.Scan(reader.text(), 0, !more, listener);
     if (scanner.facts().path_found) return;
-    if (scanner.facts().actions_found || scanner.done()) break;
+    if (scanner.done()) break;
   }
-  if (!scanner.facts().actions_found && !scanner.done()) scanner.Finish();
+  if (!scanner.done()) scanner.Finish();
   throw LevelError(LevelProblem::kNoPath, "", 0);
 }
 

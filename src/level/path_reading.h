@@ -1,10 +1,12 @@
 // The path of a level, read before anything is asked: how many tiles, which
 // are midspins, and so where a magic circle may lie. A file that has no
-// readable path before its actions array is not a level the passes can work
-// on, and is refused here, before the person answers any question about it.
+// readable path is not a level the passes can work on, and is refused here,
+// before the person answers any question about it. The path may stand
+// after the actions array: the look then goes on past the array to it.
 #ifndef TILETUNE_LEVEL_PATH_READING_H_
 #define TILETUNE_LEVEL_PATH_READING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -60,10 +62,17 @@ class PathSummary : public PathListener {
   PathTiles kept_;
 };
 
-// Reads `in` from its start up to the end of its path, handing the tiles to
-// `tiles`. Throws LevelError when the path cannot be read or when no path
-// comes before the actions array, and FileError when reading fails.
-void ReadLevelPath(ByteSource& in, PathListener& tiles);
+// How far into a level read from a pipe its path must have begun: the look
+// reads up to the path, and every byte it reads is kept for the copy.
+inline constexpr size_t kLongestPipedBeforePath = size_t{64} << 20;
+
+// Reads `in` from its start up to the end of its path, wherever the path
+// stands at the top level, handing the tiles to `tiles`. Throws LevelError
+// when the path cannot be read, when the level has none, or when it has
+// not begun within the first `longest_before_path` bytes (give
+// kLongestPipedBeforePath for input whose bytes must be kept), and
+// FileError when reading fails.
+void ReadLevelPath(ByteSource& in, PathListener& tiles, size_t longest_before_path = SIZE_MAX);
 
 }  // namespace tiletune
 

@@ -8,6 +8,11 @@ cannot load (a comma missing between two events) is compared line by line
 instead. The speed pass runs one circle over the whole usable path and must
 ask for it exactly once.
 
+Each level is also run with its path moved after its "actions" array, and
+after its last top-level member: both passes, from the file and from a pipe,
+must say and write what they do for the level itself, the output with the
+same move.
+
   check_levels.py TILETUNE [LEVEL_OR_DIRECTORY...]
 
 With no level given it checks the real levels in ../shared/levels beside the
@@ -174,6 +179,111 @@ def check_level(tool, path, failures):
                 check_json(name, pass_name, before, load_lenient(written), midspins, failures)
             else:
                 check_lines(name, pass_name, data, written, failures)
+    check_path_moved(tool, path, data, last, failures)
+
+
+def top_level_members(data):
+    """(name, start, value_end) of each member of the top-level object: the
+    offset of its key's quote and of the byte after its value."""
+    members = []
+    i, n, depth = data.index(b"{"), len(data), 0
+    expect_key, name, start, value_end = False, None, 0, 0
+    while i < n:
+        c = data[i:i + 1]
+        if c == b'"':
+            j = i + 1
+            while data[j:j + 1] != b'"':
+                j += 2 if data[j:j + 1] == b"\\" else 1
+            if depth == 1 and expect_key:
+                name, start, expect_key = data[i + 1:j], i, False
+            if depth == 1:
+                value_end = j + 1
+            i = j + 1
+            continue
+        if c in (b"{", b"["):
+            depth += 1
+            if depth == 1:
+                expect_key = True
+        elif c in (b"}", b"]"):
+            depth -= 1
+            if depth == 1:
+                value_end = i + 1
+            if depth == 0:
+                if name is not None:
+                    members.append((name, start, value_end))
+                break
+        elif depth == 1 and c == b",":
+            if name is not None:
+                members.append((name, start, value_end))
+            expect_key, name = True, None
+        elif depth == 1 and c not in (b" ", b"\t", b"\r", b"\n", b":"):
+            value_end = i + 1
+        i += 1
+    return members
+
+
+def path_moved(data, after):
+    """`data` with its path member moved behind the member named `after`
+    (None: the last one), or None when the path does not come before it."""
+    members = top_level_members(data)
+    names = [m[0] for m in members]
+    path = next((k for k, m in enumerate(members) if m[0] in (b"pathData", b"angleData")), None)
+    target = len(members) - 1 if after is None else names.index(after) if after in names else None
+    if path is None or target is None or target <= path:
+        return None
+    _, start, end = members[path]
+    next_start = members[path + 1][1]
+    target_end = members[target][2]
+    return data[:start] + data[next_start:target_end] + b", " + data[start:end] + data[target_end:]
+
+
+def run_options(tool, level, options, workdir, piped):
+    """The tool on `level` given by name, or piped in through /dev/stdin."""
+    if piped:
+        with open(level, "rb") as f:
+            return subprocess.run([tool] + options + ["/dev/stdin"], stdin=f, cwd=workdir, capture_output=True,
+                                  timeout=120)
+    return subprocess.run([tool] + options + [level], cwd=workdir, capture_output=True, timeout=120)
+
+
+def check_path_moved(tool, path, data, last, failures):
+    name, path = os.path.basename(path), os.path.abspath(path)
+    speed = ["--speed", "--restore-bpm", "--changes", "c.csv", "--timeline", "t.csv"]
+    if last >= 1:
+        speed += ["--circle", f"1-{last}@120", "--circle", f"{(last + 1) // 2}-{last}@77.5"]
+    passes = (("midspin", ["--midspin"]), ("speed", speed))
+    with tempfile.TemporaryDirectory() as workdir:
+        def outcome(level, options, piped):
+            result = run_options(tool, level, ["--lang", "en", "-o", "out.adofai"] + options, workdir, piped)
+            files = {}
+            for file in ("out.adofai", "c.csv", "t.csv"):
+                full = os.path.join(workdir, file)
+                if os.path.exists(full):
+                    with open(full, "rb") as f:
+                        files[file] = f.read()
+                    os.remove(full)
+            return result.returncode, result.stdout, result.stderr, files
+
+        own = {pass_name: outcome(path, options, False) for pass_name, options in passes}
+        for after in (b"actions", None):
+            moved = path_moved(data, after)
+            if moved is None:
+                continue
+            where = "after the actions" if after else "at the end"
+            moved_level = os.path.join(workdir, "moved.adofai")
+            with open(moved_level, "wb") as f:
+                f.write(moved)
+            for pass_name, options in passes:
+                status, out, err, files = own[pass_name]
+                files = dict(files)
+                if "out.adofai" in files:
+                    files["out.adofai"] = path_moved(files["out.adofai"], after)
+                for piped in (False, True):
+                    got = outcome(moved_level, options, piped)
+                    how = "piped" if piped else "from the file"
+                    if got != (status, out, err, files):
+                        failures.append(f"{name} {pass_name}, the path {where}, {how}: not as for the level itself "
+                                        f"(status {got[0]} against {status}; {got[2][:300]!r})")
 
 
 def main(argv):

@@ -21,6 +21,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {chromium} from 'playwright-core';
+import {writeWanderingLevel} from '../../bench/page_bench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -186,6 +187,8 @@ async function typeCircles(page, circles) {
     await row.locator('.start').fill(String(circle.start));
     await row.locator('.end').fill(String(circle.end));
     await row.locator('.bpm').fill(String(circle.bpm));
+    // A field is judged once it is left.
+    await row.locator('.bpm').blur();
   }
 }
 
@@ -201,6 +204,13 @@ async function fullScreenshot(page, file) {
   await page.screenshot({path: path.join(outputDir, file), fullPage: true});
 }
 
+// The wheel zooms a view only with Ctrl held; a plain wheel scrolls the page.
+async function ctrlWheel(page, deltaY) {
+  await page.keyboard.down('Control');
+  await page.mouse.wheel(0, deltaY);
+  await page.keyboard.up('Control');
+}
+
 // Zooms in on the tile of `floor`, as a person would before clicking it,
 // until it stands clear of its neighbours; returns where it lies.
 async function zoomOn(page, floor) {
@@ -211,7 +221,7 @@ async function zoomOn(page, floor) {
     const near = await tilePoint(page, floor > 0 ? floor - 1 : floor + 1);
     if (Math.hypot(p.x - near.x, p.y - near.y) >= 16) return p;
     await page.mouse.move(p.x, p.y);
-    await page.mouse.wheel(0, -400);
+    await ctrlWheel(page, -400);
     await page.waitForTimeout(30);
   }
   assert.fail(`could not zoom in on floor ${floor}`);
@@ -275,6 +285,9 @@ async function readResult(page) {
     error: await page.locator('#error').isVisible() ? await page.textContent('#error') : null,
     summary: await page.textContent('#summary'),
     downloadOffered: await page.locator('#download').isVisible(),
+    // Where the result was left, before anything else is clicked.
+    focused: await page.evaluate(() => document.activeElement.id),
+    heading: await page.locator('#result-heading').boundingBox(),
     output: null,
     outputName: null,
   };
@@ -349,7 +362,8 @@ describe('the page runs the tool', () => {
         const native = runNative(c.level, bytes, c.pass, c.circles || []);
         assert.equal(native.status, 0, `the native run failed: ${native.err}`);
         assertSameAsNative(shown, native, c.pass);
-        if (c.pass === 2) assert.ok(await page.locator('#chart-canvas').isVisible(), 'no BPM chart');
+        assert.ok(await page.locator('#chart-canvas').isVisible(), 'no BPM chart');
+        assert.ok(await page.locator('#chart-legend li').count() >= 2, 'the chart has no legend');
         if (c.screenshot) {
           await fullScreenshot(page, `${c.screenshot}-desktop.png`);
           await page.setViewportSize({width: 390, height: 844});
@@ -360,20 +374,69 @@ describe('the page runs the tool', () => {
     });
   }
 
-  test('dragging from tile to tile picks a circle', async () => {
+  test('a drag over tiles picks a circle only in the picking mode, and undo takes a drag back', async () => {
     await withPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await page.locator('#path').scrollIntoViewIfNeeded();
-      const from = await tilePoint(page, 1), to = await tilePoint(page, 3);
-      await page.mouse.move(from.x, from.y);
-      await page.mouse.down();
-      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, {steps: 4});
-      await page.mouse.move(to.x, to.y, {steps: 4});
-      await page.mouse.up();
+      const drag = async (a, b) => {
+        const from = await tilePoint(page, a), to = await tilePoint(page, b);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, {steps: 4});
+        await page.mouse.move(to.x, to.y, {steps: 4});
+        await page.mouse.up();
+        await page.waitForTimeout(50);
+      };
+      // Without the mode a drag moves the view and sets nothing.
+      const before = await tilePoint(page, 1);
+      await drag(1, 3);
+      assert.equal(await page.locator('#circles tbody tr').count(), 0, 'a drag that pans set a circle');
+      assert.notDeepEqual(await tilePoint(page, 1), before, 'the drag did not move the view');
+      await page.click('#zoom-fit');
+      await page.click('#pick-drag');
+      await drag(1, 3);
       const row = page.locator('#circles tbody tr').last();
       assert.equal(await row.locator('.start').inputValue(), '1');
       assert.equal(await row.locator('.end').inputValue(), '3');
       assert.equal(await page.isChecked('input[name="pass"][value="2"]'), true, 'picking a tile chooses the speed pass');
+      await drag(6, 10);
+      assert.equal(await row.locator('.start').inputValue(), '6');
+      assert.equal(await row.locator('.end').inputValue(), '10');
+      // The whole drag is one step back, by key or button, and forward again.
+      await page.keyboard.press('Control+z');
+      assert.equal(await row.locator('.start').inputValue(), '1');
+      assert.equal(await row.locator('.end').inputValue(), '3');
+      await page.keyboard.press('Control+Shift+z');
+      assert.equal(await row.locator('.end').inputValue(), '10');
+      await page.click('#undo');
+      await page.click('#undo');
+      assert.equal(await page.locator('#circles tbody tr').count(), 0, 'the first drag not undone');
+      await page.click('#redo');
+      assert.equal(await page.locator('#circles tbody tr .end').inputValue(), '3');
+    });
+  });
+
+  test('a plain wheel over the path or the chart scrolls the page and leaves the view', async () => {
+    await withPage(async (page) => {
+      await page.setViewportSize({width: 1440, height: 900});
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await runOnPage(page, 2, [{start: 1, end: 9, bpm: 150}]);
+      for (const canvas of ['#path', '#chart-canvas']) {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        const box = await page.locator(canvas).boundingBox();
+        await page.evaluate((y) => window.scrollTo(0, y - 100), box.y);
+        const box2 = await page.locator(canvas).boundingBox();
+        await page.mouse.move(box2.x + box2.width / 2, box2.y + Math.min(box2.height / 2, 300));
+        const scrolled = await page.evaluate(() => window.scrollY);
+        const tile = await tilePoint(page, 5);
+        const floors = await page.evaluate(() => window.tiletune.chartFloors());
+        await page.mouse.wheel(0, -60);
+        await page.waitForTimeout(200);
+        assert.ok(await page.evaluate(() => window.scrollY) < scrolled, `${canvas}: the page did not scroll`);
+        const moved = await tilePoint(page, 5);
+        assert.ok(Math.abs(moved.x - tile.x) < 0.5, `${canvas}: the wheel changed the path's view`);
+        assert.deepEqual(await page.evaluate(() => window.tiletune.chartFloors()), floors, `${canvas}: the wheel zoomed the chart`);
+      }
     });
   });
 
@@ -394,23 +457,36 @@ describe('the page runs the tool', () => {
 
   test('the preview lists the changes of a dry run, as the console lists them', async () => {
     const bytes = fixture('letters.adofai');
-    const cases = [{pass: 1, circles: []}, {pass: 2, circles: [{start: 1, end: 9, bpm: 150}, {start: 5, end: 20, bpm: 99}]}];
+    const cases = [{pass: 1, circles: []}, {pass: 2, circles: [{start: 1, end: 9, bpm: 150}, {start: 5, end: 20, bpm: 99}]},
+                   {pass: 2, circles: [{start: 1, end: 9, bpm: 150}, {start: 11, end: 14, bpm: 180}], restore: true}];
     const listed = nativeHasChangeList();
     for (const c of cases) {
       await withPage(async (page) => {
         await chooseLevel(page, 'letters.adofai', bytes);
         await choosePass(page, c.pass);
+        if (c.restore) await page.check('#restore-bpm');
         await typeCircles(page, c.circles);
         await page.click('#preview');
         await page.waitForSelector('#preview-section', {state: 'visible'});
         assert.equal(await page.locator('#download').isVisible(), false, 'a preview offers no download');
         const rows = await page.locator('#changes .rows .row').count();
-        const native = runNative('letters.adofai', bytes, c.pass, c.circles, listed ? ['--dry-run', '--changes', 'changes.csv'] : []);
+        const native = runNative('letters.adofai', bytes, c.pass, c.circles,
+                                 listed ? [...(c.restore ? ['--restore-bpm'] : []), '--dry-run', '--changes', 'changes.csv'] : []);
         if (!listed) return;
         const csvLines = native.csv.toString('utf8').split(/\r?\n/).filter(Boolean);
         assert.equal(rows, Math.min(csvLines.length - 1, rows), 'rows shown');
         const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-csv')]);
         assert.equal(fs.readFileSync(await download.path()).toString('utf8'), native.csv.toString('utf8'));
+        // The rows that return to the level's BPM are marked in the table too.
+        const restoring = csvLines.map((line, i) => (line.endsWith(',restore') ? i : -1)).filter((i) => i > 0);
+        if (c.restore) assert.ok(restoring.length > 0, 'the console wrote no restoring row');
+        for (const i of restoring) {
+          await page.evaluate((top) => { document.getElementById('changes').scrollTop = top; }, (i - 1) * 26);
+          await page.waitForTimeout(50);
+          assert.equal(await page.locator(`#changes .rows .row[aria-rowindex="${i + 1}"].restore`).count(), 1,
+                       `row ${i} not marked as restoring`);
+        }
+        if (!c.restore) assert.equal(await page.locator('#changes .rows .row.restore').count(), 0);
       });
     }
   });
@@ -452,10 +528,48 @@ describe('the page runs the tool', () => {
       const facts = await chooseLevel(page, 'fifty.adofai', file);
       const shown = await runOnPage(page, 2, [{start: 1, end: facts.lastCircleFloor, bpm: 150}]);
       assert.ok(shown.downloadOffered, 'no download offered');
+      // The aim is no task over 200 ms; the benchmark (bench/page_bench.mjs)
+      // measures it. Here only a bound five times the aim, which no busy
+      // machine crosses, and only a page that freezes does.
       const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
-      assert.ok(longest < 200, `a task of ${longest} ms on the page`);
+      console.log(`# 50 MB level: longest task ${longest.toFixed(0)} ms`);
+      assert.ok(longest < 1000, `a task of ${longest} ms on the page`);
     });
     fs.rmSync(file);
+  });
+
+  test('panning and zooming a 37,000-tile path leaves no task that freezes the page', async () => {
+    const real = path.join(sharedLevels, 'angles-large-many-midspins.adofai');
+    const file = fs.existsSync(real) ? real : writeWanderingLevel(path.join(outputDir, 'wander-37k.adofai'), 37000);
+    await withPage(async (page) => {
+      await page.setViewportSize({width: 1440, height: 900});
+      await page.evaluate(() => {
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+          .observe({type: 'longtask'});
+      });
+      await chooseLevel(page, path.basename(file), file);
+      await page.waitForTimeout(300);
+      const opened = await page.evaluate(() => window.longTasks.splice(0));
+      await page.locator('#path').scrollIntoViewIfNeeded();
+      const box = await page.locator('#path').boundingBox();
+      const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      for (let k = 0; k < 40; ++k) await page.mouse.move(cx + Math.cos(k / 3) * 200, cy + Math.sin(k / 3) * 150);
+      await page.mouse.up();
+      for (let k = 0; k < 6; ++k) await ctrlWheel(page, -240);
+      for (let k = 0; k < 6; ++k) await ctrlWheel(page, 240);
+      await page.waitForTimeout(300);
+      const moving = await page.evaluate(() => window.longTasks.splice(0));
+      const longest = (tasks) => Math.max(0, ...tasks).toFixed(0);
+      console.log(`# ${path.basename(file)}: longest task at open ${longest(opened)} ms, while moving ${longest(moving)} ms`);
+      // The aims (50 ms moving, 200 ms at open) are the benchmark's to
+      // measure; this only catches a page that freezes, far beyond them.
+      assert.ok(Math.max(0, ...moving) < 500, `a task of ${longest(moving)} ms while the path moved`);
+      assert.ok(Math.max(0, ...opened) < 1000, `a task of ${longest(opened)} ms at open`);
+    });
+    if (file !== real) fs.rmSync(file);
   });
 
   test('a newer file chosen while one loads wins, and a run can be cancelled', async () => {
@@ -477,6 +591,25 @@ describe('the page runs the tool', () => {
       await page.waitForFunction(() => document.getElementById('progress').hidden &&
                                        !document.getElementById('run').disabled);
       assert.equal(await page.locator('#download').isVisible(), false);
+    });
+    fs.rmSync(big);
+  });
+
+  test('a file chosen again is read again, changed or after a cancelled load', async () => {
+    const big = writeLevel('again.adofai', 200000, 400000);
+    await withPage(async (page) => {
+      const first = await chooseLevel(page, 'again.adofai', fixture('letters.adofai'));
+      assert.equal(await page.inputValue('#file'), '', 'the chooser keeps the file, so choosing it again is no change');
+      const second = await chooseLevel(page, 'again.adofai', fixture('angles.adofai'));
+      assert.notEqual(second.tiles, first.tiles, 'the file chosen again was not read again');
+      // A load cancelled, then the same file chosen again.
+      await page.setInputFiles('#file', big);
+      await page.waitForSelector('#progress', {state: 'visible'});
+      await page.evaluate(() => document.getElementById('cancel').click());
+      await page.waitForSelector('#progress', {state: 'hidden'});
+      assert.equal(await page.locator('#level-info').isVisible(), false, 'the load was not cancelled');
+      const third = await chooseLevel(page, 'again.adofai', big);
+      assert.equal(third.tiles, 200000);
     });
     fs.rmSync(big);
   });
@@ -560,6 +693,9 @@ describe('the page runs the tool', () => {
       for (const [field, text, accepted] of cases) {
         const input = row.locator('.' + field);
         await input.fill(text);
+        // Run follows at once; the mark waits until the field is left.
+        assert.equal(await page.locator('#run').isEnabled(), accepted, `${field} "${text}": run button while typing`);
+        await input.blur();
         const message = row.locator(`.${field} + .message`);
         const refusal = await message.textContent();
         assert.equal(refusal === '', accepted, `${field} "${text}": "${refusal}"`);
@@ -567,6 +703,8 @@ describe('the page runs the tool', () => {
         assert.equal(await input.getAttribute('aria-invalid'), String(!accepted));
         assert.equal(await input.getAttribute('aria-describedby'), await message.getAttribute('id'));
         assert.ok(await page.getByLabel(/마법진의/).count() >= 3, 'fields labelled with the tool\'s prompts');
+        // The console's own refusal of the same answer.
+        if (text === '1.5') assert.equal(refusal, '정수를 입력하세요.');
         await input.fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
       }
     });
@@ -795,7 +933,7 @@ describe('the page runs the tool', () => {
       await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
       const box = await page.locator('#chart-canvas').boundingBox();
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-      await page.mouse.wheel(0, -500);
+      await ctrlWheel(page, -500);
       await page.waitForTimeout(50);
       const zoomed = await page.evaluate(() => window.tiletune.chartFloors());
       assert.ok(zoomed.to - zoomed.from < view.to - view.from, 'the wheel zooms the chart');
@@ -822,6 +960,25 @@ describe('the page runs the tool', () => {
       await page.click('[data-language="ko"]');
       assert.match(await page.textContent('.pass-title >> nth=1'), /법진귀찮/);
       assert.equal(await page.textContent('#result-view'), korean);
+    });
+  });
+
+  test('overlapping circles and the speed after them are told as the console tells them', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 1, end: 8, bpm: 150}, {start: 5, end: 12, bpm: 100}];
+    const native = runNative('letters.adofai', bytes, 2, circles, ['--lang', 'en']);
+    const told = native.err.split('\n');
+    const overlaps = told.filter((l) => l.includes('overlap'));
+    assert.ok(overlaps.length > 0, `the console told no overlap: ${native.err}`);
+    await withPage(async (page) => {
+      await page.click('[data-language="en"]');
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await runOnPage(page, 2, circles);
+      const warnings = await page.locator('#result-view .warning').allTextContents();
+      for (const line of overlaps) assert.ok(warnings.includes(line), `the page lacks "${line}": ${warnings}`);
+      assert.equal(warnings.filter((w) => w.startsWith('After circle')).length,
+                   told.filter((l) => l.startsWith('After circle')).length, 'aftermath lines');
+      await page.click('[data-language="ko"]');
     });
   });
 
@@ -870,9 +1027,18 @@ describe('the page runs the tool', () => {
       await withPage(async (page) => {
         await page.setViewportSize({width, height});
         const {lastCircleFloor: last} = await chooseLevel(page, name, bytes);
+        if (width >= 1200) {
+          const pathBox = await page.locator('#path').boundingBox();
+          assert.ok(pathBox.y + pathBox.height / 2 < height, `the path starts at ${pathBox.y} px, below the first screen`);
+        }
         const circles = last > 100 ? [{start: 880, end: 905, bpm: 180}, {start: 930, end: 960, bpm: '128.5'}]
           : [{start: 1, end: 9, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}];
-        await runOnPage(page, 2, circles);
+        const {heading, focused} = await runOnPage(page, 2, circles);
+        // The result where the eye is, with the keyboard's focus.
+        assert.ok(heading.y >= 0 && heading.y + heading.height <= height, `${width} px: the result's heading at ${heading.y}`);
+        assert.equal(focused, 'result-heading');
+        await page.locator('#result-heading').scrollIntoViewIfNeeded();
+        await page.screenshot({path: path.join(outputDir, `result-${width}px.png`)});
         await page.fill('#goto', String(circles[1].start));
         await page.waitForTimeout(200);
         const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
