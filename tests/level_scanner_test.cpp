@@ -233,7 +233,8 @@ TEST(LevelScannerTest, PathsItCannotRead) {
 // What would keep a reader busy for ever, or make it read one token again
 // with every block, is refused at once: a number longer than any number
 // can be (in the path or as a floor), and a file whose object does not
-// begin near its start.
+// begin near its start. A file with no object at all, or no byte, is no
+// level either.
 TEST(LevelScannerTest, EndlessTokensAndLateObjectsAreRefused) {
   struct Case {
     const char* name;
@@ -250,6 +251,8 @@ TEST(LevelScannerTest, EndlessTokensAndLateObjectsAreRefused) {
       {"64 KiB of blanks first", std::string(kLongestBeforeObject, ' ') + "{\"pathData\": \"R\"}",
        LevelProblem::kNoObject},
       {"a NUL byte first", std::string("\0{\"pathData\": \"R\"}", 17), LevelProblem::kNoObject},
+      {"a text without an object", "pathData: R\n", LevelProblem::kNoObject},
+      {"an empty file", "", LevelProblem::kEmptyFile},
   };
   for (const auto& c : cases) {
     for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, SIZE_MAX}) {
@@ -303,7 +306,6 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
       {"{\"pathData\": \"R\"}", true, false, false, false},
       {"{\"pathData\": \"R\", \"actions\": [{\"floor\": 1}", true, false, true, false},
       {"{\"actions\": null, \"pathData\": \"R\"}", true, false, false, false},
-      {"", false, false, false, false},
   };
   for (const auto& c : cases) {
     LevelScanner scanner;

@@ -82,6 +82,8 @@ size_t LevelScanner::Scan(std::string_view text, uint64_t base, size_t pos, bool
 void LevelScanner::Finish() {
   // The file's last line, as a message counts lines.
   int64_t line = lines_.line_feeds() + (open_line_ ? 1 : 0);
+  // No object at all: the first thing a level has is missing.
+  if (state_ == State::kBeforeObject) Fail(before_object_ == 0 ? LevelProblem::kEmptyFile : LevelProblem::kNoObject, "", 1);
   if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "", line);
   if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "", line);
   if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "", line);

@@ -61,7 +61,8 @@ class LevelScanner {
   // or the start of a token that may go on in the bytes to come, to be
   // passed again with them. Throws LevelError on a path it cannot read.
   size_t Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener);
-  // At the end of the input. Throws LevelError when it ends inside the path.
+  // At the end of the input. Throws LevelError when it ends inside the path,
+  // or before any object began.
   void Finish();
   // The path's tiles are known already (read before the copy, from the same
   // bytes): its value is passed over, and no tiles are reported.
