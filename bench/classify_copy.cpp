@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "io/block_reader.h"
-#include "simd/byte_blocks.h"
+#include "simd/block_marks.h"
 
 int main(int argc, char** argv) {
   using namespace tiletune;
@@ -32,19 +32,16 @@ int main(int argc, char** argv) {
   constexpr size_t kBlock = BlockReader::kDefaultBlockSize;
   std::setvbuf(in, nullptr, _IONBF, 0);
   std::setvbuf(out, nullptr, _IONBF, 0);
-  auto buffer = std::make_unique<char[]>(kBlock + kByteBlockSize);
-  uint64_t inside = 0;  // all ones while a string is open
+  auto buffer = std::make_unique<char[]>(kBlock + kMarkBlockSize);
+  StringCarry carry;
   uint64_t outside_brackets = 0;
   size_t n;
   while ((n = std::fread(buffer.get(), 1, kBlock, in)) > 0) {
-    std::memset(buffer.get() + n, 0, kByteBlockSize);  // the last block's padding flags nothing
-    for (size_t at = 0; at < n; at += kByteBlockSize) {
-      BlockBits bits = ClassifyBlock(buffer.get() + at);
-      // A quote right after a backslash counts as escaped: less than the
-      // reader does with a run of backslashes, which only lowers the bar.
-      uint64_t strings = QuoteParity(bits.quotes & ~(bits.backslashes << 1)) ^ inside;
-      inside = (strings >> 63) != 0 ? ~uint64_t{0} : 0;
-      outside_brackets += static_cast<uint64_t>(std::popcount((bits.opens | bits.closes) & ~strings));
+    std::memset(buffer.get() + n, 0, kMarkBlockSize);  // the last block's padding flags nothing
+    for (size_t at = 0; at < n; at += kMarkBlockSize) {
+      ByteClasses classes = ClassifyBytes(buffer.get() + at);
+      StringMarks strings = MarkStrings<PrefixXorPortable>(classes, ~uint64_t{0}, carry);
+      outside_brackets += static_cast<uint64_t>(std::popcount((classes.opens | classes.closes) & ~strings.in_string));
     }
     if (std::fwrite(buffer.get(), 1, n, out) != n) {
       std::perror(argv[2]);

@@ -3,8 +3,16 @@
 # plain-text guide in English and Korean, the example level to try it on,
 # and the page in page/. The program and its guide lie at the top of the
 # folder, because a person unpacks it and drags a level onto the .exe beside
-# the guide.
+# the guide. packaging/make-downloads.sh builds the page and this tree in
+# turn and makes both downloads.
 install(TARGETS tiletune RUNTIME DESTINATION .)
+
+# The page is built by Emscripten in a tree of its own (build-web); this
+# tree only packs it. A zip without it would be a download that lacks half
+# of what the guide offers, so packing fails when it is missing, unless the
+# packager asks for a zip without it, whose guide then does not offer it.
+set(TILETUNE_PAGE_DIR "" CACHE PATH "The built page (site/ of the Emscripten build tree), packed into page/")
+option(TILETUNE_ZIP_WITHOUT_PAGE "Pack the Windows zip without the page, its guide not mentioning it" OFF)
 
 # Notepad before Windows 10 reads a text file as UTF-8 only with a
 # byte-order mark, and shows a text without CR LF as one long line.
@@ -12,6 +20,13 @@ set(TILETUNE_GUIDE ${CMAKE_CURRENT_BINARY_DIR}/package/README.txt)
 string(ASCII 239 187 191 TILETUNE_BOM)
 file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt TILETUNE_GUIDE_TEXT)
 string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
+# The guide's paragraphs about the page stand between @IF_PAGE@ and
+# @END_IF_PAGE@ lines.
+if(TILETUNE_ZIP_WITHOUT_PAGE)
+  string(REGEX REPLACE "@IF_PAGE@\n[^@]*@END_IF_PAGE@\n" "" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
+else()
+  string(REGEX REPLACE "@(END_)?IF_PAGE@\n" "" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
+endif()
 string(REPLACE "\n" "\r\n" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
 file(WRITE ${TILETUNE_GUIDE} "${TILETUNE_BOM}${TILETUNE_GUIDE_TEXT}")
 # Reconfigure when the guide changes.
@@ -19,19 +34,22 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 install(FILES ${TILETUNE_GUIDE} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example.adofai DESTINATION .)
 
-# The page is built by Emscripten in a tree of its own (build-web); this
-# tree only packs it. A zip without it would be a download that lacks half
-# of what the guide offers, so packing fails when it is missing.
-set(TILETUNE_PAGE_DIR "" CACHE PATH "The built page (site/ of the Emscripten build tree), packed into page/")
-if(TILETUNE_PAGE_DIR)
+set(TILETUNE_PAGE_HOW "packaging/make-downloads.sh OUTDIR makes both downloads; to pack this tree alone, build \
+the page first (emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release && cmake --build build-web) and \
+configure this tree with -DTILETUNE_PAGE_DIR=${PROJECT_SOURCE_DIR}/build-web/site, or with -DTILETUNE_ZIP_WITHOUT_PAGE=ON \
+for a zip without the page")
+if(TILETUNE_ZIP_WITHOUT_PAGE)
+  message(STATUS "TILETUNE_ZIP_WITHOUT_PAGE: the zip will hold no page, and its guide will not mention one")
+elseif(TILETUNE_PAGE_DIR)
   install(CODE "
     if(NOT EXISTS \"${TILETUNE_PAGE_DIR}/index.html\" OR NOT EXISTS \"${TILETUNE_PAGE_DIR}/tiletune.js\")
-      message(FATAL_ERROR \"no built page in ${TILETUNE_PAGE_DIR}: build the Emscripten tree first\")
+      message(FATAL_ERROR \"no built page in ${TILETUNE_PAGE_DIR}. ${TILETUNE_PAGE_HOW}.\")
     endif()")
   install(DIRECTORY ${TILETUNE_PAGE_DIR}/ DESTINATION page
           FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.css")
 else()
-  message(STATUS "TILETUNE_PAGE_DIR not set: the zip will hold no page")
+  install(CODE "message(FATAL_ERROR \"the Windows zip needs the page, and TILETUNE_PAGE_DIR is not set. ${TILETUNE_PAGE_HOW}.\")")
+  message(STATUS "TILETUNE_PAGE_DIR not set: packing the zip will fail (${TILETUNE_PAGE_HOW})")
 endif()
 
 set(CPACK_GENERATOR ZIP)

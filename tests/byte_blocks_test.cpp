@@ -9,35 +9,6 @@
 namespace tiletune {
 namespace {
 
-// Both ways of taking the masks against a look at each byte, on text dense with the bytes
-// they flag and with those that differ from them in one bit.
-TEST(ByteBlocksTest, MasksFlagExactlyTheirBytes) {
-  const std::string alphabet = std::string("\"\\{}[]Yy_\x7f aZ0:,\x02;=") + '\xfb' + '\xdd' + '\x5a' + '\xa2' + '\0';
-  std::mt19937 random(7);
-  for (int round = 0; round < 500; ++round) {
-    char block[kByteBlockSize];
-    for (char& c : block) c = alphabet[random() % alphabet.size()];
-    BlockBits bits = ClassifyBlock(block);
-    BlockBits reference = ClassifyBlockBytewise(block);
-    EXPECT_EQ(bits.quotes, reference.quotes);
-    EXPECT_EQ(bits.backslashes, reference.backslashes);
-    EXPECT_EQ(bits.opens, reference.opens);
-    EXPECT_EQ(bits.closes, reference.closes);
-    uint64_t parity = QuoteParity(bits.quotes);
-    bool odd = false;
-    for (size_t i = 0; i < kByteBlockSize; ++i) {
-      uint64_t bit = uint64_t{1} << i;
-      char c = block[i];
-      EXPECT_EQ((bits.quotes & bit) != 0, c == '"') << i;
-      EXPECT_EQ((bits.backslashes & bit) != 0, c == '\\') << i;
-      EXPECT_EQ((bits.opens & bit) != 0, c == '{' || c == '[') << i;
-      EXPECT_EQ((bits.closes & bit) != 0, c == '}' || c == ']') << i;
-      odd ^= c == '"';
-      EXPECT_EQ((parity & bit) != 0, odd) << i;
-    }
-  }
-}
-
 // The search for LFs without a CR against a look at each byte, from every
 // start, with and without a CR before the text, on text dense with line
 // ends of every kind.

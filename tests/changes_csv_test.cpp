@@ -21,6 +21,8 @@ std::string Csv(std::initializer_list<LevelChange> changes) {
   return sink.text();
 }
 
+// Every row has the header's seven fields, an empty last one where there
+// is no marker.
 TEST(ChangesCsvTest, HeaderAndOneRowPerChange) {
   EXPECT_EQ(Csv({}), kHeader);
   EXPECT_EQ(Csv({
@@ -30,14 +32,16 @@ TEST(ChangesCsvTest, HeaderAndOneRowPerChange) {
                 {Kind::kInserted, 7, 7, "Multiplier", "20", 0},
                 {Kind::kInserted, 0, 0, "Bpm", "150.000000", 1},
                 {Kind::kInserted, 12, 12, "Bpm", "1e+300", 40000},
+                {Kind::kInserted, 13, 13, "Bpm", "135.000000", 1, /*restore=*/true},
             }),
             std::string(kHeader) +
-                "moved,5,6,Twirl,,\r\n"
-                "moved,2147483646,2147483647,,,\r\n"
-                "inserted,6,,Multiplier,0.05,\r\n"
-                "inserted,7,,Multiplier,20,\r\n"
-                "inserted,0,,Bpm,150.000000,1\r\n"
-                "inserted,12,,Bpm,1e+300,40000\r\n");
+                "moved,5,6,Twirl,,,\r\n"
+                "moved,2147483646,2147483647,,,,\r\n"
+                "inserted,6,,Multiplier,0.05,,\r\n"
+                "inserted,7,,Multiplier,20,,\r\n"
+                "inserted,0,,Bpm,150.000000,1,\r\n"
+                "inserted,12,,Bpm,1e+300,40000,\r\n"
+                "inserted,13,,Bpm,135.000000,1,restore\r\n");
 }
 
 // An event type is whatever the level wrote between the quotes, so it may
@@ -74,7 +78,7 @@ TEST(ChangesCsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"=\x80", "\"'=\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Csv({{Kind::kMoved, 1, 2, c.type, "", 0}}), std::string(kHeader) + "moved,1,2," + c.field + ",,\r\n")
+    EXPECT_EQ(Csv({{Kind::kMoved, 1, 2, c.type, "", 0}}), std::string(kHeader) + "moved,1,2," + c.field + ",,,\r\n")
         << c.type;
   }
 }
@@ -86,7 +90,7 @@ TEST(ChangesCsvTest, ManyRowsReachTheSinkWhole) {
   csv.Flush();
   const std::string& text = sink.text();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20001);
-  EXPECT_TRUE(text.ends_with("inserted,20000,,Bpm,90,1\r\n"));
+  EXPECT_TRUE(text.ends_with("inserted,20000,,Bpm,90,1,\r\n"));
 }
 
 }  // namespace

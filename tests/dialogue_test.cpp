@@ -32,6 +32,20 @@ TEST(ParseNumberTest, AcceptsOnlySignedDecimalsInRange) {
   for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.token), c.value) << c.token;
 }
 
+// A number that is not whole is told so, whatever its form; what is no
+// number at all is told that.
+TEST(AnswersTest, WhyATokenIsNoWholeNumber) {
+  const Messages messages;
+  const std::string whole = "정수를 입력하세요.", none = "숫자를 입력하세요.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"1.5", whole},  {".5", whole},   {"7.", whole},   {"-2.5", whole},  {"1e3", whole},
+      {"1E+3", whole}, {"2.5e-1", whole}, {"+1e0", whole}, {"e3", none},    {"1e", none},
+      {"1e+", none},   {"1.2.3", none}, {"1e3e3", none}, {"x", none},     {".", none},
+      {"99999999999", "범위를 벗어난 수입니다: 99999999999. -2147483648부터 2147483647까지의 정수를 입력하세요."},
+  };
+  for (const auto& [token, refusal] : cases) EXPECT_EQ(RefuseNonNumber(messages, token), refusal) << token;
+}
+
 TEST(DialogueTest, FileNameIsOneWholeLine) {
   struct Case {
     std::string typed;

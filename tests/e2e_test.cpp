@@ -266,7 +266,7 @@ TEST_F(E2eTest, OptionsWriteWhatTheSameAnswersWrite) {
   EXPECT_EQ(dry.out, "");
   EXPECT_EQ(Files(), (std::vector<std::string>{"c.csv", "example.adofai"}));
   const std::string list = ReadFile(dir_ / "c.csv");
-  EXPECT_EQ(list.rfind("change,floor,new_floor,type,value,circle,restore\r\ninserted,1,,Bpm,150.000000,1\r\n", 0), 0u)
+  EXPECT_EQ(list.rfind("change,floor,new_floor,type,value,circle,restore\r\ninserted,1,,Bpm,150.000000,1,\r\n", 0), 0u)
       << list;
 }
 
@@ -436,6 +436,77 @@ TEST_F(E2eTest, MessagesNameTheTrueReason) {
   }
 }
 
+// The messages a new user met, exactly, in both languages: a number that
+// is not whole, an output that is the level itself (named as given, with
+// the way out), files that are no level, and a level cut short on disk,
+// refused before the pass question (from a script: no question at all).
+TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
+  const std::string level = Level("RRURR", Bpm(2, "120"));
+  WriteFile(dir_ / "level.adofai", level);
+  WriteFile(dir_ / "get_speed.adofai", level);
+  fs::create_symlink("level.adofai", dir_ / "link.adofai");
+  WriteFile(dir_ / "empty.adofai", "");
+  WriteFile(dir_ / "notes.adofai", "pathData: RRUR\n");
+  WriteFile(dir_ / "picture.adofai", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  WriteFile(dir_ / "cut.adofai", level.substr(0, level.find("\"SetSpeed\"")));
+  struct Case {
+    std::vector<std::string> args;
+    std::string answers;
+    std::string err[2];  // standard error, whole: Korean, English
+  };
+  const std::string facts[] = {"타일 5개, 미드스핀 0개, 마법진 범위 1~4번\n",
+                               "Tiles: 5, midspins: 0, circles on tiles 1 to 4\n"};
+  const Case cases[] = {
+      {{"level.adofai"}, "2\n1e3\n",
+       {facts[0] + "정수를 입력하세요. (질문 \"마법진의 개수는\"의 답 \"1e3\") 파일을 만들지 않았습니다.\n",
+        facts[1] + "Please enter a whole number. (the answer \"1e3\" to \"How many magic circles\") No file was written.\n"}},
+      {{"--circle", "1-4@120", "get_speed.adofai"}, "",
+       {facts[0] + "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: \"get_speed.adofai\". -o 로 다른 이름을 주세요 "
+                   "(예: -o fixed.adofai). 파일을 만들지 않았습니다.\n",
+        facts[1] + "The level is the output file itself and cannot be overwritten: \"get_speed.adofai\". Choose "
+                   "another name with -o (e.g. -o fixed.adofai). No file was written.\n"}},
+      {{"--midspin", "-o", "link.adofai", "level.adofai"}, "",
+       {facts[0] + "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: \"link.adofai\". -o 로 다른 이름을 주세요 "
+                   "(예: -o fixed.adofai). 파일을 만들지 않았습니다.\n",
+        facts[1] + "The level is the output file itself and cannot be overwritten: \"link.adofai\". Choose "
+                   "another name with -o (e.g. -o fixed.adofai). No file was written.\n"}},
+      {{"empty.adofai"}, "1\n",
+       {"레벨 파일이 아닙니다: 빈 파일입니다. 파일을 만들지 않았습니다.\n",
+        "Not a level file: the file is empty. No file was written.\n"}},
+      {{"notes.adofai"}, "1\n",
+       {"레벨 파일이 아닙니다: 처음 64 KiB 안에 \"{\"로 시작하는 객체가 없거나, 그 앞에 NUL 바이트가 있습니다. "
+        "파일을 만들지 않았습니다.\n",
+        "Not a level file: no object (\"{\") begins within its first 64 KiB, or NUL bytes come before it. "
+        "No file was written.\n"}},
+      {{"picture.adofai"}, "1\n",
+       {"레벨 파일이 아닙니다: 처음 64 KiB 안에 \"{\"로 시작하는 객체가 없거나, 그 앞에 NUL 바이트가 있습니다. "
+        "파일을 만들지 않았습니다.\n",
+        "Not a level file: no object (\"{\") begins within its first 64 KiB, or NUL bytes come before it. "
+        "No file was written.\n"}},
+      {{"cut.adofai"}, "1\n",
+       {"레벨을 읽을 수 없습니다: \"actions\" 배열이 닫히기 전에 파일이 끝납니다. 파일이 잘린 것 같습니다. "
+        "파일을 만들지 않았습니다.\n",
+        "Cannot read the level: the file ends before the \"actions\" array closes. The file seems to be cut short. "
+        "No file was written.\n"}},
+  };
+  for (const auto& c : cases) {
+    for (int english : {0, 1}) {
+      std::vector<std::string> args = c.args;
+      if (english) args.insert(args.begin(), {"--lang", "en"});
+      const std::string shown = ::testing::PrintToString(args) + c.answers;
+      Result r = Run(c.answers, args);
+      EXPECT_EQ(r.status, 1) << shown;
+      EXPECT_EQ(r.err, c.err[english]) << shown;
+      // A refusal before the pass question asks nothing.
+      if (c.err[english].find('\n') == c.err[english].size() - 1) {
+        EXPECT_EQ(r.out, "") << shown;
+      }
+      EXPECT_FALSE(fs::exists(dir_ / "less_midspin_bug.adofai")) << shown;
+      EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), level) << shown;
+    }
+  }
+}
+
 // English on request, from the command line or the environment; Korean
 // otherwise, byte for byte as always.
 TEST_F(E2eTest, EnglishOnRequest) {
@@ -448,6 +519,11 @@ TEST_F(E2eTest, EnglishOnRequest) {
   Result help = Run("", {"--help", "--lang=en"});
   EXPECT_EQ(help.out.rfind("Usage: tiletune [OPTIONS] [LEVEL]\n", 0), 0u) << help.out;
   EXPECT_EQ(help.out.find("사용법"), std::string::npos);
+  EXPECT_NE(help.out.find("\n  --             end of options"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nExit status:\n  0  the new file is in place\n  1  the run failed: no file was written\n"
+                          "  2  the command line was refused\n"),
+            std::string::npos)
+      << help.out;
 
   setenv("TILETUNE_LANG", "en", 1);
   Result from_environment = Run("1\n", {"level.adofai"});
@@ -986,6 +1062,27 @@ TEST_F(E2eTest, ATerminalAsksAgainAndLeavesNothingBehind) {
   // is left for the shell.
   EXPECT_NE(screen.find(std::string(kDone) + "\r\nLEFT[]"), std::string::npos) << screen;
   EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), Crlf(Level("RRURR", "")));
+}
+
+// A level on disk cut short, dragged onto the tool: the file question
+// comes at once, not after the pass has been chosen.
+TEST_F(E2eTest, ACutLevelAtATerminalGetsTheFileQuestionAgain) {
+  const std::string level = Level("RRURR", Bpm(2, "120"));
+  WriteFile(dir_ / "level.adofai", level);
+  WriteFile(dir_ / "cut.adofai", level.substr(0, level.rfind('}')));
+  PtySession session(dir_, AfterTheTool("cut.adofai"));
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitFor(kAskFile)) << session.screen();
+  EXPECT_NE(session.screen().find("레벨의 마지막 \"}\" 전에 파일이 끝납니다"), std::string::npos) << session.screen();
+  EXPECT_EQ(session.screen().find(kAskPass), std::string::npos) << session.screen();
+  session.Type("level.adofai\r");
+  ASSERT_TRUE(session.WaitFor(kAskPass)) << session.screen();
+  session.Type("1\r");
+  ASSERT_TRUE(session.WaitFor(kDone)) << session.screen();
+  ASSERT_TRUE(session.WaitForKeyRead()) << session.screen();
+  session.Type("q");
+  EXPECT_EQ(session.Finish(), 0) << session.screen();
+  EXPECT_TRUE(fs::exists(dir_ / "less_midspin_bug.adofai"));
 }
 
 TEST_F(E2eTest, AnErrorAtATerminalSaysItWaitsForAKey) {

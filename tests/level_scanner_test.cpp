@@ -9,8 +9,10 @@
 
 #include "level/level_error.h"
 #include "level/level_pass.h"
+#include "level/level_reader.h"
 #include "level/path_reading.h"
 #include "platform/number_text.h"
+#include "string_streams.h"
 
 namespace tiletune {
 namespace {
@@ -23,54 +25,36 @@ class Recorder : public LevelScanner::Listener {
   void OnAngleTiles(std::span<const double> headings) override {
     for (double heading : headings) angles.push_back(heading);
   }
-  void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
-                size_t floor_end) override {
-    std::string entry = std::string(text.substr(open, close - open + 1));
-    if (floor) {
-      entry += " @" + std::to_string(*floor) + " [" + std::string(text.substr(floor_start, floor_end - floor_start)) +
-               "]";
-    }
+  void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                uint64_t floor_end) override {
+    std::string entry = level.substr(open, close - open + 1);
+    if (floor) entry += " @" + std::to_string(*floor) + " [" + level.substr(floor_start, floor_end - floor_start) + "]";
     log.push_back(entry);
   }
   // The bracket and the rest of its line, from the whole level: the rest
   // may not have been read yet.
-  void OnActionsEnd(size_t bracket) override {
-    std::string_view rest = std::string_view(level).substr(base + bracket);
+  void OnActionsEnd(uint64_t bracket) override {
+    std::string_view rest = std::string_view(level).substr(bracket);
     log.push_back("end: " + std::string(rest.substr(0, rest.find('\n'))));
   }
 
   std::string level;
-  std::string_view text;  // the bytes being scanned
-  size_t base = 0;        // offset of text[0] in the level
   std::string tiles;
   std::vector<double> angles;
   std::vector<std::string> log;
 };
 
-// Scans `level` handed over `piece` bytes at a time, keeping what the
-// scanner asks to keep, as the copy does.
+// Scans `level` read `piece` bytes at a time, keeping what the scanner asks
+// to keep, as the copy does.
 Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr) {
-  LevelScanner scanner;
   Recorder recorder;
   recorder.level = level;
-  std::string text;
-  size_t fed = 0, scanned = 0;
-  for (;;) {
-    size_t keep = std::min(scanned, scanner.held_from());
-    text.erase(0, keep);
-    recorder.base += keep;
-    scanned -= keep;
-    scanner.Drop(keep);
-    size_t n = std::min(piece, level.size() - fed);
-    text.append(level, fed, n);
-    fed += n;
-    bool last = fed == level.size();
-    recorder.text = text;
-    scanned = scanner.Scan(text, scanned, last, recorder);
-    if (last) break;
+  testing::StringSource source(level);
+  LevelReader reader(source, std::min(piece, std::max<size_t>(level.size(), 1)));
+  while (reader.Advance(std::min(reader.scanned(), reader.scanner().held_from()), recorder)) {
   }
-  scanner.Finish();
-  if (scanner_out != nullptr) *scanner_out = scanner;
+  reader.scanner().Finish();
+  if (scanner_out != nullptr) *scanner_out = reader.scanner();
   return recorder;
 }
 
@@ -249,7 +233,8 @@ TEST(LevelScannerTest, PathsItCannotRead) {
 // What would keep a reader busy for ever, or make it read one token again
 // with every block, is refused at once: a number longer than any number
 // can be (in the path or as a floor), and a file whose object does not
-// begin near its start.
+// begin near its start. A file with no object at all, or no byte, is no
+// level either.
 TEST(LevelScannerTest, EndlessTokensAndLateObjectsAreRefused) {
   struct Case {
     const char* name;
@@ -266,6 +251,8 @@ TEST(LevelScannerTest, EndlessTokensAndLateObjectsAreRefused) {
       {"64 KiB of blanks first", std::string(kLongestBeforeObject, ' ') + "{\"pathData\": \"R\"}",
        LevelProblem::kNoObject},
       {"a NUL byte first", std::string("\0{\"pathData\": \"R\"}", 17), LevelProblem::kNoObject},
+      {"a text without an object", "pathData: R\n", LevelProblem::kNoObject},
+      {"an empty file", "", LevelProblem::kEmptyFile},
   };
   for (const auto& c : cases) {
     for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, SIZE_MAX}) {
@@ -319,7 +306,6 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
       {"{\"pathData\": \"R\"}", true, false, false, false},
       {"{\"pathData\": \"R\", \"actions\": [{\"floor\": 1}", true, false, true, false},
       {"{\"actions\": null, \"pathData\": \"R\"}", true, false, false, false},
-      {"", false, false, false, false},
   };
   for (const auto& c : cases) {
     LevelScanner scanner;
@@ -335,10 +321,15 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
 // Members whose floor comes first are passed over 64 bytes at a time;
 // wherever the brackets, quotes and backslashes fall, within a block or
 // across blocks, each member must end where a byte-by-byte reading ends it.
+// (A level may hold a backslash outside a string, which the masks alone
+// would take for an escape.)
 TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
   std::mt19937 random(11);
   const std::string pieces[] = {"\"a\"", "\"]}\"", "\"[{\"", "\"\\\"\"", "\"\\\\\"", "\"y_Y\"", "[1, 2]", "{\"k\": [\"}\"]}",
-                                "12", "true", " ", ", ", ": ", "\"x\\\\\\\"]\""};
+                                "12", "true", " ", ", ", ": ", "\"x\\\\\\\"]\"",
+                                // Runs of backslashes that end in blocks after they start, and a
+                                // backslash outside a string, which escapes nothing there.
+                                "\"" + std::string(36, '\\') + "\\\"]\"", "\"" + std::string(70, '\\') + "\"", "\\", "\\\\"};
   for (int round = 0; round < 300; ++round) {
     std::string line = "{\"pathData\": \"R\", \"actions\": [";
     std::vector<std::string> members;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "io/byte_stream.h"
@@ -34,6 +35,32 @@ class StringSource : public ByteSource {
   std::string text_;
   size_t max_read_;
   bool can_rewind_;
+  size_t pos_ = 0;
+};
+
+// A file on disk, as far as a reader can tell: it goes back to its start
+// and shows its end.
+class FileLikeSource : public ByteSource {
+ public:
+  explicit FileLikeSource(std::string text) : text_(std::move(text)) {}
+  size_t Read(char* buffer, size_t size) override {
+    size_t n = std::min(size, text_.size() - pos_);
+    if (n > 0) std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  bool Rewind() override {
+    pos_ = 0;
+    return true;
+  }
+  std::optional<size_t> ReadTail(char* buffer, size_t size) override {
+    size_t n = std::min(size, text_.size());
+    if (n > 0) std::memcpy(buffer, text_.data() + text_.size() - n, n);
+    return n;
+  }
+
+ private:
+  std::string text_;
   size_t pos_ = 0;
 };
 

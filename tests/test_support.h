@@ -32,10 +32,14 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, bool> read_only;
   // Fails every write after this many bytes of output, when set.
   long fail_write_after = -1;
+  // Files that show their end too, as files on disk do, so that a level
+  // cut short is seen before any question.
+  bool on_disk = false;
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
     auto it = files.find(name);
     if (it == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");
+    if (on_disk) return std::make_unique<FileLikeSource>(it->second);
     return std::make_unique<StringSource>(it->second, SIZE_MAX, piped.count(name) == 0);
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {

@@ -118,6 +118,87 @@ TEST(ToolRunTest, WhatIsNotAWholeLevelIsRefused) {
   }
 }
 
+// A level on disk that was cut short is refused before the first question
+// about it, in the words the end of its copy would use: at a terminal the
+// file question comes again, from a script the run ends. A cut right after
+// an event, which the file's end cannot show, is still found at the end;
+// text after a whole level's object keeps it a level.
+TEST(ToolRunTest, ALevelCutShortOnDiskIsRefusedAtTheFileQuestion) {
+  const std::string level =
+      "{\n\t\"pathData\": \"RRUR!R\",\n\t\"settings\": { \"bpm\": 100 },\n\t\"actions\": [\n"
+      "\t\t{ \"floor\": 2, \"eventType\": \"Twirl\" },\n"
+      "\t\t{ \"floor\": 3, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 120 }\n\t],\n"
+      "\t\"decorations\": [\n\t\t{ \"floor\": 1, \"eventType\": \"AddDecoration\" }\n\t]\n}\n";
+  auto cut_after = [&](std::string_view piece) { return level.substr(0, level.find(piece) + piece.size()); };
+  const std::string actions_open[] = {
+      "레벨을 읽을 수 없습니다: \"actions\" 배열이 닫히기 전에 파일이 끝납니다. 파일이 잘린 것 같습니다. "
+      "파일을 만들지 않았습니다.",
+      "Cannot read the level: the file ends before the \"actions\" array closes. The file seems to be cut short. "
+      "No file was written."};
+  const std::string level_open[] = {
+      "레벨을 읽을 수 없습니다: 레벨의 마지막 \"}\" 전에 파일이 끝납니다. 파일이 잘린 것 같습니다. "
+      "파일을 만들지 않았습니다.",
+      "Cannot read the level: the file ends before the level's last \"}\". The file seems to be cut short. "
+      "No file was written."};
+  struct Case {
+    const char* name;
+    std::string level;
+    std::string message[2];  // Korean, English
+    bool at_once;            // refused before the pass question
+  };
+  const Case cases[] = {
+      {"inside the path", cut_after("\"RRU"),
+       {"레벨을 읽을 수 없습니다: 2번째 줄: \"pathData\" 문자열이 끝나기 전에 파일이 끝납니다. 파일을 만들지 않았습니다.",
+        "Cannot read the level: line 2: the file ends before the \"pathData\" string does. No file was written."},
+       true},
+      {"inside an event", cut_after("\"SetSp"), {actions_open[0], actions_open[1]}, true},
+      {"after the actions", cut_after("\t],\n"), {level_open[0], level_open[1]}, true},
+      {"just before the last brace", level.substr(0, level.rfind('}')), {level_open[0], level_open[1]}, true},
+      {"right after an event", cut_after("\"Twirl\" }"), {actions_open[0], actions_open[1]}, false},
+  };
+  for (const auto& c : cases) {
+    for (Language language : {Language::kKorean, Language::kEnglish}) {
+      const Texts texts(language);
+      const std::string& message = c.message[language == Language::kEnglish];
+      const std::string shown = std::string(c.name) + (language == Language::kEnglish ? ", en" : ", ko");
+      RunOptions options;
+      options.language = language;
+      for (bool terminal : {false, true}) {
+        MemoryFileSystem fs;
+        fs.on_disk = true;
+        fs.files["cut.adofai"] = c.level;
+        fs.files["whole.adofai"] = level;
+        FakeConsole console;
+        console.interactive = terminal;
+        std::istringstream in("cut.adofai\n" + std::string(terminal && c.at_once ? "whole.adofai\n" : "") + "1\n");
+        int status = RunTool(console, in, fs, options);
+        const std::string ask_file(texts[Text::kAskFileName]), ask_pass(texts[Text::kAskPass]);
+        if (!c.at_once) {
+          EXPECT_EQ(console.out, ask_file + ask_pass + (terminal ? "" : "\n")) << shown;
+          EXPECT_NE(console.err.find(message + "\n"), std::string::npos) << shown << ": " << console.err;
+        } else if (terminal) {
+          EXPECT_EQ(status, 0) << shown;
+          EXPECT_EQ(console.out, ask_file + ask_file + ask_pass + std::string(texts[Text::kDone]) + "\n") << shown;
+          EXPECT_EQ(console.err.find(message + "\n"), 0u) << shown << ": " << console.err;
+        } else {
+          EXPECT_EQ(console.out, ask_file + "\n") << shown;
+          EXPECT_EQ(console.err, message + "\n") << shown;
+        }
+        if (!c.at_once || !terminal) {
+          EXPECT_EQ(status, 1) << shown;
+          EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u) << shown;
+        }
+      }
+    }
+  }
+  MemoryFileSystem fs;
+  fs.on_disk = true;
+  fs.files["level.adofai"] = level + "notes after the level\n";
+  FakeConsole console;
+  std::istringstream in("level.adofai\n1\n");
+  EXPECT_EQ(RunTool(console, in, fs), 0) << console.err;
+}
+
 // The facts of the path come before the first question about the level.
 TEST(ToolRunTest, ThePathIsToldBeforeThePassQuestion) {
   struct Case {
@@ -678,18 +759,18 @@ TEST(ToolRunTest, TheListOfChangesIsWrittenLikeTheOutput) {
                "\t\t{ \"floor\": 1, \"eventType\": \"Twirl\", \"angleOffset\": 0 },"});
   const std::string midspin_rows =
       std::string(kCsvHeader) +
-      "moved,2,3,MoveCamera,,\r\n"
-      "moved,2,3,,,\r\n"
-      "moved,2,3,\"Odd, \\\"\"x\\\"\"\",,\r\n"
-      "inserted,2,,Multiplier,0.05,\r\n"
-      "inserted,3,,Multiplier,20,\r\n";
+      "moved,2,3,MoveCamera,,,\r\n"
+      "moved,2,3,,,,\r\n"
+      "moved,2,3,\"Odd, \\\"\"x\\\"\"\",,,\r\n"
+      "inserted,2,,Multiplier,0.05,,\r\n"
+      "inserted,3,,Multiplier,20,,\r\n";
   const std::string speed_level = testing::MakeLevel("RRURR", {});
   const std::string speed_rows = std::string(kCsvHeader) +
-                                 "inserted,1,,Bpm,100.000000,1\r\n"
-                                 "inserted,2,,Bpm,50.000000,1\r\n"
-                                 "inserted,3,,Bpm,150.000000,1\r\n"
-                                 "inserted,4,,Bpm,100.000000,1\r\n"
-                                 "inserted,3,,Bpm,90.000000,2\r\n";
+                                 "inserted,1,,Bpm,100.000000,1,\r\n"
+                                 "inserted,2,,Bpm,50.000000,1,\r\n"
+                                 "inserted,3,,Bpm,150.000000,1,\r\n"
+                                 "inserted,4,,Bpm,100.000000,1,\r\n"
+                                 "inserted,3,,Bpm,90.000000,2,\r\n";
   struct Case {
     const char* name;
     std::string level;

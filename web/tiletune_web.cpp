@@ -54,6 +54,7 @@
 #include "io/line_writer.h"
 #include "io/string_sink.h"
 #include "level/level_copy.h"
+#include "level/level_end.h"
 #include "level/level_error.h"
 #include "level/path_reading.h"
 #include "passes/level_change.h"
@@ -288,21 +289,6 @@ class RunChanges final : public ChangeListener {
   std::optional<ChangesCsv> csv_;
 };
 
-// A pass that changes nothing: copying through it reads the whole level as
-// every pass does, and refuses what every pass would refuse.
-class NoPass final : public LevelPass {
- public:
-  void OnLetterTiles(std::string_view) override {}
-  void OnAngleTiles(std::span<const double>) override {}
-  std::optional<int32_t> OnActionMember(const ActionMember&) override { return std::nullopt; }
-  void OnActionsEnd(EventLineSink&) override {}
-};
-
-class DiscardedBytes : public ByteSink {
- public:
-  void Write(const char*, size_t) override {}
-};
-
 // A BPM that may be unknown, as a number the page can hold: NaN for unknown.
 double BpmNumber(const Bpm& bpm) { return bpm ? *bpm : NAN; }
 
@@ -501,12 +487,8 @@ class WebLevel {
   std::string Check(val progress, const std::string& language) {
     const Messages messages(ToolLanguage(language));
     MemorySource source(bytes_, std::move(progress));
-    NoPass pass;
-    DiscardedBytes discarded;
-    LineWriter writer(discarded);
     try {
-      LevelCopy copy(pass, writer);
-      return messages.LevelRefusal(copy.Run(source));
+      return messages.LevelRefusal(ReadWholeLevel(source));
     } catch (const LevelError& problem) {
       return messages.LevelProblem(problem);
     } catch (const std::exception& error) {

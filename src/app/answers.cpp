@@ -30,12 +30,33 @@ std::optional<double> ParseBpm(std::string_view token) {
   return negative ? -bpm : bpm;
 }
 
+namespace {
+
+// Digits with a decimal point or an exponent, or both ("1.5", ".5", "1e3",
+// "2.5E-1"): a number, though not a whole one.
+bool IsFractionOrExponent(std::string_view text) {
+  size_t exponent = text.find_first_of("eE");
+  std::string_view mantissa = text.substr(0, exponent);
+  size_t point = mantissa.find('.');
+  size_t digits = mantissa.size() - (point == std::string_view::npos ? 0 : 1);
+  if (digits == 0 || mantissa.find_first_not_of("0123456789.") != std::string_view::npos ||
+      mantissa.find('.', point + 1) != std::string_view::npos) {
+    return false;
+  }
+  if (exponent == std::string_view::npos) return point != std::string_view::npos;
+  std::string_view power = text.substr(exponent + 1);
+  if (!power.empty() && (power[0] == '+' || power[0] == '-')) power.remove_prefix(1);
+  return !power.empty() && power.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
   std::string_view digits = token;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   bool whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (whole) return FillPlaceholders(messages[Text::kNumberOutOfRange], {AnswerExcerpt(token)});
-  if (ParseBpm(token)) return std::string(messages[Text::kNotAWholeNumber]);
+  if (IsFractionOrExponent(digits)) return std::string(messages[Text::kNotAWholeNumber]);
   return std::string(messages[Text::kNotANumber]);
 }
 

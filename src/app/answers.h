@@ -25,7 +25,8 @@ std::optional<int32_t> ParseNumber(std::string_view token);
 std::optional<double> ParseBpm(std::string_view token);
 
 // Why `token`, which ParseNumber refused, is no whole-number answer: a
-// decimal, a whole number beyond the 32-bit range, or no number at all.
+// number with a fraction or an exponent, a whole number beyond the 32-bit
+// range, or no number at all.
 std::string RefuseNonNumber(const Messages& messages, std::string_view token);
 
 // Why `token`, which the parser of its question refused, is no answer: a

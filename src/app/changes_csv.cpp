@@ -64,9 +64,10 @@ void ChangesCsv::OnChange(const LevelChange& change) {
   AddField(change.value);
   row_ += ',';
   if (change.circle != 0) row_ += std::to_string(change.circle);
-  // Only the rows that have it carry the last column, so a list of a run
-  // without restoring events reads as it always did.
-  if (change.restore) row_ += ",restore";
+  // Every row has as many fields as the header, the last one empty where
+  // there is no marker: strict CSV readers refuse shorter rows.
+  row_ += ',';
+  if (change.restore) row_ += "restore";
   writer_.WriteLine(row_);
 }
 

@@ -5,9 +5,9 @@
 // CSV reader takes it as it is.
 //
 //   change,floor,new_floor,type,value,circle,restore
-//   moved,5,6,Twirl,,
-//   inserted,6,,Multiplier,0.05,
-//   inserted,2,,Bpm,150.000000,1
+//   moved,5,6,Twirl,,,
+//   inserted,6,,Multiplier,0.05,,
+//   inserted,2,,Bpm,150.000000,1,
 //   inserted,9,,Bpm,135.000000,1,restore
 #ifndef TILETUNE_APP_CHANGES_CSV_H_
 #define TILETUNE_APP_CHANGES_CSV_H_

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "level/level_end.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
@@ -157,6 +158,14 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kNumberTooLong]);
     case tiletune::LevelProblem::kNoObject:
       return std::string(texts_[Text::kNoObject]);
+    case tiletune::LevelProblem::kEmptyFile:
+      return std::string(texts_[Text::kEmptyFile]);
+    case tiletune::LevelProblem::kNoActions:
+      return Format(Text::kLevelNotWhole, {texts_[Text::kNoActions]});
+    case tiletune::LevelProblem::kActionsUnclosed:
+      return Format(Text::kLevelNotWhole, {texts_[Text::kActionsUnclosed]});
+    case tiletune::LevelProblem::kLevelUnclosed:
+      return Format(Text::kLevelNotWhole, {texts_[Text::kLevelUnclosed]});
     case tiletune::LevelProblem::kPathTooFar:
       return std::string(texts_[Text::kPathTooFar]);
     case tiletune::LevelProblem::kPathAfterActionsTooFar:
@@ -170,17 +179,8 @@ std::string Messages::LevelProblem(const LevelError& error) const {
 }
 
 std::string Messages::LevelRefusal(const LevelFacts& facts) const {
-  Text what;
-  if (!facts.actions_found) {
-    what = Text::kNoActions;
-  } else if (!facts.actions_closed) {
-    what = Text::kActionsUnclosed;
-  } else if (!facts.object_closed) {
-    what = Text::kLevelUnclosed;
-  } else {
-    return "";
-  }
-  return Format(Text::kLevelNotWhole, {texts_[what]});
+  tiletune::LevelProblem problem = NotWholeProblem(facts);
+  return problem == tiletune::LevelProblem::kNone ? "" : LevelProblem(LevelError(problem, "", 0));
 }
 
 std::string Messages::AlreadyCorrected(int32_t midspin_floor) const {

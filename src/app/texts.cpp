@@ -44,7 +44,17 @@ constexpr TextEntry kTable[] = {
      "                        write the BPM by floor, before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          English / 한국어 (기본 / default: ko, 또는 / or TILETUNE_LANG)\n"
      "  -h, --help     이 도움말 / this help\n"
-     "  --version      버전 / version\n",
+     "  --version      버전 / version\n"
+     "  --             옵션의 끝: 그 뒤는 '-'로 시작해도 레벨 파일 이름입니다\n"
+     "                 end of options: what follows is the level, even if it starts with -\n"
+     "\n"
+     "값을 받는 긴 옵션은 = 뒤에 값을 줄 수도 있습니다 / long options take their value after = too:\n"
+     "  --circle=1-8@150 --changes=c.csv --output=out.adofai\n"
+     "\n"
+     "종료 상태 / exit status:\n"
+     "  0  새 파일을 만들었습니다 / the new file is in place\n"
+     "  1  작업이 실패했습니다. 파일을 만들지 않았습니다 / the run failed: no file was written\n"
+     "  2  명령줄을 따를 수 없습니다 / the command line was refused\n",
      "Usage: tiletune [OPTIONS] [LEVEL]\n"
      "\n"
      "Copies a level into a new file (by default in the current directory).\n"
@@ -69,7 +79,16 @@ constexpr TextEntry kTable[] = {
      "  --timeline FILE       write the BPM by floor, before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          the language of prompts and messages (default: ko, or TILETUNE_LANG)\n"
      "  -h, --help     this help\n"
-     "  --version      version\n"},
+     "  --version      version\n"
+     "  --             end of options: what follows is the level, even if it starts with -\n"
+     "\n"
+     "Long options take their value after = too:\n"
+     "  --circle=1-8@150 --changes=c.csv --output=out.adofai\n"
+     "\n"
+     "Exit status:\n"
+     "  0  the new file is in place\n"
+     "  1  the run failed: no file was written\n"
+     "  2  the command line was refused\n"},
     {Text::kUnknownOption, "알 수 없는 옵션 / unknown option: {1}", "unknown option: {1}"},
     {Text::kSecondLevelFile, "레벨 파일은 하나만 줄 수 있습니다 / only one level file: {1}",
      "only one level file: {1}"},
@@ -147,8 +166,11 @@ constexpr TextEntry kTable[] = {
     {Text::kCannotRead, "파일을 읽을 수 없습니다: {1} ({2})", "Cannot read the file {1} ({2})"},
     {Text::kCannotWrite, "파일을 쓸 수 없습니다: {1} ({2}). 파일을 만들지 않았습니다.",
      "Cannot write the file {1} ({2}). No file was written."},
-    {Text::kInputIsOutput, "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: {1}",
-     "The level is the output file itself and cannot be overwritten: {1}"},
+    {Text::kInputIsOutput,
+     "입력 파일이 출력 파일과 같아서 덮어쓸 수 없습니다: {1}. -o 로 다른 이름을 주세요 (예: -o fixed.adofai). "
+     "파일을 만들지 않았습니다.",
+     "The level is the output file itself and cannot be overwritten: {1}. Choose another name with -o "
+     "(e.g. -o fixed.adofai). No file was written."},
 
     {Text::kOutputNotRegularFile,
      "출력 파일 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
@@ -242,6 +264,8 @@ constexpr TextEntry kTable[] = {
      "파일을 만들지 않았습니다.",
      "The midspin pass has already run on this level: midspin tile {1} has a speed multiplier of 20, "
      "tile {2} one of 0.05. No file was written."},
+    {Text::kEmptyFile, "레벨 파일이 아닙니다: 빈 파일입니다. 파일을 만들지 않았습니다.",
+     "Not a level file: the file is empty. No file was written."},
 
     {Text::kWritten, "만든 파일: {1}", "Written: {1}"},
     {Text::kDryRun, "시험 실행이라 파일을 쓰지 않았습니다.", "A dry run: no file was written."},

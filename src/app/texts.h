@@ -115,6 +115,7 @@ enum class Text : uint16_t {
   kActionsUnclosed,
   kLevelUnclosed,
   kAlreadyCorrected,  // {1} the midspin floor, {2} the floor before it
+  kEmptyFile,
 
   // What a run did.
   kWritten,         // {1} the full path

@@ -14,6 +14,7 @@
 #include "io/replay_source.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
+#include "level/level_end.h"
 #include "level/level_error.h"
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
@@ -36,12 +37,6 @@ LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles* path, Byte
   writer.Flush();
   return facts;
 }
-
-// Where a dry run writes: nowhere.
-class DiscardedOutput : public ByteSink {
- public:
-  void Write(const char*, size_t) override {}
-};
 
 // The circles given as options, checked by the rules the questions use. No
 // one can correct a refused one, so it ends the run.
@@ -113,7 +108,11 @@ class ToolRun {
     std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
     // A dry run checks every name as the run it tries would, and refuses
     // what that run would refuse: it differs only in writing nothing.
-    if (files_.IsSameFile(level_name_, output_name)) throw RunError(messages_.InputIsOutput(level_name_));
+    if (files_.IsSameFile(level_name_, output_name)) {
+      // Named as the person gave it: the -o that leads to the level (a link
+      // to it, say) is what they must change.
+      throw RunError(messages_.InputIsOutput(options_.output_path ? output_name : level_name_));
+    }
     CheckChangesPath(output_name);
     CheckTimelinePath(output_name);
     // The path was read to see what the level is; the copy reads it all
@@ -124,7 +123,7 @@ class ToolRun {
     // that (what takes the name, a folder that may not be written), and
     // drops it unwritten.
     std::unique_ptr<PendingFile> output = files_.CreatePending(output_name);
-    DiscardedOutput discarded;
+    DiscardedBytes discarded;  // where a dry run writes
     std::optional<ChangesFile> changes_file;
     std::unique_ptr<PendingFile> timeline_file;
     std::string summary;
@@ -289,8 +288,9 @@ class ToolRun {
   }
 
   // Opens the level and reads its path, so the person knows the level
-  // before any question about it. At a terminal a name that leads to no
-  // level gets its question again; a script stops.
+  // before any question about it; a level on disk that is cut short is
+  // refused here too, not after every answer was given. At a terminal a
+  // name that leads to no level gets its question again; a script stops.
   void OpenLevel() {
     std::optional<std::string> name = options_.level_name;
     for (;;) {
@@ -301,6 +301,7 @@ class ToolRun {
         PathSummary path(/*keep_tiles=*/true);
         // What is read of a pipe before its path is kept for the copy.
         ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
+        CheckLevelEnd(*input);
         if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
         path_tiles_ = path.TakeTiles();

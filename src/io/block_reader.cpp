@@ -14,6 +14,7 @@ size_t BlockReader::Refill(size_t keep) {
   size_t kept = size_ - keep;
   if (keep > 0 && kept > 0) std::memmove(buffer_, buffer_ + keep, kept);
   size_ = kept;
+  offset_ += keep;
   if (at_end_) return 0;
   if (capacity_ - size_ < block_size_) {
     // Doubling keeps a long stretch of any length at a linear cost in

@@ -7,6 +7,7 @@
 #define TILETUNE_IO_BLOCK_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class BlockReader {
 
   // The bytes read and not dropped. Valid until the next Refill.
   std::string_view text() const { return std::string_view(buffer_, size_); }
+  // The offset in the input of text()[0]: every byte dropped so far.
+  uint64_t offset() const { return offset_; }
   // The same bytes, for a caller that changes some of them in place before
   // they are written (a floor number replaced by one of its width).
   char* data() { return buffer_; }
@@ -46,6 +49,7 @@ class BlockReader {
   char* buffer_ = nullptr;
   size_t capacity_ = 0;
   size_t size_ = 0;
+  uint64_t offset_ = 0;
   bool at_end_ = false;
 };
 

@@ -5,6 +5,7 @@
 #define TILETUNE_IO_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <optional>
 
 namespace tiletune {
 
@@ -17,6 +18,11 @@ class ByteSource {
   // Goes back to the first byte, when the source can (a file on disk,
   // bytes in memory); false for one that cannot (a pipe, a terminal).
   virtual bool Rewind() { return false; }
+  // Reads the last bytes of a regular file, up to `size` of them, into
+  // `buffer` and returns how many; where the next Read continues is left
+  // as it was. Nothing for a source without a known end (a pipe, a
+  // terminal, a device).
+  virtual std::optional<size_t> ReadTail(char* /*buffer*/, size_t /*size*/) { return std::nullopt; }
 };
 
 class ByteSink {
@@ -24,6 +30,12 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all `size` bytes or throws RunError.
   virtual void Write(const char* data, size_t size) = 0;
+};
+
+// Where a run that writes nothing sends its bytes.
+class DiscardedBytes : public ByteSink {
+ public:
+  void Write(const char*, size_t) override {}
 };
 
 }  // namespace tiletune

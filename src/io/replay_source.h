@@ -31,6 +31,7 @@ class ReplaySource : public ByteSource {
   // False only when a source that could go back to its start no longer
   // can.
   bool Rewind() override;
+  std::optional<size_t> ReadTail(char* buffer, size_t size) override { return source_->ReadTail(buffer, size); }
 
  private:
   // Kept in pieces, so that keeping more never copies what is kept (a

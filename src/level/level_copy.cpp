@@ -44,6 +44,8 @@ size_t LastNonBlank(std::string_view text, size_t from, size_t end) {
 }  // namespace
 
 LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
+  LevelReader reader(in, limits_.block_size);
+  reader_ = &reader;
   if (path != nullptr) {
     // In runs, as the scanner would have handed them on.
     if (!path->headings.empty()) pass_.OnAngleList(std::move(path->headings));
@@ -52,67 +54,68 @@ LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
       pass_.OnLetterTiles(std::string_view(run.data(), run.size()));
     }
     *path = PathTiles();
-    scanner_.SkipPathTiles();
+    reader.scanner().SkipPathTiles();
   }
-  BlockReader reader(in, limits_.block_size);
-  size_t scanned = 0;  // where the scanner goes on
+  const LevelScanner& scanner = reader.scanner();
   for (;;) {
     // Whatever is written, scanned and not held is dropped; the writer
     // takes in the bytes it borrowed before the buffer changes.
-    size_t keep = std::min({written_, scanned, scanner_.held_from()});
-    if (text_.size() - keep > limits_.longest_held) {
+    uint64_t keep = std::min({written_, reader.scanned(), scanner.held_from()});
+    if (reader.end() - keep > limits_.longest_held) {
       // Either an event that never closes or, after the last one, blanks
       // that never end.
-      throw LevelError(scanner_.member_open() ? LevelProblem::kHeldTooLong : LevelProblem::kBlanksTooLong, "", 0);
+      throw LevelError(scanner.member_open() ? LevelProblem::kHeldTooLong : LevelProblem::kBlanksTooLong, "", 0);
     }
     out_.ReleaseBorrowed();
-    bool more = reader.Refill(keep) > 0;
-    Drop(keep);
-    scanned -= keep;
-    text_ = reader.text();
-    bytes_ = reader.data();
-    scanned = scanner_.done() ? text_.size() : scanner_.Scan(text_, scanned, !more, *this);
-    if (!more) break;
-    WriteUpTo(HoldPoint(scanned));
+    if (!reader.Advance(keep, *this)) break;
+    WriteUpTo(HoldPoint(reader.scanned()));
   }
   // Whatever is still held at the end of the input goes out as it is.
-  WriteUpTo(text_.size());
+  WriteUpTo(reader.end());
   out_.ReleaseBorrowed();
-  scanner_.Finish();
-  return scanner_.facts();
+  reader.scanner().Finish();
+  reader_ = nullptr;
+  return scanner.facts();
 }
 
-size_t LevelCopy::HoldPoint(size_t scanned) {
-  if (scanner_.member_open()) return scanner_.held_from();
-  if (scanner_.at_array_level()) return ArrayHoldPoint(scanned);
+std::string_view LevelCopy::Bytes(uint64_t from, uint64_t to) const {
+  return reader_->text().substr(static_cast<size_t>(from - reader_->base()), static_cast<size_t>(to - from));
+}
+
+uint64_t LevelCopy::HoldPoint(uint64_t scanned) {
+  const LevelScanner& scanner = reader_->scanner();
+  if (scanner.member_open()) return scanner.held_from();
+  if (scanner.at_array_level()) return ArrayHoldPoint(scanned);
   return scanned;
 }
 
-size_t LevelCopy::ArrayHoldPoint(size_t end) {
+uint64_t LevelCopy::ArrayHoldPoint(uint64_t end) {
+  std::string_view text = reader_->text();
+  const uint64_t base = reader_->base();
   // Bytes before looked_to_ are blanks this look saw before: a look back
   // over them at every block made blanks between members cost the square
   // of their length (40 MB of line feeds took 5 s).
-  size_t from = std::max(written_, looked_to_);
+  const uint64_t from = std::max(written_, looked_to_);
   looked_to_ = end;
-  size_t last = LastNonBlank(text_, from, end);
+  size_t last = LastNonBlank(text, static_cast<size_t>(from - base), static_cast<size_t>(end - base));
   if (last != std::string_view::npos) {
-    array_last_nonblank_ = text_[last];
+    array_last_nonblank_ = text[last];
   } else if (array_last_nonblank_ != ',' && array_last_nonblank_ != '[' && array_last_nonblank_ != 0) {
     return written_;  // held from that byte on, as below
   }
   // A comma may have to go right after it: it stays, for the look-back at
   // the closing bracket to find.
-  if (last != std::string_view::npos && text_[last] != ',' && text_[last] != '[') return last;
+  if (last != std::string_view::npos && text[last] != ',' && text[last] != '[') return base + last;
   // The closing bracket may come on a line of its own, with lines inserted
   // in front of that line. (Nothing non-blank since the array began counts
   // as its opening bracket, written with what came before it.)
-  size_t after = last == std::string_view::npos ? from : last + 1;
-  size_t lf = LastLineFeed(text_, after, end);
-  if (lf != std::string_view::npos) return lf + 1;
+  size_t after = last == std::string_view::npos ? static_cast<size_t>(from - base) : last + 1;
+  size_t lf = LastLineFeed(text, after, static_cast<size_t>(end - base));
+  if (lf != std::string_view::npos) return base + lf + 1;
   return last == std::string_view::npos ? written_ : end;
 }
 
-void LevelCopy::WriteUpTo(size_t end) {
+void LevelCopy::WriteUpTo(uint64_t end) {
   if (end <= written_) return;
   size_t done = 0;
   // An insertion right at `end` belongs before it: the comma before lines
@@ -120,33 +123,26 @@ void LevelCopy::WriteUpTo(size_t end) {
   auto before_end = [end](const Edit& edit) { return edit.at < end || (edit.at == end && edit.length == 0); };
   for (; done < edits_.size() && before_end(edits_[done]); ++done) {
     const Edit& edit = edits_[done];
-    out_.CopyInput(text_.substr(written_, edit.at - written_));
+    out_.CopyInput(Bytes(written_, edit.at));
     out_.Write(edit.with, false);
-    out_.SkipInput(text_.substr(edit.at, edit.length));
+    out_.SkipInput(Bytes(edit.at, edit.at + edit.length));
     written_ = edit.at + edit.length;
   }
   edits_.erase(edits_.begin(), edits_.begin() + static_cast<ptrdiff_t>(done));
-  if (end > written_) out_.CopyInput(text_.substr(written_, end - written_));
+  if (end > written_) out_.CopyInput(Bytes(written_, end));
   written_ = std::max(written_, end);
-  written_to_line_end_ = text_[written_ - 1] == '\n';
+  written_to_line_end_ = reader_->text()[static_cast<size_t>(written_ - 1 - reader_->base())] == '\n';
 }
 
-void LevelCopy::Drop(size_t count) {
-  if (count == 0) return;
-  written_ -= count;
-  looked_to_ -= std::min(looked_to_, count);
-  for (Edit& edit : edits_) edit.at -= count;
-  scanner_.Drop(count);
-}
-
-void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
-                         size_t floor_end) {
-  ActionMember member{text_.substr(open, close - open + 1), floor, floor ? floor_end - open : 0,
-                      scanner_.member_floor_first()};
+void LevelCopy::OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                         uint64_t floor_end) {
+  ActionMember member{Bytes(open, close + 1), floor, floor ? static_cast<size_t>(floor_end - open) : 0,
+                      reader_->scanner().member_floor_first()};
   std::optional<int32_t> raised = pass_.OnActionMember(member);
   if (!raised) return;
-  std::string digits = PaddedFloor(*raised, floor_end - floor_start);
-  if (digits.size() == floor_end - floor_start) {
+  const size_t width = static_cast<size_t>(floor_end - floor_start);
+  std::string digits = PaddedFloor(*raised, width);
+  if (digits.size() == width) {
     // Nearly every raised floor keeps its width: written over the old one
     // in the reader's buffer, it leaves the block one run for the writer to
     // hand on uncopied. Cutting the run at each edit made the writer copy
@@ -155,56 +151,63 @@ void LevelCopy::OnMember(size_t open, size_t close, std::optional<int32_t> floor
     // and 4% fewer on angles without that copy (callgrind), and on a 75 MB
     // letter level 4% less CPU time (task-clock, median of 25 paired
     // rounds at a load of 3).
-    std::memcpy(bytes_ + floor_start, digits.data(), digits.size());
+    std::memcpy(reader_->data() + (floor_start - reader_->base()), digits.data(), digits.size());
     return;
   }
-  edits_.push_back({floor_start, floor_end - floor_start, std::move(digits)});
+  edits_.push_back({floor_start, width, std::move(digits)});
 }
 
-void LevelCopy::OnActionsEnd(size_t bracket) {
+LevelCopy::Splice LevelCopy::SpliceBefore(uint64_t bracket) const {
+  std::string_view text = reader_->text();
+  const uint64_t base = reader_->base();
+  const size_t from = static_cast<size_t>(written_ - base), to = static_cast<size_t>(bracket - base);
+  Splice splice;
   // Every byte from the array's last non-blank one is still here, unless
   // that byte is a comma or the opening bracket, which need no comma after
   // them (see ArrayHoldPoint, which noted which of them it was).
-  size_t last = LastNonBlank(text_, written_, bracket);
-  comma_at_ = last != std::string_view::npos && text_[last] != ',' && text_[last] != '[' ? last + 1
-                                                                                          : LevelScanner::kNone;
+  size_t last = LastNonBlank(text, from, to);
+  if (last != std::string_view::npos && text[last] != ',' && text[last] != '[') splice.comma_at = base + last + 1;
   // Lines go in front of the closing line when only blanks stand before the
   // bracket on it, else on a line of their own in front of the bracket.
-  size_t lf = LastLineFeed(text_, written_, bracket);
-  size_t line_start = lf != std::string_view::npos ? lf + 1
-                      : written_to_line_end_       ? written_
-                                                   : LevelScanner::kNone;
-  bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(text_.substr(line_start, bracket - line_start));
-  insert_at_ = own_line ? line_start : bracket;
-  break_before_insert_ = !own_line;
-  trailing_comma_ = (last != std::string_view::npos ? text_[last] : array_last_nonblank_) == ',';
-  insertion_started_ = false;
+  size_t lf = LastLineFeed(text, from, to);
+  uint64_t line_start = lf != std::string_view::npos ? base + lf + 1
+                        : written_to_line_end_       ? written_
+                                                     : LevelScanner::kNone;
+  bool own_line = line_start != LevelScanner::kNone && OnlyBlanks(Bytes(line_start, bracket));
+  splice.at = own_line ? line_start : bracket;
+  splice.line_end_first = !own_line;
+  splice.trailing_comma = (last != std::string_view::npos ? text[last] : array_last_nonblank_) == ',';
+  return splice;
+}
+
+void LevelCopy::OnActionsEnd(uint64_t bracket) {
+  splice_ = SpliceBefore(bracket);
   pass_.OnActionsEnd(*this);
   // A strict reader refuses a comma before the closing bracket, so the last
   // inserted line keeps its comma only where the array already had one.
-  if (inserted_line_open_) {
-    out_.Write(comma_owed_ && trailing_comma_ ? "," : "", true);
-    inserted_line_open_ = false;
+  if (open_line_owes_comma_) {
+    out_.Write(*open_line_owes_comma_ && splice_.trailing_comma ? "," : "", true);
+    open_line_owes_comma_.reset();
   }
 }
 
 void LevelCopy::WriteEventLine(std::string_view line) {
-  if (!insertion_started_) {
+  if (!splice_.opened) {
     // The array's last member gets the comma it lacks, now that something
     // follows it.
-    if (comma_at_ != LevelScanner::kNone) edits_.push_back({comma_at_, 0, ","});
-    WriteUpTo(insert_at_);
-    if (break_before_insert_) out_.Write("", true);
-    insertion_started_ = true;
+    if (splice_.comma_at != LevelScanner::kNone) edits_.push_back({splice_.comma_at, 0, ","});
+    WriteUpTo(splice_.at);
+    if (splice_.line_end_first) out_.Write("", true);
+    splice_.opened = true;
   }
   // A line's final comma and line end wait for the next line: only the
   // last line's comma depends on the array. The rest goes out at once, as
   // a copy of each line cost the speed pass a memory copy per event.
-  if (inserted_line_open_) out_.Write(comma_owed_ ? "," : "", true);
-  comma_owed_ = !line.empty() && line.back() == ',';
-  if (comma_owed_) line.remove_suffix(1);
+  if (open_line_owes_comma_) out_.Write(*open_line_owes_comma_ ? "," : "", true);
+  bool owes_comma = !line.empty() && line.back() == ',';
+  if (owes_comma) line.remove_suffix(1);
   out_.Write(line, false);
-  inserted_line_open_ = true;
+  open_line_owes_comma_ = owes_comma;
 }
 
 }  // namespace tiletune

@@ -16,6 +16,7 @@
 #define TILETUNE_LEVEL_LEVEL_COPY_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "io/byte_stream.h"
 #include "io/line_writer.h"
 #include "level/level_pass.h"
+#include "level/level_reader.h"
 #include "level/level_scanner.h"
 #include "level/path_reading.h"
 
@@ -52,29 +54,30 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   LevelFacts Run(ByteSource& in, PathTiles* path = nullptr);
 
  private:
+  // Offsets are in the input, counted from its first byte (see LevelReader).
   struct Edit {
-    size_t at;           // offset in the text
-    size_t length;       // bytes it replaces
+    uint64_t at;     // where it starts
+    size_t length;   // bytes it replaces
     std::string with;
   };
 
+  // The reader's bytes from offset `from` to `to`.
+  std::string_view Bytes(uint64_t from, uint64_t to) const;
   // The first byte that may not be written yet, `scanned` being where the
   // scanner stopped.
-  size_t HoldPoint(size_t scanned);
+  uint64_t HoldPoint(uint64_t scanned);
   // Between the members of the actions array: how far the bytes up to
   // `end` may go out.
-  size_t ArrayHoldPoint(size_t end);
-  // Writes the text from written_ up to `end`, with the edits before it.
-  void WriteUpTo(size_t end);
-  // The first `count` bytes of the text are dropped: offsets move down.
-  void Drop(size_t count);
+  uint64_t ArrayHoldPoint(uint64_t end);
+  // Writes the input from written_ up to `end`, with the edits before it.
+  void WriteUpTo(uint64_t end);
 
   // LevelScanner::Listener
   void OnLetterTiles(std::string_view letters) override { pass_.OnLetterTiles(letters); }
   void OnAngleTiles(std::span<const double> headings) override { pass_.OnAngleTiles(headings); }
-  void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
-                size_t floor_end) override;
-  void OnActionsEnd(size_t bracket) override;
+  void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                uint64_t floor_end) override;
+  void OnActionsEnd(uint64_t bracket) override;
   void OnSettingsBpm(double bpm) override { pass_.OnSettingsBpm(bpm); }
   // EventLineSink
   void WriteEventLine(std::string_view line) override;
@@ -82,29 +85,32 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   LevelPass& pass_;
   LineWriter& out_;
   Limits limits_;
-  LevelScanner scanner_;
+  LevelReader* reader_ = nullptr;  // during Run
 
-  std::string_view text_;         // the reader's bytes
-  char* bytes_ = nullptr;         // ... the same, to change in place
-  size_t written_ = 0;            // offset in text_ up to which all is written
+  uint64_t written_ = 0;              // offset up to which all is written
   bool written_to_line_end_ = false;  // ... and the last byte written is a LF
   // Pending, in ascending order: the edits that change the text's length.
   std::vector<Edit> edits_;
 
-  // At the end of the actions array, until the first inserted line.
-  bool insertion_started_ = false;
-  size_t insert_at_ = 0;
-  bool break_before_insert_ = false;
-  size_t comma_at_ = LevelScanner::kNone;
   // Between the array's members: the last non-blank byte written, a comma
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
-  size_t looked_to_ = 0;  // ... and how far the bytes after it were looked at
-  bool trailing_comma_ = false;
-  // The last inserted line is written but for its final comma, if it has
-  // one (`comma_owed_`), and its line end.
-  bool inserted_line_open_ = false;
-  bool comma_owed_ = false;
+  uint64_t looked_to_ = 0;  // ... and how far the bytes after it were looked at
+
+  // How the lines a pass inserts join the array, worked out at its
+  // closing bracket.
+  struct Splice {
+    uint64_t at = 0;                        // they go in front of this byte
+    uint64_t comma_at = LevelScanner::kNone;  // the last member's missing comma goes here first
+    bool line_end_first = false;            // the bracket shares its line: a line end goes first
+    bool trailing_comma = false;            // the array ended in a comma, which its last line keeps
+    bool opened = false;                    // the first line is written
+  };
+  Splice SpliceBefore(uint64_t bracket) const;
+  Splice splice_;
+  // The last inserted line is written but for its line end and, when it is
+  // true, its final comma.
+  std::optional<bool> open_line_owes_comma_;
 };
 
 }  // namespace tiletune

@@ -1,5 +1,6 @@
-// A level whose path cannot be read. The passes cannot work without the
-// path, so such a level ends the run; the app turns the problem into words.
+// A level whose path cannot be read, or that is not whole. The passes
+// cannot work on it, so such a level ends the run; the app turns the
+// problem into words.
 #ifndef TILETUNE_LEVEL_LEVEL_ERROR_H_
 #define TILETUNE_LEVEL_LEVEL_ERROR_H_
 
@@ -28,6 +29,10 @@ enum class LevelProblem {
   kBlanksTooLong,       // blanks after a member of the actions array that never end
   kNumberTooLong,       // a number token longer than any number can usefully be
   kNoObject,            // no "{" within the first bytes, or NUL bytes before it: not a level
+  kEmptyFile,           // no byte at all: not a level
+  kNoActions,           // read to its end: no actions array
+  kActionsUnclosed,     // the file ends inside the actions array
+  kLevelUnclosed,       // the file ends before the level's object closes
 };
 
 // The longest number token read: far longer than any double or floor

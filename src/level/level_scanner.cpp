@@ -10,7 +10,7 @@
 #include "level/json_text.h"
 #include "level/level_pass.h"
 #include "platform/number_text.h"
-#include "simd/byte_blocks.h"
+#include "simd/block_marks.h"
 
 namespace tiletune {
 
@@ -45,10 +45,12 @@ bool IsStructural(char c) { return kStructural[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener& listener) {
+size_t LevelScanner::Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener) {
+  base_ = base;
+  lines_.StartText(base);
   last_ = last;
   suspended_ = false;
-  classified_at_ = kNone;  // a new text
+  classified_at_ = SIZE_MAX;  // a new text
   if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
@@ -77,18 +79,11 @@ size_t LevelScanner::Scan(std::string_view text, size_t pos, bool last, Listener
   return pos;
 }
 
-void LevelScanner::Drop(size_t count) {
-  lines_.Drop(count);
-  if (member_open_ != kNone && !path_only_) {
-    member_open_ -= count;
-    floor_start_ -= std::min(floor_start_, count);
-    floor_end_ -= std::min(floor_end_, count);
-  }
-}
-
 void LevelScanner::Finish() {
   // The file's last line, as a message counts lines.
   int64_t line = lines_.line_feeds() + (open_line_ ? 1 : 0);
+  // No object at all: the first thing a level has is missing.
+  if (state_ == State::kBeforeObject) Fail(before_object_ == 0 ? LevelProblem::kEmptyFile : LevelProblem::kNoObject, "", 1);
   if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "", line);
   if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "", line);
   if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "", line);
@@ -183,88 +178,141 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
   return pos;
 }
 
-size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
-  // Once a member's floor is known nothing in it matters but where it
-  // ends: brackets outside strings, found 64 bytes at a time with no branch
-  // per quote (see simd/byte_blocks.h). A block with a backslash goes
-  // byte by byte. On the benchmark's letter level (190 MB) the midspin pass
-  // took 0.27 s with this against 0.30 s with eight-byte words, its user
-  // time 0.11 s against 0.15 s (paired medians of 15 runs); a byte loop
-  // took 0.49 s where the words took 0.37 s.
-  //
-  // Blocks start at multiples of 64 in the text, and the block a member
-  // ends in is kept: the next member starts in it, so no byte is
-  // classified twice.
-  const char* data = text.data();
-  const size_t size = text.size();
-  const int64_t member_depth = actions_depth_ + 1;
-  bool in_string = false;
-  size_t end = pos;  // bytes before it are done
-  auto byte_by_byte = [&](size_t to) -> bool {
-    for (; end < to; ++end) {
-      char c = data[end];
-      if (in_string) {
-        if (c == '\\') {
-          ++end;  // the escaped byte, which may be past `to`
-        } else if (c == '"') {
-          in_string = false;
-        }
-      } else if (c == '"') {
-        in_string = true;
-      } else if (c == '{' || c == '[') {
-        ++depth_;
-      } else if (c == '}' || c == ']') {
-        if (depth_ == member_depth) return true;
-        --depth_;
-      }
-    }
-    return false;
-  };
+namespace {
+
+// SkipMemberRest's walk over the blocks, for one choice of kernels: its
+// state comes in and goes out through `walk`.
+struct MemberWalk {
+  int64_t depth;
+  int64_t member_depth;
+  size_t classified_at;  // the block `classified` holds, by offset
+  ByteClasses classified;  // ... only the classes the walk reads
+  StringCarry carry;
+  bool escape_open;  // the text ended in a string, right after a backslash
+};
+
+// Inline into each form's own function, where the kernels are inlined in
+// turn and the classes the walk does not read cost nothing.
+template <ByteClasses (*Classify)(const char*), uint64_t (*PrefixXor)(uint64_t)>
+[[gnu::always_inline]] inline size_t WalkMember(const char* data, size_t size, size_t end, MemberWalk& walk) {
+  // Bytes before `end` are done; every block is read as masks, and only
+  // a block with a backslash outside a string (no escape there, where the
+  // masks would take it for one) goes byte by byte.
   while (end < size) {
-    size_t block_start = end & ~(kByteBlockSize - 1);
-    size_t length = std::min(kByteBlockSize, size - block_start);
-    if (block_start != classified_at_) {
-      if (length == kByteBlockSize) {
-        classified_ = ClassifyBlock(data + block_start);
+    const size_t block_start = end & ~(kMarkBlockSize - 1);
+    const size_t length = std::min(kMarkBlockSize, size - block_start);
+    if (block_start != walk.classified_at) {
+      ByteClasses all;
+      if (length == kMarkBlockSize) {
+        all = Classify(data + block_start);
       } else {
         // The text's last bytes, padded with NULs, which flag nothing. (A
         // load of the block that ends with them, shifted, measured the same.)
-        char tail[kByteBlockSize] = {};
+        char tail[kMarkBlockSize] = {};
         std::memcpy(tail, data + block_start, length);
-        classified_ = ClassifyBlock(tail);
+        all = Classify(tail);
       }
-      classified_at_ = block_start;
+      walk.classified.quotes = all.quotes;
+      walk.classified.backslashes = all.backslashes;
+      walk.classified.opens = all.opens;
+      walk.classified.closes = all.closes;
+      walk.classified_at = block_start;
     }
+    const ByteClasses& classes = walk.classified;
     // Only the bytes from `end` on are still to be read.
     const uint64_t ahead = ~uint64_t{0} << (end - block_start);
-    if ((classified_.backslashes & ahead) != 0) {
-      if (byte_by_byte(block_start + length)) return end;
+    const StringCarry at_start = walk.carry;
+    const StringMarks strings = MarkStrings<PrefixXor>(classes, ahead, walk.carry);
+    if ((classes.backslashes & ahead & ~strings.in_string) != 0) {
+      bool in_string = at_start.in_string;
+      if (at_start.escaped) ++end;
+      const size_t to = block_start + length;
+      for (; end < to; ++end) {
+        char c = data[end];
+        if (in_string) {
+          if (c == '\\') {
+            ++end;  // the escaped byte, which may be past `to`
+          } else if (c == '"') {
+            in_string = false;
+          }
+        } else if (c == '"') {
+          in_string = true;
+        } else if (c == '{' || c == '[') {
+          ++walk.depth;
+        } else if (c == '}' || c == ']') {
+          if (walk.depth == walk.member_depth) return end;
+          --walk.depth;
+        }
+      }
+      walk.carry = StringCarry{in_string, end > to};
+      walk.escape_open = end > size;
+      end = to;
       continue;
     }
-    // Whether each byte lies inside a string; a quote counts as inside
-    // from its own byte on, which does not matter as it is no bracket.
-    uint64_t inside = QuoteParity(classified_.quotes & ahead) ^ (in_string ? ~uint64_t{0} : 0);
-    in_string = (inside >> 63) != 0;
-    uint64_t opens = classified_.opens & ahead & ~inside;
-    uint64_t brackets = (classified_.opens | classified_.closes) & ahead & ~inside;
+    // The last text's block: is the byte after it escaped?
+    walk.escape_open = length == kMarkBlockSize ? walk.carry.escaped : ((strings.escaped >> length) & 1) != 0;
+    const uint64_t outside = ahead & ~strings.in_string;
+    const uint64_t opens = classes.opens & outside;
+    uint64_t brackets = (classes.opens | classes.closes) & outside;
     end = block_start + length;
     // Few brackets stand outside strings: take them in order.
     for (; brackets != 0; brackets &= brackets - 1) {
       int bit = std::countr_zero(brackets);
       if ((opens >> bit) & 1) {
-        ++depth_;
+        ++walk.depth;
       } else {
-        if (depth_ == member_depth) return block_start + static_cast<size_t>(bit);
-        --depth_;
+        if (walk.depth == walk.member_depth) return block_start + static_cast<size_t>(bit);
+        --walk.depth;
       }
     }
   }
-  if (in_string) {
+  return size;
+}
+
+size_t WalkMemberPortable(const char* data, size_t size, size_t end, MemberWalk& walk) {
+  return WalkMember<ClassifyBytes, PrefixXorPortable>(data, size, end, walk);
+}
+
+#if defined(TILETUNE_BLOCK_MARKS_AVX2)
+// The same walk compiled for AVX2 and PCLMUL, its kernels inline: on the
+// 9 MB letter level the midspin pass ran 79.8M instructions with it against
+// 86.5M with the SSE2 form of the same walk (callgrind). In either form a
+// block with a backslash inside a string no longer goes byte by byte.
+__attribute__((target("avx2,pclmul"))) size_t WalkMemberAvx2(const char* data, size_t size, size_t end,
+                                                                MemberWalk& walk) {
+  return WalkMember<ClassifyBytesAvx2, PrefixXorClmul>(data, size, end, walk);
+}
+#endif
+
+}  // namespace
+
+size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
+  // Once a member's floor is known nothing in it matters but where it
+  // ends: brackets outside strings, found 64 bytes at a time with no branch
+  // per quote (see simd/block_marks.h). On the benchmark's letter level
+  // (190 MB) the midspin pass took 0.27 s with masks against 0.30 s with
+  // eight-byte words, its user time 0.11 s against 0.15 s (paired medians
+  // of 15 runs); a byte loop took 0.49 s where the words took 0.37 s.
+  //
+  // Blocks start at multiples of 64 in the text, and the block a member
+  // ends in is kept: the next member starts in it, so no byte is
+  // classified twice.
+  MemberWalk walk{depth_, actions_depth_ + 1, classified_at_, classified_, StringCarry{}, false};
+#if defined(TILETUNE_BLOCK_MARKS_AVX2)
+  size_t end = avx2_ ? WalkMemberAvx2(text.data(), text.size(), pos, walk)
+                     : WalkMemberPortable(text.data(), text.size(), pos, walk);
+#else
+  size_t end = WalkMemberPortable(text.data(), text.size(), pos, walk);
+#endif
+  depth_ = walk.depth;
+  classified_at_ = walk.classified_at;
+  classified_ = walk.classified;
+  if (end == text.size() && walk.carry.in_string) {
     in_string_ = true;
     string_role_ = StringRole::kPlain;
-    escape_open_ = end > size;  // a backslash was the text's last byte
+    escape_open_ = walk.escape_open;
   }
-  return size;
+  return end;
 }
 
 size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
@@ -463,8 +511,8 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
     if (end == pos) return pos;  // a string, an object...: no floor
     member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
   }
-  floor_start_ = pos;
-  floor_end_ = end;
+  floor_start_ = base_ + pos;
+  floor_end_ = base_ + end;
   return end;
 }
 
@@ -490,7 +538,7 @@ bool LevelScanner::Open(std::string_view text, size_t pos) {
   ++depth_;
   if (actions_depth_ == 0) return false;
   if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
-    member_open_ = pos;
+    member_open_ = base_ + pos;
     // The look for the path alone passes over the whole member as it
     // passes over the rest of one whose floor is read.
     member_floor_key_seen_ = path_only_;
@@ -508,11 +556,20 @@ size_t LevelScanner::ReadLeadingFloor(std::string_view text, size_t pos) {
   // letter level the midspin pass took 0.13 s of user time with this
   // against 0.16 s without (paired medians of 15 runs).
   constexpr std::string_view kKey = "\"floor\"";
-  size_t at = SkipBlanks(text, pos);
-  if (text.substr(at, kKey.size()) != kKey) return pos;
-  at = SkipBlanks(text, at + kKey.size());
-  if (at == text.size() || text[at] != ':') return pos;
-  at = SkipBlanks(text, at + 1);
+  // Most often with one space on each side, compared in one go: the speed
+  // pass without circles on the 9 MB letter level ran 74.2M instructions
+  // with this against 76.2M without (callgrind).
+  constexpr std::string_view kUsual = " \"floor\": ";
+  size_t at;
+  if (text.size() - pos > kUsual.size() && std::memcmp(text.data() + pos, kUsual.data(), kUsual.size()) == 0) {
+    at = SkipBlanks(text, pos + kUsual.size());
+  } else {
+    at = SkipBlanks(text, pos);
+    if (text.substr(at, kKey.size()) != kKey) return pos;
+    at = SkipBlanks(text, at + kKey.size());
+    if (at == text.size() || text[at] != ':') return pos;
+    at = SkipBlanks(text, at + 1);
+  }
   if (at == text.size()) return pos;
   member_floor_key_seen_ = true;
   member_floor_first_ = true;
@@ -525,12 +582,12 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
     if (depth_ < actions_depth_) {
       actions_depth_ = 0;
       facts_.actions_closed = true;
-      listener.OnActionsEnd(pos);
+      listener.OnActionsEnd(base_ + pos);
       // The rest is still read, up to the object's closing brace: a file
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        if (!path_only_) listener.OnMember(member_open_, pos, member_floor_, floor_start_, floor_end_);
+        if (!path_only_) listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
         member_open_ = kNone;
       }
     }

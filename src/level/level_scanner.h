@@ -6,11 +6,11 @@
 // finds to a listener by offset, so that the copy around it can write every
 // byte it does not change as it was.
 //
-// Offsets are into the text the caller passes to Scan: the bytes read and
-// not yet dropped. The caller keeps every byte from held_from() on (an open
-// member of the actions array) and from where Scan stopped, and says how
-// many it drops from the front (Drop), so that offsets kept between calls
-// stay true.
+// What it reports are offsets in the input, counted from its first byte,
+// so they stay true however the caller's buffer moves (the caller says at
+// each Scan where in the input its text starts). The caller keeps every
+// byte from held_from() on (an open member of the actions array) and from
+// where Scan stopped.
 #ifndef TILETUNE_LEVEL_LEVEL_SCANNER_H_
 #define TILETUNE_LEVEL_LEVEL_SCANNER_H_
 
@@ -24,7 +24,7 @@
 #include "level/angle_list.h"
 #include "level/level_error.h"
 #include "level/line_counter.h"
-#include "simd/byte_blocks.h"
+#include "simd/block_marks.h"
 
 namespace tiletune {
 
@@ -39,30 +39,30 @@ struct LevelFacts {
 
 class LevelScanner {
  public:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
+  // No offset.
+  static constexpr uint64_t kNone = UINT64_MAX;
 
   class Listener : public AngleTileListener {
    public:
     virtual void OnLetterTiles(std::string_view letters) = 0;
     // A member object of the actions array, from `open` to `close` (its
     // braces); the floor number, when it has one, at [floor_start, floor_end).
-    virtual void OnMember(size_t open, size_t close, std::optional<int32_t> floor, size_t floor_start,
-                          size_t floor_end) = 0;
+    virtual void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                          uint64_t floor_end) = 0;
     // The bracket (or brace) at `bracket` closes the actions array.
-    virtual void OnActionsEnd(size_t bracket) = 0;
+    virtual void OnActionsEnd(uint64_t bracket) = 0;
     // The top-level "settings" object's own "bpm", when it is a number.
     virtual void OnSettingsBpm(double /*bpm*/) {}
   };
 
-  // Scans text[pos, text.size()), the bytes after those already scanned;
-  // `last` when no input follows them. Returns where the next call goes on:
-  // text.size(), or the start of a token that may go on in the bytes to
-  // come, to be passed again with them. Throws LevelError on a path it
-  // cannot read.
-  size_t Scan(std::string_view text, size_t pos, bool last, Listener& listener);
-  // The caller drops the first `count` bytes of its text.
-  void Drop(size_t count);
-  // At the end of the input. Throws LevelError when it ends inside the path.
+  // Scans text[pos, text.size()), the bytes after those already scanned,
+  // text[0] being the byte at offset `base` of the input; `last` when no
+  // input follows them. Returns where the next call goes on: text.size(),
+  // or the start of a token that may go on in the bytes to come, to be
+  // passed again with them. Throws LevelError on a path it cannot read.
+  size_t Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener);
+  // At the end of the input. Throws LevelError when it ends inside the path,
+  // or before any object began.
   void Finish();
   // The path's tiles are known already (read before the copy, from the same
   // bytes): its value is passed over, and no tiles are reported.
@@ -80,7 +80,7 @@ class LevelScanner {
   // A member of the actions array is open at the end of the last scan.
   bool member_open() const { return member_open_ != kNone; }
   // The first byte the scanner needs kept: an open member's brace, or kNone.
-  size_t held_from() const { return path_only_ ? kNone : member_open_; }
+  uint64_t held_from() const { return path_only_ ? kNone : member_open_; }
   // The path's value has begun (and is being read).
   bool path_begun() const { return path_key_seen_ && !facts_.path_after_actions; }
   // Inside the actions array between its members, where the next
@@ -163,17 +163,20 @@ class LevelScanner {
   Key pending_key_ = Key::kOther;    // the key whose colon or value comes next
 
   int64_t actions_depth_ = 0;  // depth inside the actions array, 0 outside it
-  size_t member_open_ = kNone;
+  uint64_t base_ = 0;  // offset in the input of the text being scanned
+  uint64_t member_open_ = kNone;
   bool member_floor_key_seen_ = false;
   bool member_floor_first_ = false;
   std::optional<int32_t> member_floor_;
-  size_t floor_start_ = 0, floor_end_ = 0;
+  uint64_t floor_start_ = 0, floor_end_ = 0;
 
   AngleList angles_;
 
   // The last block of the text that SkipMemberRest classified, by offset.
-  size_t classified_at_ = kNone;
-  BlockBits classified_{};
+  size_t classified_at_ = SIZE_MAX;
+  ByteClasses classified_{};
+  // The processor runs the AVX2 and PCLMUL kernels.
+  [[maybe_unused]] bool avx2_ = HasAvx2AndClmul();
 };
 
 }  // namespace tiletune

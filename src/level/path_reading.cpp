@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "io/block_reader.h"
 #include "level/level_pass.h"
 #include "level/level_error.h"
+#include "level/level_reader.h"
 #include "level/level_scanner.h"
 
 namespace tiletune {
@@ -20,8 +20,8 @@ class PathOnly : public LevelScanner::Listener {
   explicit PathOnly(PathListener& tiles) : tiles_(tiles) {}
   void OnLetterTiles(std::string_view letters) override { tiles_.OnLetterTiles(letters); }
   void OnAngleTiles(std::span<const double> headings) override { tiles_.OnAngleTiles(headings); }
-  void OnMember(size_t, size_t, std::optional<int32_t>, size_t, size_t) override {}
-  void OnActionsEnd(size_t) override {}
+  void OnMember(uint64_t, uint64_t, std::optional<int32_t>, uint64_t, uint64_t) override {}
+  void OnActionsEnd(uint64_t) override {}
 
  private:
   PathListener& tiles_;
@@ -60,26 +60,21 @@ int32_t PathSummary::last_circle_floor() const {
 
 void ReadLevelPath(ByteSource& in, PathListener& tiles, size_t longest_before_path) {
   PathOnly listener(tiles);
-  LevelScanner scanner;
-  scanner.LookForPathOnly();
   // Small blocks: the path usually stands in the first few kilobytes, and
   // the copy reads the file again from its start.
-  BlockReader reader(in, kPathBlockSize);
-  size_t scanned = 0;
-  size_t read = 0;
+  LevelReader reader(in, kPathBlockSize);
+  LevelScanner& scanner = reader.scanner();
+  scanner.LookForPathOnly();
   bool more = true;
   while (more) {
-    if (read >= longest_before_path && !scanner.path_begun()) {
+    // reader.end(): every byte read so far.
+    if (reader.end() >= longest_before_path && !scanner.path_begun()) {
       throw LevelError(scanner.facts().actions_found ? LevelProblem::kPathAfterActionsTooFar
                                                      : LevelProblem::kPathTooFar,
                        "", 0);
     }
     // Nothing is held but a token that may go on in the next block.
-    size_t n = reader.Refill(scanned);
-    more = n > 0;
-    read += n;
-    scanner.Drop(scanned);
-    scanned = scanner.Scan(reader.text(), 0, !more, listener);
+    more = reader.Advance(reader.scanned(), listener);
     if (scanner.facts().path_found) return;
     if (scanner.done()) break;
   }

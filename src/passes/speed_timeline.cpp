@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "level/member_keys.h"
+#include "level/speed_event.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
@@ -64,158 +65,10 @@ void SpeedTimeline::SetStartBpm(double bpm) {
   if (std::isfinite(bpm) && bpm > 0) start_bpm_ = bpm;
 }
 
-namespace {
-
-// Just past `, "key":` and the blanks around them, when the member's next
-// own key at `pos` is `key`; npos otherwise.
-template <size_t N>
-size_t ValueOfKeyAt(std::string_view member, size_t pos, const char (&key)[N]) {
-  constexpr size_t kKeySize = N - 1;
-  const char* const data = member.data();
-  const size_t size = member.size();
-  size_t at = SkipBlanks(member, pos);
-  if (at >= size || data[at] != ',') return std::string_view::npos;
-  at = SkipBlanks(member, at + 1);
-  if (size - at < kKeySize + 2 || data[at] != '"' || std::memcmp(data + at + 1, key, kKeySize) != 0 ||
-      data[at + 1 + kKeySize] != '"') {
-    return std::string_view::npos;
-  }
-  at = SkipBlanks(member, at + kKeySize + 2);
-  if (at >= size || data[at] != ':') return std::string_view::npos;
-  at = SkipBlanks(member, at + 1);
-  return at < size ? at : std::string_view::npos;
-}
-
-// The own key `key` right at `pos`, after a comma: its value (a string
-// without escapes, with its quotes, or a bare token) and just past it.
-struct NextValue {
-  std::string_view value;
-  size_t end;
-};
-template <size_t N>
-std::optional<NextValue> KeyAt(std::string_view member, size_t pos, const char (&key)[N]) {
-  const size_t at = ValueOfKeyAt(member, pos, key);
-  if (at == std::string_view::npos) return std::nullopt;
-  const char* const data = member.data();
-  const size_t size = member.size();
-  size_t end = at;
-  if (data[at] == '"') {
-    do {
-      ++end;
-    } while (end < size && data[end] != '"' && data[end] != '\\');
-    if (end >= size || data[end] != '"') return std::nullopt;
-    ++end;
-  } else {
-    end = TokenEnd(member, at);
-    if (end == at) return std::nullopt;  // an object or an array
-  }
-  return NextValue{member.substr(at, end - at), end};
-}
-
-// What the text right after a member's floor says of its type: nearly
-// every event is written { "floor": N, "eventType": "...", ... }, and a
-// look there settles most members without reading them through.
-enum class TypeAhead { kSetSpeed, kOther, kUnknown };
-
-TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) {
-  constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
-  // Only then is the key after the floor the member's second own key.
-  if (!member.floor_first) return TypeAhead::kUnknown;
-  std::string_view text = member.text;
-  // The type itself is only compared, never read through: most members
-  // are not speed events.
-  size_t at = ValueOfKeyAt(text, member.after_floor, "eventType");
-  if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
-  if (text.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
-  *after_type = at + kSetSpeed.size();
-  return TypeAhead::kSetSpeed;
-}
-
-// A speed event written the usual way, its speed type and number right
-// after its type: { "floor": N, "eventType": "SetSpeed", "speedType":
-// "Bpm", "beatsPerMinute": X or "Multiplier", ("beatsPerMinute": X,)
-// "bpmMultiplier": Y. Its number, whether it multiplies, and where the
-// keys read end; nothing when it is written otherwise.
-struct UsualSpeedEvent {
-  std::string_view number;
-  bool multiplies;
-  size_t end;
-};
-std::optional<UsualSpeedEvent> UsualSpeed(std::string_view member, size_t after_type) {
-  std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
-  if (!type) return std::nullopt;
-  if (type->value == "\"Bpm\"") {
-    std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
-    if (!bpm) return std::nullopt;
-    return UsualSpeedEvent{bpm->value, false, bpm->end};
-  }
-  if (type->value != "\"Multiplier\"") return std::nullopt;
-  std::optional<NextValue> bpm = KeyAt(member, type->end, "beatsPerMinute");
-  std::optional<NextValue> multiplier = KeyAt(member, bpm ? bpm->end : type->end, "bpmMultiplier");
-  if (!multiplier) return std::nullopt;
-  return UsualSpeedEvent{multiplier->value, true, multiplier->end};
-}
-
-}  // namespace
-
-SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& member, bool raised) {
-  // The cheap tests first: most members set no speed, and a level may hold
-  // a speed event on every third floor, so each is read where it is nearly
-  // always written or else in one walk over its own keys, which stops once
-  // it has what it needs.
-  if (!member.floor) return SpeedTypeRead::kUnread;
-  size_t after_type = 0;
-  TypeAhead ahead = TypeAfterFloor(member, &after_type);
-  if (ahead == TypeAhead::kOther) return SpeedTypeRead::kUnread;
-  if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) {
-    return SpeedTypeRead::kUnread;
-  }
-  bool multiplies = false;
-  std::string_view number;
-  SpeedTypeRead speed_type = SpeedTypeRead::kOther;
-  // Only a "false" can disable it, and none stands in the keys the usual
-  // reading takes.
-  std::optional<UsualSpeedEvent> usual;
-  if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
-  if (usual && member.text.find("false", usual->end) != std::string_view::npos) usual.reset();
-  if (usual) {
-    number = usual->number;
-    multiplies = usual->multiplies;
-    if (!multiplies) speed_type = SpeedTypeRead::kBpm;
-  } else {
-    const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
-    // A key's first own value is the one that counts.
-    std::optional<std::string_view> event_type, type, active, bpm, multiplier;
-    // Where the look ahead found the type, the walk goes on after it.
-    if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
-    ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
-      std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
-                                              : key == "speedType"      ? &type
-                                              : key == "active"         ? &active
-                                              : key == "beatsPerMinute" ? &bpm
-                                              : key == "bpmMultiplier"  ? &multiplier
-                                                                        : nullptr;
-      if (slot != nullptr && !*slot) *slot = value;
-      if (may_be_disabled || !event_type) return true;
-      // Enough is known once the speed type and its number are.
-      bool multiplies = type && StringValue(*type) == "Multiplier";
-      return !(type && (multiplies ? multiplier : bpm));
-    }, after_type);
-    // The walk stops early only once it has the speed type; the keys it
-    // started after are the floor and the event type.
-    if (type && StringValue(*type) == "Bpm") speed_type = SpeedTypeRead::kBpm;
-    if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return speed_type;
-    if (!type || StringValue(*type) == "Bpm") {
-      number = bpm.value_or("");
-    } else if (StringValue(*type) == "Multiplier") {
-      multiplies = true;
-      number = multiplier.value_or("");
-    } else {
-      return speed_type;
-    }
-  }
+void SpeedTimeline::AddLevelMember(const ActionMember& member, const SpeedEventText& speed, bool raised) {
+  const std::string_view number = speed.number;
   // Without its number an event sets nothing the tool could know.
-  if (!IsJsonNumber(number)) return speed_type;
+  if (!IsJsonNumber(number)) return;
   // Levels repeat a few numbers (a BPM, a multiplier of 2) many times.
   std::optional<double> value;
   if (number == last_number_text_) {
@@ -224,11 +77,10 @@ SpeedTimeline::SpeedTypeRead SpeedTimeline::AddLevelMember(const ActionMember& m
     last_number_text_.assign(number);
     last_number_ = *value;
   }
-  if (!value) return speed_type;
-  Event event{*member.floor, next_order_++ << 1 | (multiplies ? 1u : 0u), *value};
+  if (!value) return;
+  Event event{*member.floor, next_order_++ << 1 | (speed.multiplies ? 1u : 0u), *value};
   (raised ? moved_ : own_).Add(event);
   sorted_ = false;
-  return speed_type;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {

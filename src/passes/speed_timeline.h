@@ -28,6 +28,7 @@
 
 #include "base/chunked_list.h"
 #include "level/level_pass.h"
+#include "level/speed_event.h"
 
 namespace tiletune {
 
@@ -96,14 +97,14 @@ class SpeedTimeline {
   void SetLastFloor(int32_t last_floor) { last_floor_ = last_floor; }
   int32_t last_floor() const { return last_floor_; }
 
-  // What reading a member told of its own "speedType", for a pass that
-  // needs it too and would otherwise read the member again: whether it is
-  // "Bpm", or kUnread when the member was passed over unread.
-  enum class SpeedTypeRead : uint8_t { kUnread, kBpm, kOther };
 
   // A member of the actions array, in array order, and whether the pass
   // wrote it one floor up.
-  SpeedTypeRead AddLevelMember(const ActionMember& member, bool raised);
+  void AddLevelMember(const ActionMember& member, bool raised) {
+    AddLevelMember(member, ReadSpeedEvent(member), raised);
+  }
+  // The same, for a pass that has read the member's speed event itself.
+  void AddLevelMember(const ActionMember& member, const SpeedEventText& speed, bool raised);
   // An event the pass inserted, in output order. Of a circle's events,
   // the floors outside circles need only the last: a pass may tell that
   // one alone, and then only those floors are accounted for.

@@ -48,6 +48,7 @@
 #include <sys/ioctl.h>
 #endif
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -243,6 +244,22 @@ class FdSource : public ByteSource {
   bool Rewind() override {
     struct stat info;
     return fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && lseek(fd_, 0, SEEK_SET) == 0;
+  }
+  std::optional<size_t> ReadTail(char* buffer, size_t size) override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    size_t length = static_cast<size_t>(info.st_size);
+    size = std::min(size, length);
+    size_t got = 0;
+    // pread leaves the offset the copy reads from as it was.
+    while (got < size) {
+      ssize_t n = pread(fd_, buffer + got, size - got, static_cast<off_t>(length - size + got));
+      if (n == 0) break;  // the file shrank meanwhile
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw FileError(FileError::Action::kRead, name_, Reason(errno));
+      got += static_cast<size_t>(n);
+    }
+    return got;
   }
 
  private:

@@ -273,7 +273,9 @@ class AnswerBuffer : public std::streambuf {
     } else {
       line_ = FromWide(ToWide(raw, CP_ACP), CP_UTF8);
     }
-    if (line_.empty()) line_ = "\n";  // a line that did not convert stays a line
+    // A line that did not convert stays a line. (Pushed, not assigned: GCC
+    // 12 at -O3 warns wrongly of an overlap in the assignment.)
+    if (line_.empty()) line_.push_back('\n');
     setg(line_.data(), line_.data(), line_.data() + line_.size());
     return traits_type::to_int_type(*gptr());
   }
@@ -324,6 +326,27 @@ class HandleSource : public ByteSource {
   bool Rewind() override {
     LARGE_INTEGER start{};
     return GetFileType(handle_) == FILE_TYPE_DISK && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
+  }
+  std::optional<size_t> ReadTail(char* buffer, size_t size) override {
+    LARGE_INTEGER length{}, zero{}, position{};
+    if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileSizeEx(handle_, &length) ||
+        !SetFilePointerEx(handle_, zero, &position, FILE_CURRENT)) {
+      return std::nullopt;
+    }
+    if (static_cast<ULONGLONG>(length.QuadPart) < size) size = static_cast<size_t>(length.QuadPart);
+    LARGE_INTEGER from{};
+    from.QuadPart = length.QuadPart - static_cast<LONGLONG>(size);
+    size_t got = 0;
+    if (SetFilePointerEx(handle_, from, nullptr, FILE_BEGIN)) {
+      while (got < size) {
+        size_t n = Read(buffer + got, size - got);
+        if (n == 0) break;  // the file shrank meanwhile
+        got += n;
+      }
+    }
+    // The copy goes on reading where it was.
+    SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN);
+    return got;
   }
 
  private:

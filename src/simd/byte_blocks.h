@@ -1,21 +1,14 @@
-// Sixty-four bytes at a time: which of them are quotes, backslashes, and
-// opening or closing brackets (any of "[{" and "]}"). The level reader uses
-// these masks to pass over the rest of an event once its floor is known,
-// which is most of the bytes of a level: quotes stand every few bytes there,
-// so a search that stops at each one spends its time stopping, while the
-// quotes' running parity tells at once which brackets lie outside strings.
+// The search for line feeds without a CR before them, which the copy must
+// turn into CR LF: in a level written with CR LF there are none, and the
+// whole of a block goes out in one run without a stop at each line; and the
+// copy that adds those CRs.
 //
-// Also the search for line feeds without a CR before them, which the copy
-// must turn into CR LF: in a level written with CR LF there are none, and
-// the whole of a block goes out in one run without a stop at each line.
-//
-// The ground floor of the house: the byte reader (io/) and the level reader
-// (level/) both use these kernels, and they use nothing but the compiler's
-// intrinsics. SSE2 where the compiler offers it (every x86-64 target), a
-// plain loop elsewhere (the browser build, other processors); both give the
-// same masks, and the tests hold the fast forms to the plain ones. The line feed
-// search also has an AVX2 form, chosen at run time where the processor has
-// it.
+// The ground floor of the house, beside the level reader's block marks
+// (block_marks.h): nothing but the compiler's intrinsics. SSE2 where the
+// compiler offers it (every x86-64 target), a plain loop elsewhere (the
+// browser build, other processors); both give the same results, and the
+// tests hold the fast forms to the plain ones. The line feed search also
+// has an AVX2 form, chosen at run time where the processor has it.
 #ifndef TILETUNE_SIMD_BYTE_BLOCKS_H_
 #define TILETUNE_SIMD_BYTE_BLOCKS_H_
 
@@ -31,62 +24,6 @@
 #endif
 
 namespace tiletune {
-
-inline constexpr size_t kByteBlockSize = 64;
-
-// Bit i of each mask stands for byte i of the block.
-struct BlockBits {
-  uint64_t quotes, backslashes, opens, closes;
-};
-
-// The masks a byte at a time: for targets without SSE2, and the reference
-// the tests hold the fast version to.
-inline BlockBits ClassifyBlockBytewise(const char* block) {
-  BlockBits bits{0, 0, 0, 0};
-  for (size_t i = 0; i < kByteBlockSize; ++i) {
-    uint64_t bit = uint64_t{1} << i;
-    char c = block[i];
-    if (c == '"') bits.quotes |= bit;
-    if (c == '\\') bits.backslashes |= bit;
-    if (c == '{' || c == '[') bits.opens |= bit;
-    if (c == '}' || c == ']') bits.closes |= bit;
-  }
-  return bits;
-}
-
-#if defined(TILETUNE_BYTE_BLOCKS_SSE2)
-
-namespace byte_blocks_sse2 {
-
-inline uint64_t Flagged(__m128i bytes, char c, int shift) {
-  auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-  return uint64_t{mask} << shift;
-}
-
-}  // namespace byte_blocks_sse2
-
-inline BlockBits ClassifyBlock(const char* block) {
-  using byte_blocks_sse2::Flagged;
-  BlockBits bits{0, 0, 0, 0};
-  const __m128i case_bit = _mm_set1_epi8(0x20);
-  for (int part = 0; part < 4; ++part) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    // "[" and "]" differ from "{" and "}" only in the bit 0x20.
-    __m128i folded = _mm_or_si128(bytes, case_bit);
-    int shift = 16 * part;
-    bits.quotes |= Flagged(bytes, '"', shift);
-    bits.backslashes |= Flagged(bytes, '\\', shift);
-    bits.opens |= Flagged(folded, '{', shift);
-    bits.closes |= Flagged(folded, '}', shift);
-  }
-  return bits;
-}
-
-#else
-
-inline BlockBits ClassifyBlock(const char* block) { return ClassifyBlockBytewise(block); }
-
-#endif
 
 // The first LF in data[0, size) that no CR stands right before, or `size`
 // when there is none. `after_cr`: the byte before data[0] is a CR.
@@ -193,18 +130,6 @@ inline size_t CopyAddingCrs(const char* src, size_t size, bool after_cr, char* d
   }
   std::memcpy(out, src + from, size - from);
   return static_cast<size_t>(out + (size - from) - dst);
-}
-
-// Bit i set when an odd number of the bits 0..i of `quotes` are set: the
-// bytes from an opening quote up to, not including, its closing one.
-constexpr uint64_t QuoteParity(uint64_t quotes) {
-  quotes ^= quotes << 1;
-  quotes ^= quotes << 2;
-  quotes ^= quotes << 4;
-  quotes ^= quotes << 8;
-  quotes ^= quotes << 16;
-  quotes ^= quotes << 32;
-  return quotes;
 }
 
 }  // namespace tiletune

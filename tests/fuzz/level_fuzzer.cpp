@@ -33,6 +33,7 @@
 #include "app/tool_run.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
+#include "level/path_reading.h"
 #include "level/level_error.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -82,14 +83,20 @@ class Survey : public tiletune::LevelPass {
 };
 
 Survey SurveyLevel(const std::string& level) {
-  tiletune::testing::StringSource source(level);
   tiletune::testing::StringSink sink;
   tiletune::LineWriter out(sink);
   Survey survey;
   tiletune::LevelCopy copy(survey, out);
   try {
-    tiletune::LevelFacts facts = copy.Run(source);
-    survey.whole = facts.path_found && facts.actions_closed && facts.object_closed;
+    // As the tool reads it: the path first, wherever it stands at the top
+    // level, then the copy with its tiles.
+    tiletune::testing::StringSource look(level);
+    tiletune::PathSummary path(/*keep_tiles=*/true);
+    tiletune::ReadLevelPath(look, path);
+    tiletune::PathTiles tiles = path.TakeTiles();
+    tiletune::testing::StringSource source(level);
+    tiletune::LevelFacts facts = copy.Run(source, &tiles);
+    survey.whole = facts.actions_closed && facts.object_closed;  // the path was read above
   } catch (const tiletune::LevelError&) {
     survey.readable = false;
   }

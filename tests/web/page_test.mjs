@@ -951,8 +951,8 @@ describe('the page runs the tool', () => {
       await page.click('[data-language="en"]');
       const english = await page.textContent('#result-view');
       assert.notEqual(english, korean);
-      assert.match(english, /Circle 1 · floors 1 to 9 · 128\.5 BPM/);
-      assert.match(english, /Circle 2 · floors 11 to 20 · 90 BPM/);
+      assert.match(english, /Circle 1 · tiles 1 to 9 · 128\.5 BPM/);
+      assert.match(english, /Circle 2 · tiles 11 to 20 · 90 BPM/);
       assert.doesNotMatch(english, /[가-힣]|\d\.\d{6}/, `Korean or console numbers left in English: ${english}`);
       assert.equal(await page.textContent('#summary'), shown.summary, 'the console\'s lines changed');
       assert.equal(await page.textContent('.pass-title >> nth=1'), '2. Speed pass');

@@ -2,22 +2,27 @@
 """Checks the downloads that `cpack` made.
 
 Usage: check_zip.py ZIP EXAMPLES_DIR SITE_DIR     the Windows zip
+       check_zip.py ZIP EXAMPLES_DIR              the Windows zip packed without the page
        check_zip.py --page ZIP SITE_DIR            the page alone
 
 The Windows zip must hold exactly one folder named like the zip, and in it
-tiletune.exe (a Windows program), README.txt (the guide in English and
-Korean, readable in Notepad: UTF-8 with a byte-order mark and CR LF line
-ends), example.adofai (byte for byte the shipped example level) and the
-page in page/. The page's zip holds page/ alone. Either way page/ must be
-byte for byte the built site (SITE_DIR), and every file its index.html
-loads must be in it, by a relative name, so it opens from a folder.
+tiletune.exe (a Windows program, stripped, under 3 MB), README.txt (the
+guide in English and Korean, readable in Notepad: UTF-8 with a byte-order
+mark and CR LF line ends), example.adofai (byte for byte the shipped example
+level) and the page in page/. The page's zip holds page/ alone. Either way
+page/ must be byte for byte the built site (SITE_DIR), and every file its
+index.html loads must be in it, by a relative name, so it opens from a
+folder. A Windows zip packed without the page holds no page/, and its guide
+does not mention one.
 """
 import os
 import re
+import struct
 import sys
 import zipfile
 
 PAGE_SUFFIXES = (".html", ".js", ".css")
+LARGEST_EXE = 3_000_000
 
 
 def check_page(archive, prefix, site, problems):
@@ -41,24 +46,45 @@ def check_page(archive, prefix, site, problems):
             problems.append(f"page/index.html loads {loaded!r}, not a file beside it")
 
 
-def check_windows(archive, folder, examples, problems):
-    names = sorted(n for n in archive.namelist() if not n.endswith("/") and not n.startswith(f"{folder}/page/"))
+def check_program(exe, problems):
+    """A Windows program without debug sections or symbols, and small."""
+    if not exe.startswith(b"MZ"):
+        problems.append("tiletune.exe is not a Windows program")
+        return
+    if len(exe) >= LARGEST_EXE:
+        problems.append(f"tiletune.exe has {len(exe):,} bytes, {LARGEST_EXE:,} or more")
+    pe = struct.unpack_from("<I", exe, 0x3C)[0]
+    symbols, = struct.unpack_from("<I", exe, pe + 12)
+    sections, = struct.unpack_from("<H", exe, pe + 6)
+    optional_size, = struct.unpack_from("<H", exe, pe + 20)
+    table = pe + 24 + optional_size
+    names = [exe[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+    # A long section name ("/4") stands for one in the symbols' string
+    # table: .debug_info and its kind.
+    if symbols or any(n.startswith((b"/", b".debug")) for n in names):
+        problems.append("tiletune.exe is not stripped (it holds symbols or debug sections)")
+
+
+def check_windows(archive, folder, examples, with_page, problems):
+    page = f"{folder}/page/"
+    names = sorted(n for n in archive.namelist() if not n.endswith("/") and not (with_page and n.startswith(page)))
     expected = sorted(f"{folder}/{n}" for n in ("tiletune.exe", "README.txt", "example.adofai"))
     if names != expected:
         problems.append(f"files {names}, expected {expected}")
         return
-    exe = archive.read(f"{folder}/tiletune.exe")
-    if not exe.startswith(b"MZ"):
-        problems.append("tiletune.exe is not a Windows program")
+    check_program(archive.read(f"{folder}/tiletune.exe"), problems)
     guide = archive.read(f"{folder}/README.txt")
     if not guide.startswith(b"\xef\xbb\xbf"):
         problems.append("README.txt has no byte-order mark")
     if guide.count(b"\n") != guide.count(b"\r\n"):
         problems.append("README.txt has a line end other than CR LF")
     text = guide.decode("utf-8-sig")
-    for needed in ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지", "page\\index.html"):
+    needed_texts = ("ENGLISH", "한국어", "--lang en", "파일이름 입력 확장명까지")
+    for needed in needed_texts + (("page\\index.html",) if with_page else ()):
         if needed not in text:
             problems.append(f"README.txt lacks {needed!r}")
+    if "IF_PAGE@" in text or (not with_page and ("page\\" in text or "페이지" in text)):
+        problems.append("README.txt mentions a page the zip does not hold, or a marker")
     with open(os.path.join(examples, "example.adofai"), "rb") as f:
         if archive.read(f"{folder}/example.adofai") != f.read():
             problems.append("example.adofai differs from the shipped example")
@@ -69,10 +95,11 @@ def main():
     page_only = args[:1] == ["--page"]
     if page_only:
         args = args[1:]
-    if len(args) != (2 if page_only else 3):
+    if len(args) not in ((2,) if page_only else (2, 3)):
         print(__doc__, file=sys.stderr)
         return 2
-    path, site = args[0], args[-1]
+    path = args[0]
+    site = args[-1] if page_only or len(args) == 3 else None
     problems = []
     with zipfile.ZipFile(path) as archive:
         if page_only:
@@ -82,8 +109,9 @@ def main():
             check_page(archive, "page/", site, problems)
         else:
             folder = os.path.basename(path)[: -len(".zip")]
-            check_windows(archive, folder, args[1], problems)
-            check_page(archive, f"{folder}/page/", site, problems)
+            check_windows(archive, folder, args[1], site is not None, problems)
+            if site is not None:
+                check_page(archive, f"{folder}/page/", site, problems)
         count = sum(1 for n in archive.namelist() if not n.endswith("/"))
     for problem in problems:
         print(f"{path}: {problem}", file=sys.stderr)

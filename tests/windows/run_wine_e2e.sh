@@ -301,6 +301,21 @@ expect_status 1
 expect_count "$ask_pass" 0
 done_case
 
+# A level on disk cut short is refused before the pass question too, seen
+# from its end; text after a whole level's object keeps it a level, read
+# whole from its start after that look at its end.
+setup_cut() { level 'RR!RR' "$camera9" | head -c -5 >level.adofai; }
+run_case a_cut_level_is_refused_at_once setup_cut 'level.adofai\n1\n'
+expect_status 1
+expect_count "$ask_pass" 0
+done_case
+
+setup_text_after() { { level 'RR!RR' "$camera9"; printf 'notes\n'; } >level.adofai; }
+run_case text_after_the_level setup_text_after 'level.adofai\n1\n'
+expect_status 0
+expect_file_has less_midspin_bug.adofai $'}\r\nnotes\r'
+done_case
+
 setup_angles() { printf '\xef\xbb\xbf{\r\n\t"angleData": [0, 90, 999, 180, -45.5, 3.201651E-06, 0], \r\n\t"actions":\r\n\t[\r\n\t\t{ "floor": 2, "eventType": "MoveCamera", "angleOffset": 0 }\r\n\t],\r\n\t"decorations": []\r\n}\r\n' >level.adofai; }
 run_case angle_list_midspin setup_angles 'level.adofai\n1\n'
 expect_status 0

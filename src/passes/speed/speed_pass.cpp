@@ -6,6 +6,7 @@
 
 #include "level/find_pair.h"
 #include "level/member_keys.h"
+#include "level/speed_event.h"
 #include "passes/speed/rotation_map.h"
 #include "platform/number_text.h"
 
@@ -13,7 +14,8 @@ namespace tiletune {
 
 std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
   if (!member.floor) return std::nullopt;
-  SpeedTimeline::SpeedTypeRead speed_type = timeline_.AddLevelMember(member, false);
+  const SpeedEventText speed = ReadSpeedEvent(member);
+  timeline_.AddLevelMember(member, speed, false);
   // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
   // is not disabled: the game skips a disabled one, and counting it would
   // mirror every travel angle after it.
@@ -21,10 +23,10 @@ std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
     if (!reversals_) reversals_.emplace(path_.size());
     reversals_->Add(*member.floor);
   }
-  // The cheap test first: few members name a BPM at all. A speed event the
-  // timeline read has told it already.
-  bool sets_bpm = speed_type != SpeedTimeline::SpeedTypeRead::kUnread
-                      ? speed_type == SpeedTimeline::SpeedTypeRead::kBpm
+  // The cheap test first: few members name a BPM at all. Reading the speed
+  // event may have told it already.
+  bool sets_bpm = speed.speed_type != SpeedTypeRead::kUnread
+                      ? speed.speed_type == SpeedTypeRead::kBpm
                       : member.text.find("Bpm") != std::string_view::npos && OwnString(member.text, "speedType") == "Bpm";
   if (sets_bpm) bpm_floors_.push_back(*member.floor);
   return std::nullopt;
