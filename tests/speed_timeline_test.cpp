@@ -470,24 +470,32 @@ TEST(SpeedTimelineTest, TheMidspinPassKeepsTheSpeedOfEveryOtherFloor) {
   }
 }
 
-// Keeping the speed after speed events were moved means reading the level
-// again from its start, which a pipe cannot give: refused, no file.
+// A piped level is worked as the same level from a file: the look that
+// settles whether its speed is kept reads what the copy is then given.
 TEST(SpeedTimelineTest, KeepingTheSpeedOfAPipedLevel) {
-  const std::string level = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")});
-  MemoryFileSystem fs;
-  fs.files[kLevel] = level;
-  fs.piped.insert(kLevel);
-  FakeConsole console;
-  std::istringstream answers;
-  RunOptions options = Midspin();
-  options.level_name = kLevel;
-  options.language = Language::kEnglish;
-  EXPECT_EQ(RunTool(console, answers, fs, options), 1);
-  EXPECT_NE(console.err.find("give the level as a file. No file was written."), std::string::npos) << console.err;
-  EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u);
-  // Where no speed event was moved, nothing is read again.
-  fs.files[kLevel] = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(3, "150")});
-  EXPECT_EQ(RunTool(console, answers, fs, options), 0) << console.err;
+  const std::vector<std::string> levels = {
+      LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")}),  // kept
+      LevelWith("RR!RR", "\"bpm\": 100", {Times(2, "2", ", \"angleOffset\": 0")}),  // the usual way
+  };
+  for (const std::string& level : levels) {
+    std::string outputs[2], told[2];
+    for (bool piped : {false, true}) {
+      MemoryFileSystem fs;
+      fs.files[kLevel] = level;
+      if (piped) fs.piped.insert(kLevel);
+      FakeConsole console;
+      std::istringstream answers;
+      RunOptions options = Midspin();
+      options.level_name = kLevel;
+      options.language = Language::kEnglish;
+      EXPECT_EQ(RunTool(console, answers, fs, options), 0) << console.err;
+      outputs[piped] = fs.files["less_midspin_bug.adofai"];
+      told[piped] = console.err;
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(outputs[1], outputs[0]) << level;
+    EXPECT_EQ(told[1], told[0]);
+  }
 }
 
 // On the real levels beside the project: the speed pass with a few circles

@@ -56,6 +56,7 @@
 #include "level/level_copy.h"
 #include "level/level_end.h"
 #include "level/level_error.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/level_change.h"
 #include "passes/speed/step_headings.h"
@@ -200,7 +201,7 @@ class DrawnPath final : public PathListener {
     summary.OnAngleTiles(headings);
     path.AddHeadings(headings);
   }
-  PathSummary summary;
+  Path summary{/*keep_tiles=*/false};
   TilePath path;
 };
 
@@ -221,8 +222,6 @@ class ChangeColumns final : public ChangeListener {
     // The chart's number; the table shows the text as written.
     number_.push_back(change.value.empty() ? NAN : std::strtod(std::string(change.value).c_str(), nullptr));
   }
-
-  void OnStartOver() override { *this = ChangeColumns(); }
 
   size_t size() const { return kind_.size(); }
 
@@ -270,12 +269,6 @@ class RunChanges final : public ChangeListener {
   void OnChange(const LevelChange& change) override {
     columns.OnChange(change);
     csv_->OnChange(change);
-  }
-  void OnStartOver() override {
-    columns.OnStartOver();
-    csv_.reset();
-    csv_text_ = StringSink();
-    csv_.emplace(csv_text_);
   }
   std::string TakeCsv() {
     csv_->Flush();
@@ -431,13 +424,13 @@ class WebLevel {
       error = messages.LevelProblem(problem);
     }
     path_ = std::move(tiles.path);
-    const PathSummary& summary = tiles.summary;
+    const Path& summary = tiles.summary;
     val facts = val::object();
     facts.set("bytes", static_cast<double>(bytes_.size()));
-    facts.set("tiles", static_cast<double>(summary.tiles()));
-    facts.set("midspins", static_cast<double>(summary.midspins()));
+    facts.set("tiles", static_cast<double>(summary.tile_count()));
+    facts.set("midspins", static_cast<double>(summary.midspin_count()));
     facts.set("lastCircleFloor", summary.last_circle_floor());
-    facts.set("told", error.empty() ? messages.PathFacts(summary.tiles(), summary.midspins(),
+    facts.set("told", error.empty() ? messages.PathFacts(summary.tile_count(), summary.midspin_count(),
                                                          summary.last_circle_floor()) : "");
     facts.set("error", error);
     return facts;

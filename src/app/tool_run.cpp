@@ -1,6 +1,5 @@
 #include "app/tool_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -9,6 +8,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/run_plan.h"
 #include "app/timeline_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
@@ -16,6 +16,8 @@
 #include "level/level_copy.h"
 #include "level/level_end.h"
 #include "level/level_error.h"
+#include "level/level_survey.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -93,11 +95,25 @@ class ChangesFile : public ChangeListener {
   ChangeListener* also_;
 };
 
+// What one pass run left: the pending files, the pass itself for the
+// summary and figures, and what the copy found of the level.
+struct PassResult {
+  std::unique_ptr<PendingFile> output;
+  std::optional<ChangesFile> changes_file;
+  std::unique_ptr<PendingFile> timeline_file;
+  std::optional<MidspinPass> midspin_pass;
+  std::optional<SpeedPass> speed_pass;
+  const SpeedTimeline* timeline = nullptr;
+  std::string summary;
+  LevelFacts facts;
+};
+
 class ToolRun {
  public:
   ToolRun(Dialogue& dialogue, FileSystem& files, const RunOptions& options)
       : dialogue_(dialogue), messages_(dialogue.messages()), files_(files), options_(options) {}
 
+  // The questions, the plan of the run, the pass, and the commit.
   void Run() {
     OpenLevel();
     bool midspin = options_.pass ? *options_.pass == RunOptions::Pass::kMidspin
@@ -105,128 +121,119 @@ class ToolRun {
     // The command line refuses it with --midspin; the pass answered at the
     // question cannot use it either.
     if (midspin && options_.restore_bpm) dialogue_.Tell(messages_[Text::kRestoreNotForMidspin]);
-    std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
-    // A dry run checks every name as the run it tries would, and refuses
-    // what that run would refuse: it differs only in writing nothing.
-    if (files_.IsSameFile(level_name_, output_name)) {
-      // Named as the person gave it: the -o that leads to the level (a link
-      // to it, say) is what they must change.
-      throw RunError(messages_.InputIsOutput(options_.output_path ? output_name : level_name_));
+    RunPlan plan = PlanRun({level_name_, midspin, options_.output_path, options_.changes_path,
+                            options_.timeline_path, options_.dry_run},
+                           files_, messages_);
+    PassResult result = RunPass(plan);
+    Commit(plan, result);
+  }
+
+  bool wrote_file() const { return !options_.dry_run; }
+
+ private:
+  // Runs the chosen pass over the level once, into pending files (a dry
+  // run too, for the checks that come with them: what takes the name, a
+  // folder that may not be written), none of them put in place yet.
+  PassResult RunPass(const RunPlan& plan) {
+    PassResult result;
+    result.output = files_.CreatePending(plan.output_name);
+    if (plan.changes_path) {
+      result.changes_file.emplace(CreateBeside(*plan.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
     }
-    CheckChangesPath(output_name);
-    CheckTimelinePath(output_name);
-    // The path was read to see what the level is; the copy reads it all
-    // from the start, from the one opening of the level.
-    std::unique_ptr<ByteSource> input = std::move(level_);
-    // The output takes the place of its name only once the whole run has
-    // succeeded. A dry run starts it too, for the checks that come with
-    // that (what takes the name, a folder that may not be written), and
-    // drops it unwritten.
-    std::unique_ptr<PendingFile> output = files_.CreatePending(output_name);
+    if (plan.timeline_path) {
+      result.timeline_file = CreateBeside(*plan.timeline_path, &Messages::TimelineNotRegularFile);
+    }
     DiscardedBytes discarded;  // where a dry run writes
-    std::optional<ChangesFile> changes_file;
-    std::unique_ptr<PendingFile> timeline_file;
-    std::string summary;
-    LevelFacts facts;
-    std::optional<MidspinPass> midspin_pass;
-    std::optional<SpeedPass> speed_pass;
-    const SpeedTimeline* timeline = nullptr;
+    ByteSink& sink = plan.dry_run ? static_cast<ByteSink&>(discarded) : *result.output;
+    ChangeListener* changes = result.changes_file ? &*result.changes_file : options_.changes;
+    // The midspin pass must know, before it moves the first speed event,
+    // whether the level's speed is to be kept: a look through the actions
+    // settles it, and the copy follows. What a pipe gives the looks is
+    // kept for the copy, within the bound the look at the path keeps to.
     MidspinPass::Options midspin_options;
-    // The tiles read before the questions go to the copy, which takes
-    // them; a copy made again gets them read again.
-    for (;;) {
-      if (!output) output = files_.CreatePending(output_name);
-      if (options_.changes_path) {
-        changes_file.emplace(CreateBeside(*options_.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
-      }
-      if (options_.timeline_path) {
-        timeline_file = CreateBeside(*options_.timeline_path, &Messages::TimelineNotRegularFile);
-      }
-      ByteSink& sink = options_.dry_run ? static_cast<ByteSink&>(discarded) : *output;
-      ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
-      try {
-        if (midspin) {
-          MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
-          timeline = &pass.timeline();
-          summary = MidspinSummary(pass);
-        } else {
-          CircleDialogue asked(dialogue_);
-          GivenCircles given(options_.circles, messages_);
-          CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-          bool every_point = timeline_file || options_.timeline;
-          SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
-          timeline = &pass.timeline();
-          if (facts.actions_closed) summary = SpeedSummary(pass);
-        }
-        break;
-      } catch (const CircleBpmTooSmall& error) {
-        // Told as the answer or the option would have been refused.
-        std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
-        if (options_.pass) throw RunError(refusal);
-        throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
-      } catch (const MidspinNeedsKeptSpeed& needed) {
-        // The moved speed events are written already: the copy starts
-        // over from the level's first byte, keeping its speed. A pipe
-        // cannot give its bytes again.
-        midspin_pass.reset();
-        output.reset();
-        changes_file.reset();
-        timeline_file.reset();
-        if (!input->Rewind()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
-        if (options_.changes) options_.changes->OnStartOver();
-        midspin_options.keep_speed = true;
-        midspin_options.usual_aftermath = needed.usual();
-        // The path is read again before the copy: one that stands after
-        // the actions array would come too late for the pass.
-        PathSummary path(/*keep_tiles=*/true);
-        ReadLevelPath(*input, path);
-        if (!input->Rewind()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
-        path_tiles_ = path.TakeTiles();
-      }
+    if (plan.midspin) {
+      SurveyLimits limits;
+      if (level_->keeps_look()) limits.longest_read = kLongestPipedBeforePath;
+      if (!level_->LookAgain()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
+      midspin_options = MidspinPass::Decide(path_, *level_, limits);
     }
+    if (!level_->Rewind()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
+    // The path was read to see what the level is; the copy reads it all
+    // from the start, and takes the tiles read then.
+    PathTiles tiles = path_.TakeTiles();
+    try {
+      if (plan.midspin) {
+        MidspinPass& pass = result.midspin_pass.emplace(changes, midspin_options);
+        result.facts = CopyThrough(pass, *level_, &tiles, sink);
+        // Only when the look could not reach the actions' end (a pipe
+        // beyond its bound) is this found after the copy.
+        if (pass.speed_kept_too_late()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
+        result.timeline = &pass.timeline();
+        result.summary = MidspinSummary(pass);
+      } else {
+        CircleDialogue asked(dialogue_);
+        GivenCircles given(options_.circles, messages_);
+        CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
+        bool every_point = result.timeline_file || options_.timeline;
+        SpeedPass& pass =
+            result.speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
+        result.facts = CopyThrough(pass, *level_, &tiles, sink);
+        result.timeline = &pass.timeline();
+        if (result.facts.actions_closed) result.summary = SpeedSummary(pass);
+      }
+    } catch (const CircleBpmTooSmall& error) {
+      // Told as the answer or the option would have been refused.
+      std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
+      if (options_.pass) throw RunError(refusal);
+      throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
+    }
+    level_.reset();
+    return result;
+  }
+
+  // Refuses a level that is not whole, then puts the level and the files
+  // that describe it in place, and tells what the run did.
+  void Commit(const RunPlan& plan, PassResult& result) {
+    const SpeedTimeline& timeline = *result.timeline;
+    std::string& summary = result.summary;
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
-    bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
+    bool no_start_bpm = !timeline.start_bpm() &&
+                        (result.timeline_file || (result.speed_pass && result.speed_pass->circles_with_tiles() > 0));
     if (no_start_bpm && summary.empty()) {
       summary = messages_[Text::kNoStartBpm];
     } else if (no_start_bpm) {
       AddLine(summary, messages_[Text::kNoStartBpm]);
     }
-    if (options_.figures && facts.actions_closed) {
-      *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
+    if (options_.figures && result.facts.actions_closed) {
+      *options_.figures = plan.midspin ? MidspinFigures(*result.midspin_pass) : SpeedFigures(*result.speed_pass);
       options_.figures->no_start_bpm = no_start_bpm;
     }
-    input.reset();
     // A level that is not whole would come out as broken as it came in.
-    std::string refusal = messages_.LevelRefusal(facts);
+    std::string refusal = messages_.LevelRefusal(result.facts);
     if (!refusal.empty()) throw RunError(refusal);
-    if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
+    if (result.timeline_file) WriteTimelineCsv(timeline, *result.timeline_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
     // signals from the first move until the pending files are destroyed,
     // when Run ends (see PendingFile::Commit): the success is told first.
     std::vector<PendingFile*> group;
-    if (changes_file) group.push_back(&changes_file->Finished());
-    if (timeline_file) group.push_back(timeline_file.get());
-    if (!options_.dry_run) group.push_back(output.get());
+    if (result.changes_file) group.push_back(&result.changes_file->Finished());
+    if (result.timeline_file) group.push_back(result.timeline_file.get());
+    if (!plan.dry_run) group.push_back(result.output.get());
     PendingFile::CommitTogether(group);
-    if (!options_.dry_run) {
-      dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
+    if (!plan.dry_run) {
+      dialogue_.Tell(messages_.Written(files_.FullPath(plan.output_name)));
     } else {
       dialogue_.Tell(messages_[Text::kDryRun]);
     }
-    if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
-    if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
+    if (result.changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*plan.changes_path)));
+    if (result.timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*plan.timeline_path)));
     if (!summary.empty()) dialogue_.Tell(summary);
-    if (options_.timeline) options_.timeline->OnTimeline(*timeline);
+    if (options_.timeline) options_.timeline->OnTimeline(timeline);
   }
 
-  bool wrote_file() const { return !options_.dry_run; }
-
- private:
   static RunFigures MidspinFigures(const MidspinPass& pass) {
     RunFigures figures;
     figures.midspin = true;
@@ -298,15 +305,15 @@ class ToolRun {
       if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
-        PathSummary path(/*keep_tiles=*/true);
+        Path path;
         // What is read of a pipe before its path is kept for the copy.
         ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
         CheckLevelEnd(*input);
-        if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
+        if (!input->LookAgain()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
-        path_tiles_ = path.TakeTiles();
+        path_ = std::move(path);
         level_name_ = *name;
-        dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
+        dialogue_.Tell(messages_.PathFacts(path_.tile_count(), path_.midspin_count(), path_.last_circle_floor()));
         return;
       } catch (const FileError& error) {
         if (!MayAskAgain()) throw;
@@ -371,45 +378,13 @@ class ToolRun {
     return notes;
   }
 
-  // The list of changes must not take the place of the level, nor of the
-  // output it describes.
-  void CheckChangesPath(const std::string& output_name) {
-    if (!options_.changes_path) return;
-    const std::string& path = *options_.changes_path;
-    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
-    if (NameTheSameFile(path, output_name)) throw RunError(messages_.ChangesIsOutput(path));
-  }
-
-  // Nor may the timeline take the place of any of them.
-  void CheckTimelinePath(const std::string& output_name) {
-    if (!options_.timeline_path) return;
-    const std::string& path = *options_.timeline_path;
-    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
-                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path));
-    if (taken) throw RunError(messages_.TimelineIsOutput(path));
-  }
-
-  // Files that may not exist yet are compared by their names too.
-  bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-           files_.IsSameFile(a, b);
-  }
-
-  std::string OutputName(const char* pass_name) {
-    if (!options_.output_path) return pass_name;
-    const std::string& path = *options_.output_path;
-    if (!files_.IsDirectory(path)) return path;
-    bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
-    return path + (separated ? "" : "/") + pass_name;
-  }
-
   Dialogue& dialogue_;
   const Messages& messages_;
   FileSystem& files_;
   const RunOptions& options_;
   std::string level_name_;
-  std::unique_ptr<ByteSource> level_;  // opened once, at its first byte again
-  PathTiles path_tiles_;               // its path, read once; the copy takes it
+  std::unique_ptr<ReplaySource> level_;  // opened once, at its first byte again
+  Path path_;                            // its path, read once; the copy takes its tiles
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "base/chunked_list.h"
 #include "level/level_pass.h"
+#include "level/path.h"
 
 namespace tiletune {
 
@@ -23,7 +24,10 @@ class TilePath {
   // Stands for a tile of an angle list that is not a midspin.
   static constexpr char kAngleTile = '\x01';
 
-  void AddLetters(std::string_view letters) { tiles_.append(letters); }
+  void AddLetters(std::string_view letters) {
+    tiles_.append(letters);
+    figures_.OnLetterTiles(letters);
+  }
   void AddHeadings(std::span<const double> headings) {
     AddTileMarks(headings);
     headings_.append(headings);
@@ -46,22 +50,17 @@ class TilePath {
   // The heading of an angle tile.
   double heading(size_t k) const { return headings_[k]; }
 
-  // The last floor a circle may end on: the floor just before the last tile
-  // that is not a midspin, so every tile of a circle, and the run of midspins
-  // after it, is followed by a tile inside the path. 0 when there is none.
-  int32_t LastCircleFloor() const {
-    size_t last = tiles_.find_last_not_of('!');
-    if (last == std::string::npos) return 0;
-    // `last` is 0-based, so it is the floor number of the tile before it.
-    return static_cast<int32_t>(std::min<size_t>(last, INT32_MAX));
-  }
+  // The last floor a circle may end on (see Path::last_circle_floor).
+  int32_t LastCircleFloor() const { return figures_.last_circle_floor(); }
 
  private:
   void AddTileMarks(std::span<const double> headings) {
     for (double heading : headings) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
+    figures_.OnAngleTiles(headings);
   }
 
   std::string tiles_;
+  Path figures_{/*keep_tiles=*/false};  // the path's figures, worked out where the look works them out
   // Headings by floor, for an angle list only, in chunks: a path of a
   // million tiles then needs its 8 MB and no more, where a growing vector
   // held up to half as much again while it moved (the speed pass on the

@@ -1,0 +1,61 @@
+#include "app/run_plan.h"
+
+#include <filesystem>
+
+#include "base/run_error.h"
+#include "passes/midspin/midspin_pass.h"
+#include "passes/speed/speed_pass.h"
+
+namespace tiletune {
+
+namespace {
+
+// Files that may not exist yet are compared by their names too.
+bool NameTheSameFile(FileSystem& files, const std::string& a, const std::string& b) {
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+         files.IsSameFile(a, b);
+}
+
+std::string OutputName(FileSystem& files, const std::optional<std::string>& output_path, const char* pass_name) {
+  if (!output_path) return pass_name;
+  const std::string& path = *output_path;
+  if (!files.IsDirectory(path)) return path;
+  bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
+  return path + (separated ? "" : "/") + pass_name;
+}
+
+}  // namespace
+
+RunPlan PlanRun(const RunPlan::Choices& choices, FileSystem& files, const Messages& messages) {
+  RunPlan plan;
+  plan.level_name = choices.level_name;
+  plan.midspin = choices.midspin;
+  plan.output_name = OutputName(files, choices.output_path, choices.midspin ? kMidspinOutputName : kSpeedOutputName);
+  plan.changes_path = choices.changes_path;
+  plan.timeline_path = choices.timeline_path;
+  plan.dry_run = choices.dry_run;
+  // A dry run checks every name as the run it tries would, and refuses
+  // what that run would refuse: it differs only in writing nothing.
+  if (files.IsSameFile(plan.level_name, plan.output_name)) {
+    // Named as the person gave it: the -o that leads to the level (a link
+    // to it, say) is what they must change.
+    throw RunError(messages.InputIsOutput(choices.output_path ? plan.output_name : plan.level_name));
+  }
+  // The list of changes must not take the place of the level, nor of the
+  // output it describes.
+  if (plan.changes_path) {
+    const std::string& path = *plan.changes_path;
+    if (files.IsSameFile(plan.level_name, path)) throw RunError(messages.ChangesIsLevel(path));
+    if (NameTheSameFile(files, path, plan.output_name)) throw RunError(messages.ChangesIsOutput(path));
+  }
+  // Nor may the timeline take the place of any of them.
+  if (plan.timeline_path) {
+    const std::string& path = *plan.timeline_path;
+    bool taken = NameTheSameFile(files, path, plan.level_name) || NameTheSameFile(files, path, plan.output_name) ||
+                 (plan.changes_path && NameTheSameFile(files, path, *plan.changes_path));
+    if (taken) throw RunError(messages.TimelineIsOutput(path));
+  }
+  return plan;
+}
+
+}  // namespace tiletune
