@@ -163,7 +163,7 @@ class ToolRun {
     PathTiles tiles = path_.TakeTiles();
     try {
       if (plan.midspin) {
-        MidspinPass& pass = result.midspin_pass.emplace(changes, midspin_options);
+        MidspinPass& pass = result.midspin_pass.emplace(changes, std::move(midspin_options));
         result.facts = CopyThrough(pass, *level_, &tiles, sink);
         // Only when the look could not reach the actions' end (a pipe
         // beyond its bound) is this found after the copy.

@@ -94,6 +94,18 @@ void SpeedTimeline::ClearInserted() {
   sorted_ = false;
 }
 
+void SpeedTimeline::LeaveOnTheirFloors(const std::vector<bool>& stays) {
+  EventList moved;
+  size_t k = 0;
+  // In the order told, which Sort may have changed: by floor and order,
+  // the order being the order told.
+  std::vector<Event> told(moved_.events.begin(), moved_.events.end());
+  std::sort(told.begin(), told.end(), [](const Event& a, const Event& b) { return a.tag < b.tag; });
+  for (const Event& event : told) (stays[k++] ? own_ : moved).Add(event);
+  moved_ = std::move(moved);
+  sorted_ = false;
+}
+
 bool SpeedTimeline::SetsOwnBpmOn(int32_t floor) const {
   Sort();
   auto first = std::partition_point(own_.events.begin(), own_.events.end(),

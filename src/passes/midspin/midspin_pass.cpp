@@ -16,6 +16,14 @@ void MidspinPass::CountTiles(size_t count) {
   tile_count_ += static_cast<int32_t>(count);
 }
 
+MidspinPass::MidspinPass(ChangeListener* changes, Options options) : changes_(changes), options_(std::move(options)) {
+  if (options_.timeline) {
+    timeline_ = std::move(*options_.timeline);
+    options_.timeline.reset();
+    timeline_given_ = true;
+  }
+}
+
 void MidspinPass::MarkNewMidspins() {
   const std::vector<int32_t>& floors = path_.midspin_floors();
   for (size_t k = marked_midspins_; k < floors.size(); ++k) {
@@ -39,8 +47,15 @@ void MidspinPass::OnAngleTiles(std::span<const double> headings) {
 }
 
 std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
+  int64_t moved_speed_events = moved_speed_events_;
   std::optional<int32_t> raised = RaisedFloor(member);
-  if (member.floor) timeline_.AddLevelMember(member, raised.has_value());
+  if (member.floor && !timeline_given_) {
+    size_t moved = timeline_.moved_count();
+    timeline_.AddLevelMember(member, raised.has_value());
+    // Told for the look, which hands its events on to a copy that may
+    // keep the speed.
+    if (timeline_.moved_count() > moved) moved_stays_when_kept_.push_back(moved_speed_events_ > moved_speed_events);
+  }
   return raised;
 }
 
@@ -167,6 +182,11 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   options.decided = true;
   options.usual_aftermath = usual.timeline_.FindMidspinAftermath(usual.midspin_floors());
   options.keep_speed = options.usual_aftermath.has_value();
+  // The copy's pass gets the level's events as it would have told them:
+  // kept, the speed events the usual way moves stay on their floors.
+  usual.timeline_.ClearInserted();
+  if (options.keep_speed) usual.timeline_.LeaveOnTheirFloors(usual.moved_stays_when_kept_);
+  options.timeline = std::make_shared<SpeedTimeline>(std::move(usual.timeline_));
   return options;
 }
 

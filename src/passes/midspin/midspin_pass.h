@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -57,6 +58,9 @@ class MidspinPass final : public LevelPass {
     // was not, the pass weighs the usual way at the array's end, where it
     // can still keep the speed only if it moved no speed event.
     bool decided = false;
+    // The level's own speed events as the look read them, laid out as
+    // this pass writes them, so that the copy does not read them again.
+    std::shared_ptr<SpeedTimeline> timeline;
   };
 
   // Looks through the level's actions before the copy (see SurveyActions)
@@ -67,7 +71,7 @@ class MidspinPass final : public LevelPass {
   static Options Decide(const Path& path, ByteSource& in, const SurveyLimits& limits = {});
 
   explicit MidspinPass(ChangeListener* changes = nullptr) : MidspinPass(changes, Options()) {}
-  MidspinPass(ChangeListener* changes, const Options& options) : changes_(changes), options_(options) {}
+  MidspinPass(ChangeListener* changes, Options options);
 
   void OnLetterTiles(std::string_view letters) override;
   void OnAngleTiles(std::span<const double> headings) override;
@@ -145,6 +149,11 @@ class MidspinPass final : public LevelPass {
   // the floor before them.
   std::vector<int32_t> sped_up_midspins_;
   std::vector<int32_t> slowed_before_midspins_;
+  // The look only: of the speed events the usual way moves, whether each
+  // is one that keeping the speed leaves on its floor, in the order told.
+  std::vector<bool> moved_stays_when_kept_;
+  // The level's events came with the options: the copy adds none.
+  bool timeline_given_ = false;
 };
 
 }  // namespace tiletune
