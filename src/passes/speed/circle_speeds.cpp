@@ -78,6 +78,15 @@ double CircleSpeeds::SmallestTravel(const Circle& circle, const TilePath& path,
   return smallest;
 }
 
+std::vector<double> CircleSpeeds::PathTravels(const TilePath& path, const std::vector<bool>& clockwise) {
+  std::vector<double> travels(path.size(), std::numeric_limits<double>::quiet_NaN());
+  CircleSpeeds walker;
+  walker.ResetStepCounters();
+  walker.WalkCircle(Circle{1, path.LastCircleFloor(), 0}, path, clockwise,
+                    [&](size_t k, double travel) { travels[k] = travel; });
+  return travels;
+}
+
 double CircleSpeeds::SmallestCircleBpm(double travel) const {
   auto enough = [&](double bpm) { return bpm / 180.0 * travel >= smallest_bpm_; };
   const double infinity = std::numeric_limits<double>::infinity();

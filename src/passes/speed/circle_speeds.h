@@ -53,6 +53,11 @@ class CircleSpeeds {
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;
 
+  // The travel angle of every floor of `path`, as one circle over floors 1
+  // to path.LastCircleFloor() would sweep it: NaN where that circle gives
+  // none (a midspin after a tile, and the floors past the last it may use).
+  static std::vector<double> PathTravels(const TilePath& path, const std::vector<bool>& clockwise);
+
   // Writes one BPM event on `floor`, as the circles' events are written,
   // and tells it to `changes`; `restore` marks one that ends circle
   // `number` at the level's own BPM. Returns the BPM's text, valid until
