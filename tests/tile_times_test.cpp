@@ -144,6 +144,10 @@ TEST(TileTimesTest, TravelFollowsThePassRules) {
       {"odd midspin run", "R!RRR", {}, {"360", "0", "180", "180", ""}, {"", "midspin", "", "", "last"}},
       {"even midspin run", "R!!RRR", {}, {"180", "0", "0", "180", "180", ""},
        {"", "midspin", "midspin", "", "", "last"}},
+      // Floor 8's headings lie a rounding error short of a reversal: a whole turn.
+      {"a reversal missed by a rounding error", "D8888888U", {},
+       {"231.428571", "231.428571", "231.428571", "231.428571", "231.428571", "231.428571", "231.428571", "360", ""},
+       {"", "", "", "", "", "", "", "", "last"}},
       // Nothing follows the last tile that is not a midspin, nor the run after it.
       {"midspins at the end", "RRR!", {}, {"180", "180", "", "0"}, {"", "", "last", "midspin"}},
   };
