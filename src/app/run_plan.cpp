@@ -33,6 +33,7 @@ RunPlan PlanRun(const RunPlan::Choices& choices, FileSystem& files, const Messag
   plan.output_name = OutputName(files, choices.output_path, choices.midspin ? kMidspinOutputName : kSpeedOutputName);
   plan.changes_path = choices.changes_path;
   plan.timeline_path = choices.timeline_path;
+  plan.times_path = choices.times_path;
   plan.dry_run = choices.dry_run;
   // A dry run checks every name as the run it tries would, and refuses
   // what that run would refuse: it differs only in writing nothing.
@@ -54,6 +55,14 @@ RunPlan PlanRun(const RunPlan::Choices& choices, FileSystem& files, const Messag
     bool taken = NameTheSameFile(files, path, plan.level_name) || NameTheSameFile(files, path, plan.output_name) ||
                  (plan.changes_path && NameTheSameFile(files, path, *plan.changes_path));
     if (taken) throw RunError(messages.TimelineIsOutput(path));
+  }
+  // Nor may the times take the place of any of them, the timeline included.
+  if (plan.times_path) {
+    const std::string& path = *plan.times_path;
+    bool taken = NameTheSameFile(files, path, plan.level_name) || NameTheSameFile(files, path, plan.output_name) ||
+                 (plan.changes_path && NameTheSameFile(files, path, *plan.changes_path)) ||
+                 (plan.timeline_path && NameTheSameFile(files, path, *plan.timeline_path));
+    if (taken) throw RunError(messages.TimesIsOutput(path));
   }
   return plan;
 }

@@ -21,6 +21,7 @@ struct RunPlan {
     std::optional<std::string> output_path;  // a file, or a folder for the pass's own name
     std::optional<std::string> changes_path;
     std::optional<std::string> timeline_path;
+    std::optional<std::string> times_path;
     bool dry_run = false;
   };
 
@@ -29,6 +30,7 @@ struct RunPlan {
   std::string output_name;
   std::optional<std::string> changes_path;
   std::optional<std::string> timeline_path;
+  std::optional<std::string> times_path;
   bool dry_run = false;
 };
 

@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/run_plan.h"
 #include "app/timeline_csv.h"
+#include "app/times_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
 #include "io/line_writer.h"
@@ -96,13 +97,21 @@ class ChangesFile : public ChangeListener {
 };
 
 // What one pass run left: the pending files, the pass itself for the
-// summary and figures, and what the copy found of the level.
+// summary and figures, and what the copy found of the level. Its parts
+// point at each other, so it stays where it was made.
 struct PassResult {
+  PassResult() = default;
+  PassResult(const PassResult&) = delete;
+  PassResult& operator=(const PassResult&) = delete;
+
   std::unique_ptr<PendingFile> output;
   std::optional<ChangesFile> changes_file;
   std::unique_ptr<PendingFile> timeline_file;
+  std::unique_ptr<PendingFile> times_file;
   std::optional<MidspinPass> midspin_pass;
   std::optional<SpeedPass> speed_pass;
+  // Watches the copy for the times, when they are wanted.
+  std::optional<TimingRecorder> recorder;
   const SpeedTimeline* timeline = nullptr;
   std::string summary;
   LevelFacts facts;
@@ -122,9 +131,10 @@ class ToolRun {
     // question cannot use it either.
     if (midspin && options_.restore_bpm) dialogue_.Tell(messages_[Text::kRestoreNotForMidspin]);
     RunPlan plan = PlanRun({level_name_, midspin, options_.output_path, options_.changes_path,
-                            options_.timeline_path, options_.dry_run},
+                            options_.timeline_path, options_.times_path, options_.dry_run},
                            files_, messages_);
-    PassResult result = RunPass(plan);
+    PassResult result;
+    RunPass(plan, result);
     Commit(plan, result);
   }
 
@@ -134,8 +144,7 @@ class ToolRun {
   // Runs the chosen pass over the level once, into pending files (a dry
   // run too, for the checks that come with them: what takes the name, a
   // folder that may not be written), none of them put in place yet.
-  PassResult RunPass(const RunPlan& plan) {
-    PassResult result;
+  void RunPass(const RunPlan& plan, PassResult& result) {
     result.output = files_.CreatePending(plan.output_name);
     if (plan.changes_path) {
       result.changes_file.emplace(CreateBeside(*plan.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
@@ -143,6 +152,9 @@ class ToolRun {
     if (plan.timeline_path) {
       result.timeline_file = CreateBeside(*plan.timeline_path, &Messages::TimelineNotRegularFile);
     }
+    if (plan.times_path) result.times_file = CreateBeside(*plan.times_path, &Messages::TimesNotRegularFile);
+    bool timed = plan.times_path || options_.times;
+    auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? result.recorder.emplace(pass) : pass; };
     DiscardedBytes discarded;  // where a dry run writes
     ByteSink& sink = plan.dry_run ? static_cast<ByteSink&>(discarded) : *result.output;
     ChangeListener* changes = result.changes_file ? &*result.changes_file : options_.changes;
@@ -164,7 +176,7 @@ class ToolRun {
     try {
       if (plan.midspin) {
         MidspinPass& pass = result.midspin_pass.emplace(changes, std::move(midspin_options));
-        result.facts = CopyThrough(pass, *level_, &tiles, sink);
+        result.facts = CopyThrough(watched(pass), *level_, &tiles, sink);
         // Only when the look could not reach the actions' end (a pipe
         // beyond its bound) is this found after the copy.
         if (pass.speed_kept_too_late()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
@@ -174,10 +186,10 @@ class ToolRun {
         CircleDialogue asked(dialogue_);
         GivenCircles given(options_.circles, messages_);
         CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-        bool every_point = result.timeline_file || options_.timeline;
+        bool every_point = result.timeline_file || options_.timeline || timed;
         SpeedPass& pass =
             result.speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-        result.facts = CopyThrough(pass, *level_, &tiles, sink);
+        result.facts = CopyThrough(watched(pass), *level_, &tiles, sink);
         result.timeline = &pass.timeline();
         if (result.facts.actions_closed) result.summary = SpeedSummary(pass);
       }
@@ -188,7 +200,6 @@ class ToolRun {
       throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
     }
     level_.reset();
-    return result;
   }
 
   // Refuses a level that is not whole, then puts the level and the files
@@ -213,6 +224,9 @@ class ToolRun {
     std::string refusal = messages_.LevelRefusal(result.facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (result.timeline_file) WriteTimelineCsv(timeline, *result.timeline_file);
+    std::optional<TileTimes> times;
+    if (result.recorder) times.emplace(*result.recorder, timeline, plan.midspin);
+    if (result.times_file) WriteTimesCsv(*times, *result.times_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
@@ -221,6 +235,7 @@ class ToolRun {
     std::vector<PendingFile*> group;
     if (result.changes_file) group.push_back(&result.changes_file->Finished());
     if (result.timeline_file) group.push_back(result.timeline_file.get());
+    if (result.times_file) group.push_back(result.times_file.get());
     if (!plan.dry_run) group.push_back(result.output.get());
     PendingFile::CommitTogether(group);
     if (!plan.dry_run) {
@@ -230,8 +245,15 @@ class ToolRun {
     }
     if (result.changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*plan.changes_path)));
     if (result.timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*plan.timeline_path)));
+    if (result.times_file) {
+      dialogue_.Tell(messages_.TimesWritten(files_.FullPath(*plan.times_path)));
+      if (times->other_timing_tiles() > 0) {
+        dialogue_.Tell(messages_.OtherTimingTiles(times->other_timing_tiles(), times->other_timing_kinds()));
+      }
+    }
     if (!summary.empty()) dialogue_.Tell(summary);
     if (options_.timeline) options_.timeline->OnTimeline(timeline);
+    if (options_.times) options_.times->OnTileTimes(*times);
   }
 
   static RunFigures MidspinFigures(const MidspinPass& pass) {
