@@ -21,9 +21,11 @@
 //                 number}, a typed array a field
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
 //                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm,
-//                 restoreEvents, unrestoredCircles, tooSlowToRestore, aftermaths: [{circle, floor, before,
-//                 after, floors}], midspinAftermath: {floor, before, after, floors} or null,
-//                 noStartBpm} or null
+//                 restoreEvents, unrestoredCircles, tooSlowToRestore, aftermaths: [{circle,
+//                 floor, before, after, floors, spread, ratio}], overlaps: [{earlier, later,
+//                 first, last}], overlapCount, keptSpeed, keptSpeedEvents, leftOutSpeedUps,
+//                 usualChangedFloors, midspinAftermath: {floor, before, after, floors,
+//                 spread, ratio} or null, noStartBpm} or null
 //       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
 //                 level's speed where it changes, from floor 0; null when the run failed
 //       times: the time of every tile (see TimesColumns below); null when the run failed
