@@ -150,6 +150,7 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<MemorySource>(level_, progress_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  bool IsSamePlace(const std::string& a, const std::string& b) override { return a == b; }
   bool IsDirectory(const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
   // The output has no place but the download under its own name.

@@ -87,6 +87,7 @@ enum class Text : uint16_t {
   kIsFolder,
   kTimelineNotRegularFile,  // {1} the name in quotes
   kNoChangeAllowed,
+  kOwnedByOther,
   kCouldNotRemove,  // {1} the name in quotes
 
   // The level.

@@ -486,6 +486,16 @@ run_case speed_with_changes_and_timeline setup_level '' --changes c.csv --timeli
 expect_status 0
 expect_file_has c.csv 'inserted'
 done_case
+# Two names of one place, one of them through "..": refused before anything
+# is written, on both systems.
+setup_level_and_folder() {
+  setup_level
+  mkdir d
+}
+run_case list_and_timeline_in_one_place setup_level_and_folder '' --changes c.csv --timeline d/../c.csv --midspin level.adofai
+expect_status 1
+expect_no_file c.csv
+done_case
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
