@@ -691,5 +691,37 @@ TEST_P(OutputFileTest, AnOlderFileTheCommitCannotReplaceIsRefusedAtTheStart) {
   }
 }
 
+// Names are compared by the folder they reach and the name in it, whether
+// the file exists yet or not: a link to a folder leads to its target, and
+// ".." after a link to the target's parent.
+TEST_P(OutputFileTest, NamesAreComparedByTheFolderTheyReach) {
+  fs::create_directories(dir_ / "real");
+  fs::create_directories(dir_ / "other" / "sub");
+  fs::create_directory_symlink("real", dir_ / "alias");
+  fs::create_directory_symlink("other/sub", dir_ / "deep");
+  WriteFile(dir_ / "real" / "old.csv", "older\n");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"real/c.csv", "alias/c.csv", true},
+      {"real/old.csv", "alias/old.csv", true},
+      {"real/c.csv", "real/./c.csv", true},
+      {"real/../c.csv", "c.csv", true},
+      {"deep/../c.csv", "other/c.csv", true},
+      {"deep/../c.csv", "c.csv", false},
+      {"real/c.csv", "real/d.csv", false},
+      {"missing/c.csv", "missing/c.csv", true},
+      {"missing/c.csv", "real/c.csv", false},
+  };
+  for (const Case& c : cases) {
+    const std::string a = (dir_ / c.a).string(), b = (dir_ / c.b).string();
+    EXPECT_EQ(files_->IsSamePlace(a, b), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(files_->IsSamePlace(b, a), c.same) << c.b << " and " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace tiletune

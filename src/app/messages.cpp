@@ -90,6 +90,8 @@ std::string_view Messages::Reason(const FileError& error) const {
       return texts_[Text::kNoChangeAllowed];
     case FileError::Cause::kOwnedByOther:
       return texts_[Text::kOwnedByOther];
+    case FileError::Cause::kReadOnly:
+      return texts_[Text::kReadOnly];
     case FileError::Cause::kOther:
       break;
   }

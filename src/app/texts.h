@@ -88,6 +88,7 @@ enum class Text : uint16_t {
   kTimelineNotRegularFile,  // {1} the name in quotes
   kNoChangeAllowed,
   kOwnedByOther,
+  kReadOnly,
   kCouldNotRemove,  // {1} the name in quotes
 
   // The level.

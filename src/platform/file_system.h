@@ -31,8 +31,17 @@ class FileError : public std::runtime_error {
   // (append-only), or an older file that may not be replaced (immutable).
   // kOwnedByOther: a folder where only a name's owner may remove or
   // replace it (the sticky bit, as on /tmp), and the older file's owner is
-  // another user.
-  enum class Cause { kOther, kNoSuchFile, kPermission, kIsDirectory, kNoChangeAllowed, kOwnedByOther };
+  // another user. kReadOnly: an older file with the read-only attribute
+  // (Windows), which the system does not replace.
+  enum class Cause {
+    kOther,
+    kNoSuchFile,
+    kPermission,
+    kIsDirectory,
+    kNoChangeAllowed,
+    kOwnedByOther,
+    kReadOnly
+  };
   FileError(Action action, std::string name, std::string reason, Cause cause = Cause::kOther)
       : std::runtime_error("file error"),
         action_(action),

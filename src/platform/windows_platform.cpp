@@ -417,6 +417,22 @@ FileError NotRegularFile(const std::string& name) {
   return FileError(FileError::Action::kNotRegularFile, name, std::string());
 }
 
+// What stands at the output's name, if the commit may replace it: checked
+// when the output is started, so nothing is made for a run that cannot end
+// well (and a dry run refuses what the run would), and again at the
+// commit. A read-only older file is refused: the system refuses to replace
+// it, and a file kept aside with that attribute could not be removed.
+OutputPlace CheckReplaceable(const std::wstring& wide_name, const std::string& name) {
+  OutputPlace place = LookAtOutput(wide_name);
+  if (place == OutputPlace::kRefused) throw NotRegularFile(name);
+  DWORD attributes = GetFileAttributesW(wide_name.c_str());
+  if (place == OutputPlace::kFile && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw FileError(FileError::Action::kWrite, name, Reason(ERROR_ACCESS_DENIED), FileError::Cause::kReadOnly);
+  }
+  return place;
+}
+
 // A free slot of the cleanup record, or -1. The lock must be held.
 int FreeSlot() {
   for (int slot = 0; slot < 4; ++slot) {
@@ -480,8 +496,7 @@ class WindowsPendingFile : public PendingFile {
  private:
   void Prepare() {
     wide_name_ = WideName(name_);
-    place_ = LookAtOutput(wide_name_);
-    if (place_ == OutputPlace::kRefused) throw NotRegularFile(name_);
+    place_ = CheckReplaceable(wide_name_, name_);
     // The data reaches the disk before any name leads to it. No handle may
     // stay open on a file that is to be moved.
     HANDLE handle = handle_;
@@ -591,7 +606,7 @@ class WindowsFileSystem : public FileSystem {
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     std::wstring wide_name = WideName(name);
-    if (LookAtOutput(wide_name) == OutputPlace::kRefused) throw NotRegularFile(name);
+    CheckReplaceable(wide_name, name);
     // A short name beside the output, whatever the output's own length.
     size_t separator = wide_name.find_last_of(L"\\/:");
     std::wstring dir = separator == std::wstring::npos ? std::wstring() : wide_name.substr(0, separator + 1);

@@ -449,6 +449,26 @@ for device in NUL CON nul.adofai COM1 'AUX.txt' '\\.\NUL'; do
   done_case
 done
 
+# Windows only: a read-only older output is refused, by the dry run as by
+# the run, and left as it was with nothing beside it. (On Linux a file's
+# mode does not guard its name: it is replaced.)
+for dry in '' -n; do
+  current="read_only_older_output${dry:+_dry_run}"
+  case_failed=0
+  dir="$work/$current.windows"
+  mkdir "$dir"
+  (cd "$dir" && setup_level && printf 'older\r\n' >o.adofai && chmod a-w o.adofai &&
+    "$wine" "$windows_exe" $dry --midspin -o o.adofai level.adofai >"$dir.out" 2>"$dir.err")
+  status=$?
+  [ "$status" = 1 ] || fail "Windows $dry: exit status $status, expected 1"
+  files=$(cd "$dir" && LC_ALL=C ls -A)
+  [ "$files" = "$(printf 'level.adofai\no.adofai')" ] || fail "Windows $dry left: $(echo $files)"
+  [ "$(cat "$dir/o.adofai")" = "$(printf 'older\r')" ] || fail "Windows $dry changed the older output"
+  iconv -f CP949 -t UTF-8 "$dir.err" | grep -qF "기존 파일이 읽기 전용입니다" ||
+    fail "Windows $dry: no refusal on standard error: $(iconv -f CP949 -t UTF-8 -c "$dir.err" | head -2)"
+  done_case
+done
+
 run_case help setup_level '' --help
 expect_status 0
 expect_out_has Usage
