@@ -876,7 +876,11 @@ TEST_F(E2eTest, EveryFileIsOnTheDiskBeforeItsNameAndItsFolderAfter) {
   fs::create_directory(dir_ / "lists");
   const std::string folder = fs::canonical(dir_).string();
   const std::string lists = folder + "/lists";
-  run_under_ = {"strace", "-qq", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,link,linkat", "-o", trace};
+  // The leak checker of a sanitizer build cannot work under a tracer.
+  const char* sanitizer = getenv("ASAN_OPTIONS");
+  std::string no_leak_check = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  run_under_ = {"strace", "-qq", "-y", "-E", no_leak_check, "-e",
+                "trace=fsync,fdatasync,rename,renameat,renameat2,link,linkat", "-o", trace};
   // The second run replaces what the first wrote.
   for (bool older : {false, true}) {
     Result r = Run("", {"-o", "out.adofai", "--changes", "lists/c.csv", "--midspin", "level.adofai"});
