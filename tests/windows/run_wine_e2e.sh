@@ -516,6 +516,16 @@ run_case list_and_timeline_in_one_place setup_level_and_folder '' --changes c.cs
 expect_status 1
 expect_no_file c.csv
 done_case
+# The output and its list in one folder under two names (a link to it).
+setup_level_and_linked_folder() {
+  setup_level
+  mkdir real
+  ln -s real alias
+}
+run_case output_and_list_through_a_linked_folder setup_level_and_linked_folder '' -o real/o.adofai --changes alias/o.adofai --midspin level.adofai
+expect_status 1
+expect_no_file real/o.adofai
+done_case
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
