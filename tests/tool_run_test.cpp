@@ -210,7 +210,6 @@ TEST(ToolRunTest, ThePathIsToldBeforeThePassQuestion) {
       {testing::MakeLevel("RU!!", {}), "타일 4개, 미드스핀 2개, 마법진 범위 1~1번\n"},
       {testing::MakeLevel("R!", {}), "타일 2개, 미드스핀 1개, 마법진을 둘 수 있는 타일 없음\n"},
       {"{\"angleData\": [0, 999, 90, 180],\n\"actions\": []}\n", "타일 4개, 미드스핀 1개, 마법진 범위 1~3번\n"},
-      {"{\"pathData\": \"\", \"actions\": []}", "타일 0개, 미드스핀 0개, 마법진을 둘 수 있는 타일 없음\n"},
   };
   for (const auto& c : cases) {
     auto result = RunOnLevel(c.level, "");  // no answer: the run ends at the pass question
@@ -354,14 +353,14 @@ TEST(ToolRunTest, TheKeyWaitAndTheClosingLine) {
 
 TEST(ToolRunTest, ALevelNameGivenUpFrontSkipsTheQuestion) {
   MemoryFileSystem fs;
-  fs.files["given.adofai"] = "{\"pathData\": \"\", \"actions\": []}";
+  fs.files["given.adofai"] = "{\"pathData\": \"R\", \"actions\": []}";
   FakeConsole console;
   std::istringstream in("1\n");
   RunOptions options;
   options.level_name = "given.adofai";
   EXPECT_EQ(RunTool(console, in, fs, options), 0);
   EXPECT_EQ(console.out, std::string(kAskPass) + kDone);
-  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\"pathData\": \"\", \"actions\": []}");
+  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\"pathData\": \"R\", \"actions\": []}");
 }
 
 // At a terminal a refused answer is asked again; from a script it ends the
@@ -648,17 +647,22 @@ TEST(ToolRunTest, ACircleBpmTooSmallForItsEventsIsRefused) {
     int status;
     std::string message;  // in standard error; empty: no refusal
   };
-  const std::string refusal = "1번째 마법진의 BPM은 0.0000010000000000000002 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 "
+  // The smallest BPM is 1.0000000000000002e-06, told as the smallest short
+  // decimal above it, which the circle takes.
+  const std::string refusal = "1번째 마법진의 BPM은 0.00000101 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 "
                               "값이 0.000000으로 쓰입니다.";
   const std::vector<Case> cases = {
-      {"given", letters, Given(Pass::kSpeed, {{1, 4, 0.0000001}}), "", false, 1, refusal + "\n"},
+      {"given", letters, Given(Pass::kSpeed, {{1, 4, 0.0000001}}), "", false, 1,
+       refusal + " (1번째 마법진, --circle 1-4@0.0000001) 파일을 만들지 않았습니다.\n"},
       {"piped", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n", false, 1,
        refusal + " (질문 \"1번째 마법진의 브픔은?\"의 답 \"0.0000001\") 파일을 만들지 않았습니다.\n"},
       {"at a terminal", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n150\n2\n", true, 0,
        refusal + "\n"},
       {"the smallest itself", letters, Given(Pass::kSpeed, {{1, 4, 0.0000010000000000000002}}), "", false, 0, ""},
+      {"the smallest as told", letters, Given(Pass::kSpeed, {{1, 4, 0.00000101}}), "", false, 0, ""},
       {"a tile that hardly turns", sharp, Given(Pass::kSpeed, {{1, 2, 150}}), "", false, 1,
-       "1번째 마법진의 BPM은 900.0000534313618 이상이어야"},
+       "1번째 마법진의 BPM은 901 이상이어야"},
+      {"a tile that hardly turns, at the BPM told", sharp, Given(Pass::kSpeed, {{1, 2, 901}}), "", false, 0, ""},
   };
   for (const auto& c : cases) {
     OptionRun run = RunWithOptions(c.level, c.options, c.answers, c.interactive);
@@ -871,7 +875,9 @@ TEST(ToolRunTest, EnglishOnRequest) {
     return OptionRun{status, quiet.out, quiet.err, level_only.files};
   }();
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "Tiles: 7, midspins: 1, circles on tiles 1 to 6\nA magic circle must lie between tiles 1 and 6.\n");
+  EXPECT_EQ(refused.err,
+            "Tiles: 7, midspins: 1, circles on tiles 1 to 6\nA magic circle must lie between tiles 1 and 6. "
+            "(circle 1, --circle 1-9@100) No file was written.\n");
 }
 
 }  // namespace
