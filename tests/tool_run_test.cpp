@@ -630,6 +630,83 @@ TEST(ToolRunTest, CirclesTheLevelRefusesEndTheRun) {
   EXPECT_NE(no_floors.err.find("마법진을 둘 수 있는 타일이 없습니다"), std::string::npos) << no_floors.err;
 }
 
+// The circles of a run insert at most 4 BPM events a tile of the path, or
+// 1000000 on a shorter one: overlapping circles beyond that only override
+// one another's events, and an answer file of thousands of them would
+// write gigabytes. Counted from the circles before the one that passes the
+// bound is written; a circle is counted by its events, not its tiles.
+TEST(ToolRunTest, CirclesPastTheBoundOfBpmEventsAreRefused) {
+  using Pass = RunOptions::Pass;
+  std::string zigzag;  // every tile of it turns another way than the one before
+  for (int k = 0; k < 10; ++k) zigzag += "RU";
+  const std::string turning = testing::MakeLevel(zigzag, {});       // 19 events a whole-path circle
+  const std::string straight = testing::MakeLevel(std::string(20, 'R'), {});  // 1 event a circle
+  struct Case {
+    const char* name;
+    const std::string& level;
+    size_t circles;
+    int status;
+    std::string told;  // a line of standard error
+  };
+  const std::vector<Case> cases = {
+      {"up to the bound", turning, 52'631, 0, "Magic circles: 52631; BPM events inserted in all: 999989.\n"},
+      {"past it", turning, 52'632, 1,
+       "The magic circles would insert too many BPM events: 1000008 up to circle 52632, more than the 1000000 a "
+       "run may insert in this level (4 for each tile of its path, and at least 1000000). Circles that overlap "
+       "only override one another's events. No file was written.\n"},
+      {"circles of many tiles and few events", straight, 60'000, 0, "Magic circles: 60000; BPM events inserted in all: 60000.\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options = Given(Pass::kSpeed, std::vector<Circle>(c.circles, Circle{1, 19, 150}), /*dry_run=*/true);
+    options.language = Language::kEnglish;
+    OptionRun run = RunWithOptions(c.level, options);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_NE(run.err.find("\n" + c.told), std::string::npos) << c.name << ": " << run.err.substr(0, 600);
+  }
+}
+
+// A path of no tile leaves neither pass anything to do: refused as soon as
+// it is read, with why; at a terminal the file question comes again.
+TEST(ToolRunTest, ALevelWithNoTileIsRefused) {
+  const std::string refusal =
+      "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
+      "event to move and no tile for a magic circle. No file was written.\n";
+  struct Case {
+    const char* name;
+    std::string level;
+    bool given;
+    bool interactive;
+  };
+  const std::vector<Case> cases = {
+      {"an empty letter path, given", "{\"pathData\": \"\", \"actions\": []}", true, false},
+      {"an empty angle list, typed", "{\"angleData\": [], \"settings\": {\"bpm\": 100}, \"actions\": []}", false, false},
+      {"an empty angle list, at a terminal", "{\"angleData\": [ ], \"actions\": []}", false, true},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["empty.adofai"] = c.level;
+    fs.files["level.adofai"] = testing::MakeLevel("RR", {});
+    FakeConsole console;
+    console.interactive = c.interactive;
+    std::istringstream in(c.given ? "1\n" : "empty.adofai\nlevel.adofai\n1\n");
+    RunOptions options;
+    options.language = Language::kEnglish;
+    if (c.given) options.level_name = "empty.adofai";
+    options.wait_for_key = false;
+    int status = RunTool(console, in, fs, options);
+    if (c.interactive) {
+      EXPECT_EQ(status, 0) << c.name;
+      EXPECT_TRUE(console.err.starts_with(refusal + "Tiles: 2, midspins: 0")) << c.name << ": " << console.err;
+      EXPECT_EQ(console.out.find("Level file name, with its extension : Level file name, with its extension : "), 0u)
+          << c.name << ": " << console.out;
+    } else {
+      EXPECT_EQ(status, 1) << c.name;
+      EXPECT_EQ(console.err, refusal) << c.name;
+      EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u) << c.name;
+    }
+  }
+}
+
 // A circle BPM at which one of the circle's events would be written as
 // 0.000000 is refused, naming the smallest its tiles take: given as an
 // option or piped, it ends the run; at a terminal it is asked again.
