@@ -83,6 +83,8 @@ class CommandLineParser {
       line_.run.restore_bpm = true;
     } else if (TakeValue(arg, {"--timeline"}, Text::kMissingTimeline, value)) {
       if (value) SetOnce(line_.run.timeline_path, *value, Text::kSecondTimeline);
+    } else if (TakeValue(arg, {"--times"}, Text::kMissingTimeline, value)) {
+      if (value) SetOnce(line_.run.times_path, *value, Text::kSecondTimes);
     } else if (TakeValue(arg, {"--circle"}, Text::kMissingCircle, value)) {
       if (value) AddCircle(*value);
     } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {

@@ -307,6 +307,28 @@ std::string Messages::TimelineNotRegularFile(std::string_view name) const {
   return Format(Text::kTimelineNotRegularFile, {Quoted(name)});
 }
 
+std::string Messages::TimesWritten(std::string_view full_path) const {
+  return Format(Text::kTimesWritten, {full_path});
+}
+
+std::string Messages::TimesIsOutput(std::string_view name) const {
+  return Format(Text::kTimesIsOutput, {Quoted(name)});
+}
+
+std::string Messages::TimesNotRegularFile(std::string_view name) const {
+  return Format(Text::kTimesNotRegularFile, {Quoted(name)});
+}
+
+std::string Messages::OtherTimingTiles(int64_t tiles, uint8_t kinds) const {
+  std::string types;
+  for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
+    if ((kinds >> i & 1) == 0) continue;
+    if (!types.empty()) types += ", ";
+    types += kOtherTimingEvents[i];
+  }
+  return Format(Text::kOtherTimingTiles, {Number(tiles), types});
+}
+
 std::string Messages::EmptyCircle(int32_t number, const Circle& circle) const {
   return Format(Text::kEmptyCircle, {Number(number), Number(circle.start_tile), Number(circle.end_tile)});
 }

@@ -16,6 +16,7 @@
 #include "level/level_scanner.h"
 #include "passes/speed/speed_pass.h"
 #include "passes/speed_timeline.h"
+#include "passes/tile_times.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
@@ -103,6 +104,12 @@ class Messages {
   std::string TooSlowToRestore(int64_t circles) const;
   std::string TimelineIsOutput(std::string_view name) const;
   std::string TimelineNotRegularFile(std::string_view name) const;
+  std::string TimesWritten(std::string_view full_path) const;
+  std::string TimesIsOutput(std::string_view name) const;
+  std::string TimesNotRegularFile(std::string_view name) const;
+  // The tiles whose time the times leave unknown for events of
+  // `kinds` (bit i: kOtherTimingEvents[i]).
+  std::string OtherTimingTiles(int64_t tiles, uint8_t kinds) const;
   // A file the run made and could not remove again.
   std::string CouldNotRemove(std::string_view name) const;
   // A circle whose last floor lies below its first: it holds no floor.

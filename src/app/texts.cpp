@@ -42,6 +42,9 @@ constexpr TextEntry kTable[] = {
      "                        end each circle at the level's own BPM\n"
      "  --timeline FILE       타일마다의 BPM, 작업 전과 후를 CSV 로 씁니다\n"
      "                        write the BPM by floor, before and after the pass, to FILE (CSV)\n"
+     "  --times FILE          타일마다의 각도, BPM, 시간(ms)과 도달 시각을 작업 전과 후 CSV 로 씁니다\n"
+     "                        write every tile's angle, BPM, duration (ms) and time reached (s),\n"
+     "                        before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          English / 한국어 (기본 / default: ko, 또는 / or TILETUNE_LANG)\n"
      "  -h, --help     이 도움말 / this help\n"
      "  --version      버전 / version\n"
@@ -77,6 +80,8 @@ constexpr TextEntry kTable[] = {
      "  --changes FILE        list every change in FILE (CSV)\n"
      "  --restore-bpm         end each circle at the level's own BPM\n"
      "  --timeline FILE       write the BPM by floor, before and after the pass, to FILE (CSV)\n"
+     "  --times FILE          write every tile's angle, BPM, duration (ms) and time reached (s),\n"
+     "                        before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          the language of prompts and messages (default: ko, or TILETUNE_LANG)\n"
      "  -h, --help     this help\n"
      "  --version      version\n"
@@ -364,6 +369,22 @@ constexpr TextEntry kTable[] = {
      "Circles not returned to the level's BPM, as it is below 0.000001 there, which no BPM event can set: {1}."},
     {Text::kRestoreNotForMidspin, "--restore-bpm 은 법진귀찮 작업에만 쓰므로 이 작업에는 쓰지 않습니다.",
      "--restore-bpm is for the speed pass: the midspin pass does not use it."},
+
+    {Text::kSecondTimes, "시간 CSV 파일은 하나만 줄 수 있습니다 / only one list of times: {1}",
+     "only one list of times: {1}"},
+    {Text::kTimesWritten, "타일별 시간: {1}", "Time of every tile: {1}"},
+    {Text::kTimesIsOutput, "타일별 시간 목록을 레벨이나 출력 파일이나 다른 목록에 쓸 수는 없습니다: {1}",
+     "The time of every tile cannot go into the level, the output or another list: {1}"},
+    {Text::kTimesNotRegularFile,
+     "타일별 시간 목록 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
+     "아무것도 바꾸지 않았습니다.",
+     "The name of the time of every tile is taken by something that is not a regular file (a device, a FIFO, a "
+     "socket or a folder), so nothing was written: {1}. Nothing was changed."},
+    {Text::kOtherTimingTiles,
+     "타일 {1}개에 속도 이벤트 말고도 시간을 바꾸는 이벤트({2})가 있습니다: 그 타일들의 시간은 알 수 없어 "
+     "표시해 두었고, 그 뒤의 시간에는 그 이벤트들이 더하는 시간이 빠져 있습니다.",
+     "Tiles holding events other than speed events that change their time ({2}): {1}. Their durations are "
+     "unknown and marked, and the times after them leave out what those events add."},
 };
 
 constexpr bool InOrder() {

@@ -154,6 +154,13 @@ enum class Text : uint16_t {
   kTooSlowToRestore,  // {1} circles
   kRestoreNotForMidspin,
 
+  // The time of every tile (--times).
+  kSecondTimes,          // {1} the second name
+  kTimesWritten,         // {1} the full path
+  kTimesIsOutput,        // {1} the name in quotes
+  kTimesNotRegularFile,  // {1} the name in quotes
+  kOtherTimingTiles,     // {1} tiles, {2} the event types
+
   kCount
 };
 

@@ -10,6 +10,7 @@
 #include "app/dialogue.h"
 #include "app/messages.h"
 #include "app/timeline_csv.h"
+#include "app/times_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
 #include "io/line_writer.h"
@@ -125,6 +126,7 @@ class ToolRun {
     }
     CheckChangesPath(output_name);
     CheckTimelinePath(output_name);
+    CheckTimesPath(output_name);
     // The path was read to see what the level is; the copy reads it all
     // from the start, from the one opening of the level.
     std::unique_ptr<ByteSource> input = std::move(level_);
@@ -136,6 +138,11 @@ class ToolRun {
     DiscardedBytes discarded;  // where a dry run writes
     std::optional<ChangesFile> changes_file;
     std::unique_ptr<PendingFile> timeline_file;
+    std::unique_ptr<PendingFile> times_file;
+    // Watches the copy for the times, when they are wanted.
+    bool timed = options_.times_path || options_.times;
+    std::optional<TimingRecorder> recorder;
+    auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? recorder.emplace(pass) : pass; };
     std::string summary;
     LevelFacts facts;
     std::optional<MidspinPass> midspin_pass;
@@ -152,21 +159,22 @@ class ToolRun {
       if (options_.timeline_path) {
         timeline_file = CreateBeside(*options_.timeline_path, &Messages::TimelineNotRegularFile);
       }
+      if (options_.times_path) times_file = CreateBeside(*options_.times_path, &Messages::TimesNotRegularFile);
       ByteSink& sink = options_.dry_run ? static_cast<ByteSink&>(discarded) : *output;
       ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
       try {
         if (midspin) {
           MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
+          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           summary = MidspinSummary(pass);
         } else {
           CircleDialogue asked(dialogue_);
           GivenCircles given(options_, messages_);
           CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-          bool every_point = timeline_file || options_.timeline;
+          bool every_point = timeline_file || options_.timeline || timed;
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
+          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           if (facts.actions_closed) summary = SpeedSummary(pass);
         }
@@ -186,6 +194,8 @@ class ToolRun {
         output.reset();
         changes_file.reset();
         timeline_file.reset();
+        times_file.reset();
+        recorder.reset();
         if (!input->Rewind()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
         if (options_.changes) options_.changes->OnStartOver();
         midspin_options.keep_speed = true;
@@ -215,6 +225,9 @@ class ToolRun {
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
+    std::optional<TileTimes> times;
+    if (timed) times.emplace(*recorder, *timeline, midspin);
+    if (times_file) WriteTimesCsv(*times, *times_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
@@ -223,6 +236,7 @@ class ToolRun {
     std::vector<PendingFile*> group;
     if (changes_file) group.push_back(&changes_file->Finished());
     if (timeline_file) group.push_back(timeline_file.get());
+    if (times_file) group.push_back(times_file.get());
     if (!options_.dry_run) group.push_back(output.get());
     PendingFile::CommitTogether(group);
     if (!options_.dry_run) {
@@ -232,8 +246,15 @@ class ToolRun {
     }
     if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
     if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
+    if (times_file) {
+      dialogue_.Tell(messages_.TimesWritten(files_.FullPath(*options_.times_path)));
+      if (times->other_timing_tiles() > 0) {
+        dialogue_.Tell(messages_.OtherTimingTiles(times->other_timing_tiles(), times->other_timing_kinds()));
+      }
+    }
     if (!summary.empty()) dialogue_.Tell(summary);
     if (options_.timeline) options_.timeline->OnTimeline(*timeline);
+    if (options_.times) options_.times->OnTileTimes(*times);
   }
 
   bool wrote_file() const { return !options_.dry_run; }
@@ -412,6 +433,16 @@ class ToolRun {
     bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
                  (options_.changes_path && NameTheSameFile(path, *options_.changes_path));
     if (taken) throw RunError(messages_.TimelineIsOutput(path));
+  }
+
+  // Nor may the times take the place of any of them, the timeline included.
+  void CheckTimesPath(const std::string& output_name) {
+    if (!options_.times_path) return;
+    const std::string& path = *options_.times_path;
+    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
+                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path)) ||
+                 (options_.timeline_path && NameTheSameFile(path, *options_.timeline_path));
+    if (taken) throw RunError(messages_.TimesIsOutput(path));
   }
 
   // Files that may not exist yet are compared by their names too.

@@ -24,7 +24,8 @@ namespace tiletune {
 
 // The travel angle of one tile, from the heading that enters it and the one
 // that leaves it (both reduced to one turn here), whether an odd run of
-// midspins follows it, and its sense of rotation. In (0, 360].
+// midspins follows it, and its sense of rotation. In (0, 360]: a sweep
+// below a billionth of a degree is a whole turn off by a rounding error.
 double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise);
 
 class CircleSpeeds {
@@ -55,6 +56,11 @@ class CircleSpeeds {
   // The smallest circle BPM at which a tile of `travel` degrees gets an
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;
+
+  // The travel angle of every floor of `path`, as one circle over floors 1
+  // to path.LastCircleFloor() would sweep it: NaN where that circle gives
+  // none (a midspin after a tile, and the floors past the last it may use).
+  static std::vector<double> PathTravels(const TilePath& path, const std::vector<bool>& clockwise);
 
   // Writes one BPM event on `floor`, as the circles' events are written,
   // and tells it to `changes`; `restore` marks one that ends circle
