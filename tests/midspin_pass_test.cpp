@@ -179,7 +179,7 @@ TEST(MidspinPassTest, KeepsTheSpeedOfEveryOtherFloor) {
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(FloorsOffTheirSpeed(run.timeline, c.path), std::vector<int>()) << c.name << "\n" << run.timeline;
     EXPECT_EQ(run.err.find("beyond the midspin tiles and"), std::string::npos) << c.name << ": " << run.err;
-    bool kept = run.err.find("Kept the level's speed") != std::string::npos;
+    bool kept = run.err.find("The level's timing is intact.") != std::string::npos;
     EXPECT_EQ(kept, !c.usual) << c.name << ": " << run.err;
     for (const auto& change : c.changes) {
       EXPECT_NE(run.changes.find(change + ","), std::string::npos) << c.name << ": " << change << "\n" << run.changes;

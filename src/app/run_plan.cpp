@@ -1,7 +1,5 @@
 #include "app/run_plan.h"
 
-#include <filesystem>
-
 #include "base/run_error.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -10,10 +8,11 @@ namespace tiletune {
 
 namespace {
 
-// Files that may not exist yet are compared by their names too.
+// Names that lead to one file, or to one name a file will take: by what
+// they reach, not by how they are spelt, as a file that does not exist
+// yet has no other identity.
 bool NameTheSameFile(FileSystem& files, const std::string& a, const std::string& b) {
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-         files.IsSameFile(a, b);
+  return files.IsSamePlace(a, b) || files.IsSameFile(a, b);
 }
 
 std::string OutputName(FileSystem& files, const std::optional<std::string>& output_path, const char* pass_name) {
