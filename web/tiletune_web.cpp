@@ -540,7 +540,7 @@ class WebLevel {
     std::string error;
     try {
       ReadLevelPath(source, tiles);
-      if (tiles.summary.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
+      if (tiles.summary.tile_count() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
     } catch (const LevelError& problem) {
       error = messages.LevelProblem(problem);
     }
