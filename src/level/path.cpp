@@ -41,9 +41,9 @@ void Path::OnAngleTiles(std::span<const double> headings) {
   tile_count_ += static_cast<int64_t>(headings.size());
 }
 
-int32_t Path::last_circle_floor() const {
-  if (last_plain_tile_ == 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(last_plain_tile_ - 1, std::numeric_limits<int32_t>::max()));
+int32_t Path::LastCircleFloor(int64_t last_plain_tile) {
+  if (last_plain_tile == 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(last_plain_tile - 1, std::numeric_limits<int32_t>::max()));
 }
 
 PathTiles Path::TakeTiles() {

@@ -33,7 +33,10 @@ class Path : public PathListener {
   // tile that is not a midspin, so every tile of a circle, and the run of
   // midspins after it, is followed by a tile inside the path. 0 when there
   // is none.
-  int32_t last_circle_floor() const;
+  int32_t last_circle_floor() const { return LastCircleFloor(last_plain_tile_); }
+  // The same rule for a path whose last tile that is not a midspin stands
+  // on floor `last_plain_tile` (0: none).
+  static int32_t LastCircleFloor(int64_t last_plain_tile);
 
   // The tiles read, when kept; they are taken (the figures stay).
   PathTiles TakeTiles();

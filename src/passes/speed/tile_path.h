@@ -24,10 +24,7 @@ class TilePath {
   // Stands for a tile of an angle list that is not a midspin.
   static constexpr char kAngleTile = '\x01';
 
-  void AddLetters(std::string_view letters) {
-    tiles_.append(letters);
-    figures_.OnLetterTiles(letters);
-  }
+  void AddLetters(std::string_view letters) { tiles_.append(letters); }
   void AddHeadings(std::span<const double> headings) {
     AddTileMarks(headings);
     headings_.append(headings);
@@ -51,16 +48,17 @@ class TilePath {
   double heading(size_t k) const { return headings_[k]; }
 
   // The last floor a circle may end on (see Path::last_circle_floor).
-  int32_t LastCircleFloor() const { return figures_.last_circle_floor(); }
+  int32_t LastCircleFloor() const {
+    size_t last = tiles_.find_last_not_of('!');
+    return Path::LastCircleFloor(last == std::string::npos ? 0 : static_cast<int64_t>(last) + 1);
+  }
 
  private:
   void AddTileMarks(std::span<const double> headings) {
     for (double heading : headings) tiles_.push_back(heading == kMidspinHeading ? '!' : kAngleTile);
-    figures_.OnAngleTiles(headings);
   }
 
   std::string tiles_;
-  Path figures_{/*keep_tiles=*/false};  // the path's figures, worked out where the look works them out
   // Headings by floor, for an angle list only, in chunks: a path of a
   // million tiles then needs its 8 MB and no more, where a growing vector
   // held up to half as much again while it moved (the speed pass on the
