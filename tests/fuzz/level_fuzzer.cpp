@@ -79,6 +79,7 @@ class Survey : public tiletune::LevelPass {
 
   bool readable = true;
   bool whole = false;
+  int64_t tiles = 0;  // of the path, when it was read
   bool midspin_in_path = false;
   bool actions_end = false;
 };
@@ -94,6 +95,7 @@ Survey SurveyLevel(const std::string& level) {
     tiletune::testing::StringSource look(level);
     tiletune::Path path;
     tiletune::ReadLevelPath(look, path);
+    survey.tiles = path.tile_count();
     tiletune::PathTiles tiles = path.TakeTiles();
     tiletune::testing::StringSource source(level);
     tiletune::LevelFacts facts = copy.Run(source, &tiles);
@@ -166,7 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Survey survey = SurveyLevel(level);
   Require((survey.readable && survey.whole) || status == 1, "a level that is not whole was processed");
-  bool nothing_to_change = survey.readable && survey.whole && (midspin ? !survey.midspin_in_path : !survey.actions_end);
+  // A path of no tile gives neither pass anything to work on: refused.
+  Require(!(survey.readable && survey.tiles == 0) || status == 1, "a path of no tile was worked");
+  bool nothing_to_change = survey.readable && survey.whole && survey.tiles > 0 &&
+                           (midspin ? !survey.midspin_in_path : !survey.actions_end);
   if (nothing_to_change) {
     Require(status == 0, "a level the pass leaves alone failed");
     Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");
