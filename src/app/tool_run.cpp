@@ -9,6 +9,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/run_report.h"
 #include "app/timeline_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
@@ -23,10 +24,6 @@
 namespace tiletune {
 
 namespace {
-
-// Adds `line` on a line of its own after the text. (Appended, not joined
-// with +: GCC 12 warns wrongly of an overlap there.)
-void AddLine(std::string& text, std::string_view line) { text.append(1, '\n').append(line); }
 
 // Copies the level through `pass` into `output`; returns what the copy
 // found.
@@ -126,7 +123,7 @@ class ToolRun {
     DiscardedBytes discarded;  // where a dry run writes
     std::optional<ChangesFile> changes_file;
     std::unique_ptr<PendingFile> timeline_file;
-    std::string summary;
+    RunReport summary;
     LevelFacts facts;
     std::optional<MidspinPass> midspin_pass;
     std::optional<SpeedPass> speed_pass;
@@ -149,7 +146,7 @@ class ToolRun {
           MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
           facts = CopyThrough(pass, *input, &path_tiles_, sink);
           timeline = &pass.timeline();
-          summary = MidspinSummary(pass);
+          summary = MidspinReport(pass);
         } else {
           CircleDialogue asked(dialogue_);
           GivenCircles given(options_.circles, messages_);
@@ -158,7 +155,9 @@ class ToolRun {
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
           facts = CopyThrough(pass, *input, &path_tiles_, sink);
           timeline = &pass.timeline();
-          if (facts.actions_closed) summary = SpeedSummary(pass);
+          if (facts.actions_closed) {
+            summary = SpeedReport(pass, {options_.pass && options_.circles.empty(), options_.restore_bpm});
+          }
         }
         break;
       } catch (const CircleBpmTooSmall& error) {
@@ -189,11 +188,7 @@ class ToolRun {
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
     bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
-    if (no_start_bpm && summary.empty()) {
-      summary = messages_[Text::kNoStartBpm];
-    } else if (no_start_bpm) {
-      AddLine(summary, messages_[Text::kNoStartBpm]);
-    }
+    if (no_start_bpm) summary.lines.push_back(NoStartBpmLine());
     if (options_.figures && facts.actions_closed) {
       *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
       options_.figures->no_start_bpm = no_start_bpm;
@@ -213,78 +208,30 @@ class ToolRun {
     if (timeline_file) group.push_back(timeline_file.get());
     if (!options_.dry_run) group.push_back(output.get());
     PendingFile::CommitTogether(group);
-    if (!options_.dry_run) {
-      dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
-    } else {
-      dialogue_.Tell(messages_[Text::kDryRun]);
+    RunReport report;
+    report.lines.push_back(options_.dry_run ? DryRunLine() : WrittenLine(Text::kWritten, files_.FullPath(output_name)));
+    if (changes_file) report.lines.push_back(WrittenLine(Text::kChangesWritten, files_.FullPath(*options_.changes_path)));
+    if (timeline_file) {
+      report.lines.push_back(WrittenLine(Text::kTimelineWritten, files_.FullPath(*options_.timeline_path)));
     }
-    if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
-    if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
-    if (!summary.empty()) dialogue_.Tell(summary);
+    report.lines.insert(report.lines.end(), summary.lines.begin(), summary.lines.end());
+    TellReport(report);
+    if (options_.report) *options_.report = std::move(report);
     if (options_.timeline) options_.timeline->OnTimeline(*timeline);
   }
 
   bool wrote_file() const { return !options_.dry_run; }
 
  private:
-  static RunFigures MidspinFigures(const MidspinPass& pass) {
-    RunFigures figures;
-    figures.midspin = true;
-    figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
-    figures.moved_events = pass.moved_events();
-    figures.inserted_pairs = pass.inserted_pairs();
-    figures.midspin_aftermath = pass.aftermath();
-    figures.kept_speed = pass.kept_speed();
-    figures.kept_speed_events = pass.kept_speed_events();
-    figures.left_out_speed_ups = pass.left_out_speed_ups();
-    figures.usual_midspin_aftermath = pass.usual_aftermath();
-    return figures;
-  }
-
-  static RunFigures SpeedFigures(const SpeedPass& pass) {
-    RunFigures figures;
-    figures.circles = pass.circle_reports();
-    figures.circles_asked = pass.circles_asked();
-    figures.events_written = pass.events_written();
-    figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
-    figures.restore_events = pass.restore_events();
-    figures.unrestored_circles = pass.unrestored_circles();
-    figures.too_slow_to_restore = pass.too_slow_to_restore();
-    figures.circle_aftermaths = pass.circle_aftermaths();
-    figures.overlaps = pass.overlaps();
-    figures.overlap_count = pass.overlap_count();
-    return figures;
-  }
-
-  // What the midspin pass did, how it kept the level's speed where the
-  // usual way would not have, and any floor it still changed.
-  std::string MidspinSummary(const MidspinPass& pass) const {
-    std::string summary =
-        messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-    if (pass.kept_speed()) {
-      AddLine(summary, messages_.MidspinKeptSpeed(pass.kept_speed_events(), pass.left_out_speed_ups(),
-                                                  pass.usual_aftermath()));
+  // Each file put in place is told on its own line, and the rest of the
+  // report after them as one message.
+  void TellReport(const RunReport& report) {
+    std::span<const ReportLine> lines(report.lines);
+    size_t done = 0;
+    while (done < lines.size() && lines[done].kind == ReportLine::Kind::kDone) {
+      dialogue_.Tell(RenderLine(messages_, lines[done++]));
     }
-    if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
-    return summary;
-  }
-
-  // What the speed pass did, and what it changed beyond its circles.
-  std::string SpeedSummary(const SpeedPass& pass) const {
-    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
-    if (pass.floors_with_earlier_bpm() > 0) AddLine(summary, messages_.EarlierBpm(pass.floors_with_earlier_bpm()));
-    summary += UnchangedNotes(pass);
-    if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
-    if (pass.unrestored_circles() > 0) AddLine(summary, messages_.Unrestored(pass.unrestored_circles()));
-    if (pass.too_slow_to_restore() > 0) AddLine(summary, messages_.TooSlowToRestore(pass.too_slow_to_restore()));
-    if (pass.overlap_count() > 0) AddLine(summary, messages_.CircleOverlaps(pass.overlaps(), pass.overlap_count()));
-    // At a terminal the person was told what the circles change before
-    // the question about it, and has answered it.
-    if (pass.restore_asked()) return summary;
-    const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
-    for (const auto& aftermath : aftermaths) AddLine(summary, messages_.CircleAftermath(aftermath));
-    if (!aftermaths.empty() && !options_.restore_bpm) AddLine(summary, messages_[Text::kRestoreHint]);
-    return summary;
+    if (done < lines.size()) dialogue_.Tell(RenderLines(messages_, lines.subspan(done)));
   }
 
   // Opens the level and reads its path, so the person knows the level
@@ -356,19 +303,6 @@ class ToolRun {
       if (error.action() != FileError::Action::kNotRegularFile) throw;
       throw RunError((messages_.*not_regular_file)(path));
     }
-  }
-
-  // A speed pass that changed nothing says why, though it succeeded: no
-  // circle was given, or a circle's floors run backwards.
-  std::string UnchangedNotes(const SpeedPass& pass) const {
-    std::string notes;
-    if (options_.pass && options_.circles.empty()) AddLine(notes, messages_[Text::kNoCircleGiven]);
-    int32_t number = 0;
-    for (const auto& report : pass.circle_reports()) {
-      ++number;
-      if (report.circle.end_tile < report.circle.start_tile) AddLine(notes, messages_.EmptyCircle(number, report.circle));
-    }
-    return notes;
   }
 
   // The list of changes must not take the place of the level, nor of the
