@@ -34,6 +34,11 @@ std::string AnswerExcerpt(std::string_view answer) {
   return std::string(answer.substr(0, end)) + "...";
 }
 
+std::string_view QuestionOf(std::string_view prompt) {
+  size_t end = prompt.find_last_not_of(" :");
+  return prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 std::string SpeedRatio(double before, double after) {
   double ratio = after / before;
   double rounded = std::round(ratio * 100) / 100;
@@ -108,10 +113,7 @@ std::string Messages::ChangesNotRegularFile(std::string_view name) const {
 
 std::string Messages::RefusedAnswer(std::string_view refusal, std::string_view prompt,
                                     std::string_view answer) const {
-  // The question without the " : " that waits for its answer.
-  size_t end = prompt.find_last_not_of(" :");
-  std::string_view question = prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
-  return Format(Text::kRefusedAnswer, {refusal, question, AnswerExcerpt(answer)});
+  return Format(Text::kRefusedAnswer, {refusal, QuestionOf(prompt), AnswerExcerpt(answer)});
 }
 
 std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const {

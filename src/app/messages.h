@@ -29,6 +29,9 @@ std::string AnswerExcerpt(std::string_view answer);
 // two decimals, or as many as it takes to show a very small ratio at all.
 std::string SpeedRatio(double before, double after);
 
+// A prompt without the " : " that waits for its answer.
+std::string_view QuestionOf(std::string_view prompt);
+
 class Messages {
  public:
   explicit Messages(Language language = Language::kKorean) : texts_(language) {}

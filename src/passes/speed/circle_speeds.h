@@ -49,6 +49,10 @@ class CircleSpeeds {
   // nothing the next circle starts from. A walk over the circle's tiles:
   // for a source that can ask for its BPM again.
   double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // Walks `circle` as WriteEvents would, moving the headings and step
+  // counters along, but writes nothing; returns its smallest travel angle
+  // (infinite when it has no tile).
+  double WalkPast(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise);
   // The smallest circle BPM at which a tile of `travel` degrees gets an
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;

@@ -7,9 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace tiletune {
+
+// Whether a member of the actions array (with a floor) reverses the sense
+// of rotation: it holds "Tw" (a Twirl), anywhere in it, and is not
+// disabled. The game skips a disabled one, and counting it would mirror
+// every travel angle after it.
+bool IsReversalEvent(std::string_view member);
 
 // The reversal events of a path of `floor_count` floors as the map needs
 // them: for each floor, whether an odd number of them lie on it (those

@@ -16,10 +16,7 @@ std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
   if (!member.floor) return std::nullopt;
   const SpeedEventText speed = ReadSpeedEvent(member);
   timeline_.AddLevelMember(member, speed, false);
-  // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
-  // is not disabled: the game skips a disabled one, and counting it would
-  // mirror every travel angle after it.
-  if (FindPair(member.text, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member.text)) {
+  if (IsReversalEvent(member.text)) {
     if (!reversals_) reversals_.emplace(path_.size());
     reversals_->Add(*member.floor);
   }
