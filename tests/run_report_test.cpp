@@ -236,7 +236,7 @@ TEST(CircleBpmLimitsTest, ABpmIsRefusedAsTheDialogueRefusesIt) {
   const std::vector<Case> cases = {
       {"x", std::string(messages[Text::kNotANumber])},
       {"0", std::string(messages[Text::kBpmAboveZero])},
-      {"1e2", std::string(messages[Text::kNotANumber])},
+      {"1e2", messages.BpmWithExponent("100")},
       {"1.7", BpmBelowSmallest(messages, 2, 1.8)},
       {"1.8", ""},
       {"150", ""},

@@ -339,14 +339,6 @@
     if (refusal === '' && question === 'bpm' && smallest !== null) {
       refusal = checks.checkCircleBpm(text, index + 1, smallest, language);
     }
-    // A number written with an exponent is no answer to the tool; the page
-    // says how to write it so that it is.
-    if (refusal !== '' && /^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) {
-      const value = Number(text);
-      const digits = Number.isFinite(value) && Math.abs(value) < 1e21
-        ? value.toLocaleString('en', {useGrouping: false, maximumFractionDigits: 20}) : null;
-      return `${refusal} ${digits ? words.writeDigits(digits) : words.writeDigitsTooLarge}`;
-    }
     return refusal;
   }
 

@@ -105,8 +105,6 @@ const TiletuneStrings = {
     wheelHint: 'Ctrl을 누른 채 휠을 굴리면 확대·축소합니다.',
     columnRestore: '복귀',
     restoreMark: '원래 BPM',
-    writeDigits: (digits) => `지수 없이 숫자로 쓰세요: ${digits}`,
-    writeDigitsTooLarge: '지수 없이 숫자로 쓰세요. 이 수는 너무 큽니다.',
     chartBeyond: (n) => `이 뒤로 ${n.toLocaleString('ko')}개 타일도 속도가 다릅니다 →`,
   },
   en: {
@@ -208,8 +206,6 @@ const TiletuneStrings = {
     wheelHint: 'Hold Ctrl and use the wheel to zoom.',
     columnRestore: 'Restore',
     restoreMark: 'restore',
-    writeDigits: (digits) => `Write it in digits, without an exponent: ${digits}.`,
-    writeDigitsTooLarge: 'Write it in digits, without an exponent; this one is too large anyway.',
     chartBeyond: (n) => `${plural(n, 'more tile runs', 'more tiles run')} at another speed beyond →`,
   },
 };

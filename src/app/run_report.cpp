@@ -109,7 +109,10 @@ RunReport SpeedReport(const SpeedPass& pass, const SpeedReportOptions& options) 
   }
   auto listed = static_cast<int64_t>(circles.size());
   if (pass.circles_asked() > listed) Append(report, Line(Text::kMoreCircles, {Number(pass.circles_asked() - listed)}));
-  Append(report, Line(Text::kSpeedSummary, {Number(pass.circles_asked()), Number(pass.events_written())}));
+  // Every event written counts, those that end a circle at the level's own
+  // BPM too.
+  Append(report, Line(Text::kSpeedSummary,
+                      {Number(pass.circles_asked()), Number(pass.events_written() + pass.restore_events())}));
   if (pass.floors_with_earlier_bpm() > 0) {
     Append(report, Line(Text::kEarlierBpm, {Number(pass.floors_with_earlier_bpm())}, Kind::kWarning));
   }
@@ -163,7 +166,17 @@ ReportLine CircleAftermathLine(const SpeedTimeline::CircleAftermath& aftermath) 
 ReportLine NoStartBpmLine() { return Line(Text::kNoStartBpm, {}, Kind::kWarning); }
 
 ReportLine WrittenLine(Text text, std::string_view full_path) {
-  return Line(text, {std::string(full_path)}, Kind::kDone);
+  return Line(text, {WithVisibleControls(full_path)}, Kind::kDone);
+}
+
+ReportLine OtherTimingLine(int64_t tiles, uint8_t kinds) {
+  std::string types;
+  for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
+    if ((kinds >> i & 1) == 0) continue;
+    if (!types.empty()) types += ", ";
+    types += kOtherTimingEvents[i];
+  }
+  return Line(Text::kOtherTimingTiles, {Number(tiles), types}, Kind::kNote);
 }
 
 ReportLine DryRunLine() { return Line(Text::kDryRun, {}, Kind::kDone); }

@@ -18,6 +18,7 @@
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
 #include "passes/speed_timeline.h"
+#include "passes/tile_times.h"
 
 namespace tiletune {
 
@@ -98,10 +99,14 @@ RunReport SpeedReport(const SpeedPass& pass, const SpeedReportOptions& options);
 // The single lines a run tells.
 ReportLine CircleAftermathLine(const SpeedTimeline::CircleAftermath& aftermath);
 ReportLine NoStartBpmLine();
-// The output, the list of changes or the timeline put in place, under its
-// full path; or, in a dry run, that nothing was written.
+// The output, the list of changes, the timeline or the times put in place,
+// under its full path (its control bytes written out); or, in a dry run,
+// that no level was written.
 ReportLine WrittenLine(Text text, std::string_view full_path);
 ReportLine DryRunLine();
+// The tiles whose time the times leave unknown for events of `kinds` (bit
+// i: kOtherTimingEvents[i]).
+ReportLine OtherTimingLine(int64_t tiles, uint8_t kinds);
 
 }  // namespace tiletune
 

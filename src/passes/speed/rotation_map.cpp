@@ -1,13 +1,7 @@
 #include "passes/speed/rotation_map.h"
 
-#include "level/find_pair.h"
-#include "passes/speed_timeline.h"
 
 namespace tiletune {
-
-bool IsReversalEvent(std::string_view member) {
-  return FindPair(member, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member);
-}
 
 std::vector<bool> ReversalFloors::ClockwiseMap() const {
   std::vector<bool> clockwise(odd_.size());
