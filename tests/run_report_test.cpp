@@ -77,6 +77,9 @@ TEST(RunReportTest, TheConsoleTellsTheReportsLines) {
   RunOptions files = Speed(kCircles);
   files.changes_path = "changes.csv";
   files.timeline_path = "timeline.csv";
+  RunOptions times = Speed(kCircles);
+  times.times_path = "times.csv";
+  const std::string held = testing::MakeLevel("RRURRURRURRR", {"\t\t{ \"floor\": 2, \"eventType\": \"Hold\" },"});
   RunOptions restore = Speed(kCircles);
   restore.restore_bpm = true;
   std::string no_bpm = kLevel;
@@ -87,6 +90,7 @@ TEST(RunReportTest, TheConsoleTellsTheReportsLines) {
       {"dry run", kLevel, dry, ""},
       {"with the list of changes and the timeline", kLevel, files, ""},
       {"restored", kLevel, restore, ""},
+      {"with the times, and a tile they cannot time", held, times, ""},
       {"no circle given", kLevel, Speed({}), ""},
       {"no BPM in the settings", no_bpm, Speed({{1, 4, 150}}), ""},
       {"answers piped", kLevel, RunOptions(), "2\n3\n1\n4\n150\n3\n6\n150\n5\n2\n150\n"},
@@ -105,6 +109,11 @@ TEST(RunReportTest, TheConsoleTellsTheReportsLines) {
       ReportRun run = RunReporting(c.level, options, c.answers);
       ASSERT_EQ(run.status, 0) << c.name << run.err;
       ASSERT_FALSE(run.report.lines.empty()) << c.name;
+      if (c.options.times_path) {
+        auto other = std::find_if(run.report.lines.begin(), run.report.lines.end(),
+                                  [](const ReportLine& line) { return line.text == Text::kOtherTimingTiles; });
+        EXPECT_NE(other, run.report.lines.end()) << c.name << ": the held tile untold";
+      }
       std::string told = RenderLines(Messages(language), run.report.lines) + "\n";
       ASSERT_GE(run.err.size(), told.size()) << c.name;
       EXPECT_EQ(run.err.substr(run.err.size() - told.size()), told) << c.name;
