@@ -240,8 +240,9 @@ TEST_F(E2eTest, TheMidspinPassKeepsTheExamplesSpeed) {
   fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
   Result r = Run("", {"--lang", "en", "--midspin", "--timeline", "t.csv", "example.adofai"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Kept the level's speed, which the usual way would change on 9 tiles beyond the midspins: "
-                       "speed events left on their tiles: 1;"),
+  EXPECT_NE(r.err.find("The level's timing is intact. The usual way would have changed the speed of 9 tiles beyond "
+                       "the midspins, so the pass kept it: speed events that stay on their tiles rather than moving "
+                       "onto a midspin tile: 1;"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("beyond the midspin tiles and"), std::string::npos) << r.err;
@@ -506,6 +507,14 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
   WriteFile(dir_ / "notes.adofai", "pathData: RRUR\n");
   WriteFile(dir_ / "picture.adofai", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   WriteFile(dir_ / "cut.adofai", level.substr(0, level.find("\"SetSpeed\"")));
+  WriteFile(dir_ / "no-tiles.adofai", "{\"pathData\": \"\", \"settings\": {\"bpm\": 100}, \"actions\": []}\n");
+  WriteFile(dir_ / "no-angles.adofai", "{\"angleData\": [], \"settings\": {\"bpm\": 100}, \"actions\": []}\n");
+  const std::string nul_uri = "file://" + (dir_ / "level.adofai").string() + "%00.txt";
+  const std::string no_tiles[] = {
+      "이 레벨로는 작업할 수 없습니다: 경로(\"pathData\" 또는 \"angleData\")에 타일이 하나도 없어서 옮길 이벤트도, "
+      "마법진을 둘 타일도 없습니다. 파일을 만들지 않았습니다.\n",
+      "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
+      "event to move and no tile for a magic circle. No file was written.\n"};
   struct Case {
     std::vector<std::string> args;
     std::string answers;
@@ -545,6 +554,29 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
         "파일을 만들지 않았습니다.\n",
         "Cannot read the level: the file ends before the \"actions\" array closes. The file seems to be cut short. "
         "No file was written.\n"}},
+      {{"--circle", "1-4@-5", "level.adofai"}, "",
+       {facts[0] + "BPM은 0보다 큰 수여야 합니다. (1번째 마법진, --circle 1-4@-5) 파일을 만들지 않았습니다.\n",
+        facts[1] + "The BPM must be a number above 0. (circle 1, --circle 1-4@-5) No file was written.\n"}},
+      {{"level.adofai"}, "2\n1\n1\n4\n1e3\n",
+       {facts[0] + "BPM은 지수 없이 숫자로 쓰세요: 1000 (질문 \"1번째 마법진의 브픔은?\"의 답 \"1e3\") 파일을 만들지 "
+                   "않았습니다.\n",
+        facts[1] + "Write the BPM in digits, without an exponent: 1000 (the answer \"1e3\" to \"Circle 1, BPM?\") "
+                   "No file was written.\n"}},
+      // Control bytes in an answer are shown, not sent: a NUL would cut
+      // the message short, an escape sequence would reach the terminal.
+      {{"level.adofai"}, std::string("2 ab\0cd\x1b[2J\n", 12),
+       {facts[0] + "숫자를 입력하세요. (질문 \"마법진의 개수는\"의 답 \"ab\\x00cd\\x1b[2J\") 파일을 만들지 않았습니다.\n",
+        facts[1] + "Please enter a number. (the answer \"ab\\x00cd\\x1b[2J\" to \"How many magic circles\") No file "
+                   "was written.\n"}},
+      // The system would open the name only up to its NUL.
+      {{}, nul_uri + "\n1\n",
+       {"파일을 열 수 없습니다: \"" + nul_uri + "\" (파일 이름에는 NUL 바이트가 들어갈 수 없습니다)\n",
+        "Cannot open the file \"" + nul_uri + "\" (a file name cannot hold a NUL byte)\n"}},
+      {{}, std::string("level.adofai\0.txt\n1\n", 20),
+       {"파일을 열 수 없습니다: \"level.adofai\\x00.txt\" (파일 이름에는 NUL 바이트가 들어갈 수 없습니다)\n",
+        "Cannot open the file \"level.adofai\\x00.txt\" (a file name cannot hold a NUL byte)\n"}},
+      {{"no-tiles.adofai"}, "1\n", {no_tiles[0], no_tiles[1]}},
+      {{"--midspin", "no-angles.adofai"}, "", {no_tiles[0], no_tiles[1]}},
   };
   for (const auto& c : cases) {
     for (int english : {0, 1}) {
@@ -555,7 +587,7 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
       EXPECT_EQ(r.status, 1) << shown;
       EXPECT_EQ(r.err, c.err[english]) << shown;
       // A refusal before the pass question asks nothing.
-      if (c.err[english].find('\n') == c.err[english].size() - 1) {
+      if (!c.args.empty() && c.err[english].find('\n') == c.err[english].size() - 1) {
         EXPECT_EQ(r.out, "") << shown;
       }
       EXPECT_FALSE(fs::exists(dir_ / "less_midspin_bug.adofai")) << shown;

@@ -525,6 +525,7 @@ class WebLevel {
     std::string error;
     try {
       ReadLevelPath(source, tiles);
+      if (tiles.summary.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
     } catch (const LevelError& problem) {
       error = messages.LevelProblem(problem);
     }

@@ -696,6 +696,9 @@ describe('the page runs the tool', () => {
       {name: 'empty.adofai', bytes: Buffer.alloc(0)},
       {name: 'cut-off.adofai', bytes: cutOff},
       {name: 'bad-angle-list.adofai', bytes: fixture('bad-angle-list.adofai')},
+      // A path of no tile leaves neither pass anything to do.
+      {name: 'no-tiles.adofai', bytes: Buffer.from('{"pathData": "", "settings": {"bpm": 100}, "actions": []}\n')},
+      {name: 'no-angles.adofai', bytes: Buffer.from('{"angleData": [], "actions": []}\n')},
     ];
     for (const c of cases) {
       for (const pass of [1, 2]) {
@@ -744,6 +747,8 @@ describe('the page runs the tool', () => {
         assert.ok(await page.getByLabel(/마법진의/).count() >= 3, 'fields labelled with the tool\'s prompts');
         // The console's own refusal of the same answer.
         if (text === '1.5') assert.equal(refusal, '정수를 입력하세요.');
+        // A BPM with an exponent is told how to write it, in the console's words.
+        if (text === '1e2') assert.equal(refusal, 'BPM은 지수 없이 숫자로 쓰세요: 100');
         await input.fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
       }
     });

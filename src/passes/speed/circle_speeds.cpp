@@ -92,6 +92,18 @@ double CircleSpeeds::SmallestTravel(const Circle& circle, const TilePath& path,
   return smallest;
 }
 
+int64_t CircleSpeeds::CountEvents(const Circle& circle, const TilePath& path,
+                                  const std::vector<bool>& clockwise) const {
+  CircleSpeeds walker = *this;
+  int64_t events = 0;
+  double previous_travel = -1;
+  walker.WalkCircle(circle, path, clockwise, [&](size_t, double travel) {
+    if (travel != previous_travel) ++events;
+    previous_travel = travel;
+  });
+  return events;
+}
+
 std::vector<double> CircleSpeeds::PathTravels(const TilePath& path, const std::vector<bool>& clockwise) {
   std::vector<double> travels(path.size(), std::numeric_limits<double>::quiet_NaN());
   CircleSpeeds walker;

@@ -50,6 +50,9 @@ class CircleSpeeds {
   // nothing the next circle starts from. A walk over the circle's tiles:
   // for a source that can ask for its BPM again.
   double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // How many events WriteEvents would write for `circle` next, walked as
+  // SmallestTravel walks it.
+  int64_t CountEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
   // The smallest circle BPM at which a tile of `travel` degrees gets an
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;
