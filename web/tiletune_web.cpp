@@ -400,10 +400,33 @@ class TimesColumns final : public TileTimesListener {
     });
     other_timing_tiles_ = times.other_timing_tiles();
     other_timing_kinds_ = times.other_timing_kinds();
-    StringSink sink;
-    WriteTimesCsv(times, sink);
-    csv_ = sink.Take();
     told_ = true;
+  }
+
+  // The list --times writes, made from the columns only when it is asked
+  // for: a million tiles make 70 MB of it, which most runs never save.
+  // Each cell comes back as the very double it was, so the bytes are the
+  // console's.
+  std::string Csv() const {
+    if (!told_) return {};
+    StringSink sink;
+    TimesCsv csv(sink);
+    auto known = [](double value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
+    TileTime time;
+    for (size_t floor = 1; floor < mark_.size(); ++floor) {
+      time.floor = static_cast<int32_t>(floor);
+      time.travel = known(travel_[floor]);
+      time.bpm_before = known(bpm_before_[floor]);
+      time.bpm_after = known(bpm_after_[floor]);
+      time.ms_before = known(ms_before_[floor]);
+      time.ms_after = known(ms_after_[floor]);
+      time.reached_before = known(time_before_[floor]);
+      time.reached_after = known(time_after_[floor]);
+      time.marks = mark_[floor];
+      csv.Add(time);
+    }
+    csv.Flush();
+    return sink.Take();
   }
 
   val ToJs() const {
@@ -434,8 +457,6 @@ class TimesColumns final : public TileTimesListener {
     return js;
   }
 
-  std::string TakeCsv() { return std::move(csv_); }
-
  private:
   Messages messages_;
   bool told_ = false;
@@ -443,7 +464,6 @@ class TimesColumns final : public TileTimesListener {
   std::vector<uint8_t> mark_;
   int64_t other_timing_tiles_ = 0;
   uint8_t other_timing_kinds_ = 0;
-  std::string csv_;
 };
 
 // How the speeds of a changed stretch compare, for the page's words.
@@ -687,8 +707,8 @@ class WebLevel {
     options.report = &report;
     TimelineColumns timeline;
     options.timeline = &timeline;
-    TimesColumns times(options.language);
-    options.times = &times;
+    times_ = TimesColumns(options.language);
+    options.times = &times_;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -701,8 +721,7 @@ class WebLevel {
     result.set("report", ReportToJs(report));
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
-    result.set("times", times.ToJs());
-    times_csv_ = times.TakeCsv();
+    result.set("times", times_.ToJs());
     timeline_csv_ = timeline.TakeCsv();
     changes_csv_ = changes.TakeCsv();
     return result;
@@ -723,7 +742,7 @@ class WebLevel {
 
   val ChangesCsv() const { return Bytes(changes_csv_); }
   val TimelineCsv() const { return Bytes(timeline_csv_); }
-  val TimesCsv() const { return Bytes(times_csv_); }
+  val TimesCsv() const { return Bytes(times_.Csv()); }
 
  private:
   std::string name_;
@@ -732,7 +751,7 @@ class WebLevel {
   std::unique_ptr<CircleBpmLimits> limits_;  // once the whole level was read
   std::string changes_csv_;
   std::string timeline_csv_;
-  std::string times_csv_;
+  TimesColumns times_{Language::kKorean};  // the last run's
 };
 
 // The tool's refusal of one answer, or "" when it takes it: the dialogue's

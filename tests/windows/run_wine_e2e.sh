@@ -147,10 +147,10 @@ compare() {
 
   # The system's reason in parentheses is left out (a sentence may follow
   # it), and the full path of a written file (the level, or the list of
-  # changes, the timeline) is cut to its name: the two systems word errors and spell
+  # changes, the timeline, the times) is cut to its name: the two systems word errors and spell
   # paths differently.
   local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
-  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \).*[/\\]\([^/\\]*\)$#\1\2#'
+  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \|타일별 시간: \|Time of every tile: \).*[/\\]\([^/\\]*\)$#\1\2#'
   if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
             <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
     fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
@@ -525,6 +525,16 @@ setup_level_and_linked_folder() {
 run_case output_and_list_through_a_linked_folder setup_level_and_linked_folder '' -o real/o.adofai --changes alias/o.adofai --midspin level.adofai
 expect_status 1
 expect_no_file real/o.adofai
+done_case
+
+# The time of every tile: its numbers are the same bytes on both systems.
+run_case speed_with_times setup_lf_speed '' --lang en --times times.csv --circle 1-16@150 level.adofai
+expect_status 0
+expect_file_has times.csv 'floor,travel,bpm_before,bpm_after,ms_before,ms_after,time_before,time_after,mark'
+done_case
+run_case midspin_with_times setup_crlf_midspin '' -n --times times.csv --midspin level.adofai
+expect_status 0
+expect_file_has times.csv 'pair'
 done_case
 
 echo "$passed passed, $failed failed"
