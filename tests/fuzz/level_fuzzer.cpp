@@ -68,11 +68,9 @@ void Require(bool holds, const char* what) {
 class Survey : public tiletune::LevelPass {
  public:
   void OnLetterTiles(std::string_view letters) override {
-    tiles += letters.size();
     midspin_in_path = midspin_in_path || letters.find('!') != std::string_view::npos;
   }
   void OnAngleTiles(std::span<const double> headings) override {
-    tiles += headings.size();
     for (double heading : headings) midspin_in_path = midspin_in_path || heading == tiletune::kMidspinHeading;
   }
   std::optional<int32_t> OnActionMember(const tiletune::ActionMember&) override { return std::nullopt; }
@@ -82,7 +80,6 @@ class Survey : public tiletune::LevelPass {
   bool whole = false;
   bool midspin_in_path = false;
   bool actions_end = false;
-  size_t tiles = 0;
 };
 
 Survey SurveyLevel(const std::string& level) {
@@ -96,6 +93,11 @@ Survey SurveyLevel(const std::string& level) {
     tiletune::testing::StringSource look(level);
     tiletune::PathSummary path(/*keep_tiles=*/true);
     tiletune::ReadLevelPath(look, path);
+    // A path of no tile is refused as leaving neither pass anything to do.
+    if (path.tiles() == 0) {
+      survey.readable = false;
+      return survey;
+    }
     tiletune::PathTiles tiles = path.TakeTiles();
     tiletune::testing::StringSource source(level);
     tiletune::LevelFacts facts = copy.Run(source, &tiles);
@@ -168,10 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Survey survey = SurveyLevel(level);
   Require((survey.readable && survey.whole) || status == 1, "a level that is not whole was processed");
-  // Neither pass works on a path of no tile: it is refused.
-  Require(survey.tiles > 0 || status == 1, "a path of no tile was processed");
-  bool nothing_to_change = survey.readable && survey.whole && survey.tiles > 0 &&
-                           (midspin ? !survey.midspin_in_path : !survey.actions_end);
+  bool nothing_to_change = survey.readable && survey.whole && (midspin ? !survey.midspin_in_path : !survey.actions_end);
   if (nothing_to_change) {
     Require(status == 0, "a level the pass leaves alone failed");
     Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");
