@@ -153,6 +153,7 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<MemorySource>(level_, progress_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  bool IsSamePlace(const std::string& a, const std::string& b) override { return a == b; }
   bool IsDirectory(const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
   // The output has no place but the download under its own name.
@@ -378,10 +379,33 @@ class TimesColumns final : public TileTimesListener {
     });
     other_timing_tiles_ = times.other_timing_tiles();
     other_timing_kinds_ = times.other_timing_kinds();
-    StringSink sink;
-    WriteTimesCsv(times, sink);
-    csv_ = sink.Take();
     told_ = true;
+  }
+
+  // The list --times writes, made from the columns only when it is asked
+  // for: a million tiles make 70 MB of it, which most runs never save.
+  // Each cell comes back as the very double it was, so the bytes are the
+  // console's.
+  std::string Csv() const {
+    if (!told_) return {};
+    StringSink sink;
+    TimesCsv csv(sink);
+    auto known = [](double value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
+    TileTime time;
+    for (size_t floor = 1; floor < mark_.size(); ++floor) {
+      time.floor = static_cast<int32_t>(floor);
+      time.travel = known(travel_[floor]);
+      time.bpm_before = known(bpm_before_[floor]);
+      time.bpm_after = known(bpm_after_[floor]);
+      time.ms_before = known(ms_before_[floor]);
+      time.ms_after = known(ms_after_[floor]);
+      time.reached_before = known(time_before_[floor]);
+      time.reached_after = known(time_after_[floor]);
+      time.marks = mark_[floor];
+      csv.Add(time);
+    }
+    csv.Flush();
+    return sink.Take();
   }
 
   val ToJs() const {
@@ -411,8 +435,6 @@ class TimesColumns final : public TileTimesListener {
     return js;
   }
 
-  std::string TakeCsv() { return std::move(csv_); }
-
  private:
   Messages messages_;
   bool told_ = false;
@@ -420,7 +442,6 @@ class TimesColumns final : public TileTimesListener {
   std::vector<uint8_t> mark_;
   int64_t other_timing_tiles_ = 0;
   uint8_t other_timing_kinds_ = 0;
-  std::string csv_;
 };
 
 // How the speeds of a changed stretch compare, for the page's words.
@@ -611,8 +632,8 @@ class WebLevel {
     options.figures = &figures;
     TimelineColumns timeline;
     options.timeline = &timeline;
-    TimesColumns times(options.language);
-    options.times = &times;
+    times_ = TimesColumns(options.language);
+    options.times = &times_;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -624,8 +645,7 @@ class WebLevel {
     result.set("changes", changes.columns.ToJs());
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
-    result.set("times", times.ToJs());
-    times_csv_ = times.TakeCsv();
+    result.set("times", times_.ToJs());
     timeline_csv_ = timeline.TakeCsv();
     changes_csv_ = changes.TakeCsv();
     return result;
@@ -633,7 +653,7 @@ class WebLevel {
 
   val ChangesCsv() const { return Bytes(changes_csv_); }
   val TimelineCsv() const { return Bytes(timeline_csv_); }
-  val TimesCsv() const { return Bytes(times_csv_); }
+  val TimesCsv() const { return Bytes(times_.Csv()); }
 
  private:
   std::string name_;
@@ -641,7 +661,7 @@ class WebLevel {
   TilePath path_;
   std::string changes_csv_;
   std::string timeline_csv_;
-  std::string times_csv_;
+  TimesColumns times_{Language::kKorean};  // the last run's
 };
 
 // The tool's refusal of one answer, or "" when it takes it: the dialogue's

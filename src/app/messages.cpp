@@ -100,6 +100,10 @@ std::string_view Messages::Reason(const FileError& error) const {
       return texts_[Text::kIsFolder];
     case FileError::Cause::kNoChangeAllowed:
       return texts_[Text::kNoChangeAllowed];
+    case FileError::Cause::kOwnedByOther:
+      return texts_[Text::kOwnedByOther];
+    case FileError::Cause::kReadOnly:
+      return texts_[Text::kReadOnly];
     case FileError::Cause::kOther:
       break;
   }

@@ -199,6 +199,12 @@ constexpr TextEntry kTable[] = {
      "socket or a folder), so nothing was written: {1}. Nothing was changed."},
     {Text::kNoChangeAllowed, "폴더나 파일이 append-only 또는 immutable 속성이라 바꾸거나 지울 수 없습니다",
      "the folder or the file is append-only or immutable: nothing there may be replaced or removed"},
+    {Text::kOwnedByOther,
+     "기존 파일이 다른 사용자의 것인데, 이 폴더에는 sticky 비트가 있어 파일의 주인만 바꾸거나 지울 수 있습니다",
+     "the older file belongs to another user, and the folder has the sticky bit: only a file's owner may "
+     "replace or remove it there"},
+    {Text::kReadOnly, "기존 파일이 읽기 전용입니다: 그 속성을 풀어야 바꿀 수 있습니다",
+     "the older file is read-only: clear that attribute to replace it"},
     {Text::kCouldNotRemove, "이번 실행에서 만든 파일을 지울 수 없었습니다: {1}. 직접 지워 주세요.",
      "Could not remove {1}, which this run made: please remove it yourself."},
     {Text::kNameHoldsNul, "파일 이름에는 NUL 바이트가 들어갈 수 없습니다",

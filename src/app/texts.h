@@ -87,6 +87,8 @@ enum class Text : uint16_t {
   kIsFolder,
   kTimelineNotRegularFile,  // {1} the name in quotes
   kNoChangeAllowed,
+  kOwnedByOther,
+  kReadOnly,
   kCouldNotRemove,  // {1} the name in quotes
   kNameHoldsNul,
   kBpmWithExponent,   // {1} the number without an exponent

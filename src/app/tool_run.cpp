@@ -1,6 +1,5 @@
 #include "app/tool_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -445,10 +444,11 @@ class ToolRun {
     if (taken) throw RunError(messages_.TimesIsOutput(path));
   }
 
-  // Files that may not exist yet are compared by their names too.
+  // Names that lead to one file, or to one name a file will take: by what
+  // they reach, not by how they are spelt, as a file that does not exist
+  // yet has no other identity.
   bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-           files_.IsSameFile(a, b);
+    return files_.IsSamePlace(a, b) || files_.IsSameFile(a, b);
   }
 
   std::string OutputName(const char* pass_name) {
