@@ -137,10 +137,8 @@ TEST(PathAfterActionsTest, BothPassesSayAndWriteWhatThePathFirstGives) {
     for (const Run& run : runs) {
       for (bool file : {true, false}) {
         Outcome own = RunOn(layout.level, file, run.options, run.answers);
-        // From a pipe a midspin pass that must start over is refused.
-        if (file) {
-          ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
-        }
+        // Piped or not, the level is worked.
+        ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
         for (auto& [name, text] : own.files) {
           if (name.ends_with(".adofai")) text = MovedOutput(text, layout);
         }

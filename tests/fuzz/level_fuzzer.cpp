@@ -79,7 +79,6 @@ class Survey : public tiletune::LevelPass {
 
   bool readable = true;
   bool whole = false;
-  int64_t tiles = 0;  // of the path, when it was read
   bool midspin_in_path = false;
   bool actions_end = false;
 };
@@ -95,7 +94,11 @@ Survey SurveyLevel(const std::string& level) {
     tiletune::testing::StringSource look(level);
     tiletune::Path path;
     tiletune::ReadLevelPath(look, path);
-    survey.tiles = path.tile_count();
+    // A path of no tile is refused as leaving neither pass anything to do.
+    if (path.tile_count() == 0) {
+      survey.readable = false;
+      return survey;
+    }
     tiletune::PathTiles tiles = path.TakeTiles();
     tiletune::testing::StringSource source(level);
     tiletune::LevelFacts facts = copy.Run(source, &tiles);
@@ -168,10 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Survey survey = SurveyLevel(level);
   Require((survey.readable && survey.whole) || status == 1, "a level that is not whole was processed");
-  // A path of no tile gives neither pass anything to work on: refused.
-  Require(!(survey.readable && survey.tiles == 0) || status == 1, "a path of no tile was worked");
-  bool nothing_to_change = survey.readable && survey.whole && survey.tiles > 0 &&
-                           (midspin ? !survey.midspin_in_path : !survey.actions_end);
+  bool nothing_to_change = survey.readable && survey.whole && (midspin ? !survey.midspin_in_path : !survey.actions_end);
   if (nothing_to_change) {
     Require(status == 0, "a level the pass leaves alone failed");
     Require(output->second == WithCrlfLineEnds(level), "a level the pass leaves alone changed");
