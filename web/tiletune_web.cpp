@@ -43,6 +43,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -495,6 +496,20 @@ val FiguresToJs(const RunFigures& figures) {
   return js;
 }
 
+// A refusal told when a level is opened, before any run: the sentence the
+// console ends it with, that no file was written, would only alarm there,
+// as nothing was to be written yet.
+std::string AtOpen(std::string refusal) {
+  for (std::string_view ending : {std::string_view(" No file was written."),
+                                  std::string_view(" 파일을 만들지 않았습니다.")}) {
+    if (refusal.size() >= ending.size() && refusal.compare(refusal.size() - ending.size(), ending.size(), ending) == 0) {
+      refusal.resize(refusal.size() - ending.size());
+      break;
+    }
+  }
+  return refusal;
+}
+
 // The page's language, "ko" or "en", for the tool's own words; Korean for
 // anything else, as on the console.
 Language ToolLanguage(const std::string& language) { return ParseLanguage(language).value_or(Language::kKorean); }
@@ -531,7 +546,7 @@ class WebLevel {
     facts.set("lastCircleFloor", summary.last_circle_floor());
     facts.set("told", error.empty() ? messages.PathFacts(summary.tiles(), summary.midspins(),
                                                          summary.last_circle_floor()) : "");
-    facts.set("error", error);
+    facts.set("error", AtOpen(error));
     return facts;
   }
 
@@ -580,11 +595,11 @@ class WebLevel {
     const Messages messages(ToolLanguage(language));
     MemorySource source(bytes_, std::move(progress));
     try {
-      return messages.LevelRefusal(ReadWholeLevel(source));
+      return AtOpen(messages.LevelRefusal(ReadWholeLevel(source)));
     } catch (const LevelError& problem) {
-      return messages.LevelProblem(problem);
+      return AtOpen(messages.LevelProblem(problem));
     } catch (const std::exception& error) {
-      return error.what();
+      return AtOpen(error.what());
     }
   }
 
