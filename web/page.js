@@ -348,14 +348,6 @@
     const text = circle[question].trim();
     if (text === '' || !checks || !level) return '';
     const refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
-    // A number written with an exponent is no answer to the tool; the page
-    // says how to write it so that it is.
-    if (refusal !== '' && /^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) {
-      const value = Number(text);
-      const digits = Number.isFinite(value) && Math.abs(value) < 1e21
-        ? value.toLocaleString('en', {useGrouping: false, maximumFractionDigits: 20}) : null;
-      return `${refusal} ${digits ? words.writeDigits(digits) : words.writeDigitsTooLarge}`;
-    }
     if (refusal !== '' || question !== 'end') return refusal;
     const start = wholeNumber(circle.start), end = wholeNumber(text);
     return start !== null && end !== null && end < start ? words.endBelowStart : '';
@@ -616,6 +608,7 @@
     $('download').hidden = true;
     $('chain').hidden = true;
     $('show-changes').hidden = true;
+    $('save-times').hidden = true;
     $('download').removeAttribute('href');
     if (downloadUrl) forgetDownload(downloadUrl);
     downloadUrl = null;
@@ -752,7 +745,8 @@
       list.append(item);
     }
     lines.push(list);
-    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten)));
+    // Every event written counts, those returning to the level's BPM too.
+    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten + figures.restoreEvents)));
     if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
     if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
     if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
@@ -798,6 +792,7 @@
     link.hidden = false;
     $('chain').hidden = pass !== '1';
     $('save-timeline').hidden = !result.timeline;
+    $('save-times').hidden = !times;
     $('show-changes').hidden = !result.changes || result.changes.count === 0;
     if (result.timeline) {
       $('chart').hidden = false;
@@ -1343,6 +1338,7 @@
   });
   $('save-csv').addEventListener('click', () => saveCsv('csv', 'changes.csv'));
   $('save-timeline').addEventListener('click', () => saveCsv('timelineCsv', 'timeline.csv'));
+  $('save-times').addEventListener('click', () => saveCsv('timesCsv', 'times.csv'));
   $('chain').addEventListener('click', chainSpeedPass);
   $('zoom-in').addEventListener('click', () => pathView.zoomBy(1.6));
   $('zoom-out').addEventListener('click', () => pathView.zoomBy(1 / 1.6));

@@ -154,6 +154,7 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<MemorySource>(level_, progress_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  bool IsSamePlace(const std::string& a, const std::string& b) override { return a == b; }
   bool IsDirectory(const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
   // The output has no place but the download under its own name.
@@ -172,20 +173,25 @@ class MemoryFileSystem : public FileSystem {
   bool keep_output_;
 };
 
+// One copy's output. Its bytes are its own until it is committed: a copy
+// that is abandoned (a pass that starts over, a run that fails) takes its
+// bytes with it, so the download only ever holds the copy that succeeded.
 class MemoryPendingFile : public PendingFile {
  public:
   MemoryPendingFile(MemoryFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
   void Write(const char* data, size_t size) override {
-    if (files_.keep_output()) files_.output.Append(data, size);
+    if (files_.keep_output()) bytes_.Append(data, size);
   }
   void Commit() override {
     files_.output_name = name_;
+    files_.output = std::move(bytes_);
     files_.committed = true;
   }
 
  private:
   MemoryFileSystem& files_;
   std::string name_;
+  OutputPieces bytes_;
 };
 
 std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
@@ -374,10 +380,33 @@ class TimesColumns final : public TileTimesListener {
     });
     other_timing_tiles_ = times.other_timing_tiles();
     other_timing_kinds_ = times.other_timing_kinds();
-    StringSink sink;
-    WriteTimesCsv(times, sink);
-    csv_ = sink.Take();
     told_ = true;
+  }
+
+  // The list --times writes, made from the columns only when it is asked
+  // for: a million tiles make 70 MB of it, which most runs never save.
+  // Each cell comes back as the very double it was, so the bytes are the
+  // console's.
+  std::string Csv() const {
+    if (!told_) return {};
+    StringSink sink;
+    TimesCsv csv(sink);
+    auto known = [](double value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
+    TileTime time;
+    for (size_t floor = 1; floor < mark_.size(); ++floor) {
+      time.floor = static_cast<int32_t>(floor);
+      time.travel = known(travel_[floor]);
+      time.bpm_before = known(bpm_before_[floor]);
+      time.bpm_after = known(bpm_after_[floor]);
+      time.ms_before = known(ms_before_[floor]);
+      time.ms_after = known(ms_after_[floor]);
+      time.reached_before = known(time_before_[floor]);
+      time.reached_after = known(time_after_[floor]);
+      time.marks = mark_[floor];
+      csv.Add(time);
+    }
+    csv.Flush();
+    return sink.Take();
   }
 
   val ToJs() const {
@@ -407,8 +436,6 @@ class TimesColumns final : public TileTimesListener {
     return js;
   }
 
-  std::string TakeCsv() { return std::move(csv_); }
-
  private:
   Messages messages_;
   bool told_ = false;
@@ -416,7 +443,6 @@ class TimesColumns final : public TileTimesListener {
   std::vector<uint8_t> mark_;
   int64_t other_timing_tiles_ = 0;
   uint8_t other_timing_kinds_ = 0;
-  std::string csv_;
 };
 
 // How the speeds of a changed stretch compare, for the page's words.
@@ -534,6 +560,7 @@ class WebLevel {
     std::string error;
     try {
       ReadLevelPath(source, tiles);
+      if (tiles.summary.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
     } catch (const LevelError& problem) {
       error = messages.LevelProblem(problem);
     }
@@ -620,8 +647,8 @@ class WebLevel {
     options.figures = &figures;
     TimelineColumns timeline;
     options.timeline = &timeline;
-    TimesColumns times(options.language);
-    options.times = &times;
+    times_ = TimesColumns(options.language);
+    options.times = &times_;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -633,8 +660,7 @@ class WebLevel {
     result.set("changes", changes.columns.ToJs());
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
-    result.set("times", times.ToJs());
-    times_csv_ = times.TakeCsv();
+    result.set("times", times_.ToJs());
     timeline_csv_ = timeline.TakeCsv();
     changes_csv_ = changes.TakeCsv();
     return result;
@@ -642,7 +668,7 @@ class WebLevel {
 
   val ChangesCsv() const { return Bytes(changes_csv_); }
   val TimelineCsv() const { return Bytes(timeline_csv_); }
-  val TimesCsv() const { return Bytes(times_csv_); }
+  val TimesCsv() const { return Bytes(times_.Csv()); }
 
  private:
   std::string name_;
@@ -650,7 +676,7 @@ class WebLevel {
   TilePath path_;
   std::string changes_csv_;
   std::string timeline_csv_;
-  std::string times_csv_;
+  TimesColumns times_{Language::kKorean};  // the last run's
 };
 
 // The tool's refusal of one answer, or "" when it takes it: the dialogue's

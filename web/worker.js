@@ -15,6 +15,7 @@
 //                                           circles, for the level's own speed and times
 //   {type: 'csv'}                       -> {type: 'csv', csv}, the last run's changes
 //   {type: 'timelineCsv'}               -> {type: 'csv', csv}, its speed by floor
+//   {type: 'timesCsv'}                  -> {type: 'csv', csv}, its time of every tile
 //   {type: 'forget', url}               -> {type: 'forgotten'}
 // and along the way {type: 'progress', phase, done, total}; a request that
 // fails answers {type: 'failed', message}.
@@ -105,13 +106,17 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'csv', id, csv: new Blob([level.timelineCsv()], {type: 'text/csv'})});
   }
 
+  function timesCsv({id}) {
+    self.postMessage({type: 'csv', id, csv: new Blob([level.timesCsv()], {type: 'text/csv'})});
+  }
+
   // A download the page no longer offers.
   function forget({id, url}) {
     URL.revokeObjectURL(url);
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, facts, run, survey, csv, timelineCsv, forget};
+  const handlers = {open, facts, run, survey, csv, timelineCsv, timesCsv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;

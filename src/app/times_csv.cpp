@@ -38,32 +38,36 @@ void AddMarks(std::string& row, uint8_t marks) {
 
 }  // namespace
 
+// Rows are short; the writer gathers many of them into one write.
+TimesCsv::TimesCsv(ByteSink& sink) : writer_(sink, size_t{64} << 10) {
+  writer_.WriteLine("floor,travel,bpm_before,bpm_after,ms_before,ms_after,time_before,time_after,mark");
+}
+
+void TimesCsv::Add(const TileTime& time) {
+  row_ = std::to_string(time.floor);
+  row_ += ',';
+  AddPlain(row_, time.travel);
+  row_ += ',';
+  AddPlain(row_, time.bpm_before);
+  row_ += ',';
+  AddPlain(row_, time.bpm_after);
+  row_ += ',';
+  AddFixed(row_, time.ms_before);
+  row_ += ',';
+  AddFixed(row_, time.ms_after);
+  row_ += ',';
+  AddFixed(row_, time.reached_before);
+  row_ += ',';
+  AddFixed(row_, time.reached_after);
+  row_ += ',';
+  AddMarks(row_, time.marks);
+  writer_.WriteLine(row_);
+}
+
 void WriteTimesCsv(const TileTimes& times, ByteSink& sink) {
-  // Rows are short; the writer gathers many of them into one write.
-  LineWriter writer(sink, size_t{64} << 10);
-  writer.WriteLine("floor,travel,bpm_before,bpm_after,ms_before,ms_after,time_before,time_after,mark");
-  std::string row;
-  times.ForEach([&](const TileTime& time) {
-    row = std::to_string(time.floor);
-    row += ',';
-    AddPlain(row, time.travel);
-    row += ',';
-    AddPlain(row, time.bpm_before);
-    row += ',';
-    AddPlain(row, time.bpm_after);
-    row += ',';
-    AddFixed(row, time.ms_before);
-    row += ',';
-    AddFixed(row, time.ms_after);
-    row += ',';
-    AddFixed(row, time.reached_before);
-    row += ',';
-    AddFixed(row, time.reached_after);
-    row += ',';
-    AddMarks(row, time.marks);
-    writer.WriteLine(row);
-  });
-  writer.Flush();
+  TimesCsv csv(sink);
+  times.ForEach([&](const TileTime& time) { csv.Add(time); });
+  csv.Flush();
 }
 
 }  // namespace tiletune

@@ -17,12 +17,29 @@
 #ifndef TILETUNE_APP_TIMES_CSV_H_
 #define TILETUNE_APP_TIMES_CSV_H_
 
+#include <string>
+
 #include "io/byte_stream.h"
+#include "io/line_writer.h"
 #include "passes/tile_times.h"
 
 namespace tiletune {
 
-// Writes every row to `sink`. Throws as the sink does.
+// The list row by row, for a caller that holds the times in its own form.
+class TimesCsv {
+ public:
+  // Starts the list with its header row.
+  explicit TimesCsv(ByteSink& sink);
+  void Add(const TileTime& time);
+  // Hands every row so far to the sink. Throws as the sink does.
+  void Flush() { writer_.Flush(); }
+
+ private:
+  LineWriter writer_;
+  std::string row_;
+};
+
+// Writes every row of `times` to `sink`. Throws as the sink does.
 void WriteTimesCsv(const TileTimes& times, ByteSink& sink);
 
 }  // namespace tiletune

@@ -1,6 +1,5 @@
 #include "app/tool_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -43,30 +42,40 @@ LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles* path, Byte
 // one can correct a refused one, so it ends the run.
 class GivenCircles : public CircleSource {
  public:
-  GivenCircles(const std::vector<Circle>& circles, const Messages& messages)
-      : circles_(circles), messages_(messages) {}
+  GivenCircles(const RunOptions& options, const Messages& messages) : options_(options), messages_(messages) {}
 
   int32_t AskCircleCount(int32_t last_floor) override {
-    auto count = static_cast<int32_t>(circles_.size());
-    Refuse(RefuseCircleCount(messages_, count, last_floor));
+    auto count = static_cast<int32_t>(options_.circles.size());
+    std::string refusal = RefuseCircleCount(messages_, count, last_floor);
+    if (!refusal.empty()) throw RunError(refusal);
     return count;
   }
   // A BPM too small for the circle's events is found as they are written:
   // a walk of its own before would cost every run, for none to correct it.
   Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits&) override {
-    const Circle& circle = circles_[static_cast<size_t>(number) - 1];
-    Refuse(RefuseStartTile(messages_, circle.start_tile, last_floor));
-    Refuse(RefuseEndTile(messages_, circle.end_tile, last_floor));
-    Refuse(RefuseBpm(messages_, circle.bpm));
+    const Circle& circle = options_.circles[static_cast<size_t>(number) - 1];
+    Refuse(number, RefuseStartTile(messages_, circle.start_tile, last_floor));
+    Refuse(number, RefuseEndTile(messages_, circle.end_tile, last_floor));
+    Refuse(number, RefuseBpm(messages_, circle.bpm));
     return circle;
   }
 
- private:
-  static void Refuse(const std::string& refusal) {
-    if (!refusal.empty()) throw RunError(refusal);
+  // The refusal, naming the circle and its option.
+  static std::string Named(const RunOptions& options, const Messages& messages, int32_t number,
+                           std::string_view refusal) {
+    auto at = static_cast<size_t>(number) - 1;
+    if (at < options.circle_texts.size()) return messages.RefusedCircle(refusal, number, options.circle_texts[at]);
+    const Circle& circle = options.circles[at];
+    return messages.RefusedCircle(refusal, number, std::to_string(circle.start_tile) + "-" +
+                                                       std::to_string(circle.end_tile) + "@" + ShortestPlain(circle.bpm));
   }
 
-  const std::vector<Circle>& circles_;
+ private:
+  void Refuse(int32_t number, const std::string& refusal) const {
+    if (!refusal.empty()) throw RunError(Named(options_, messages_, number, refusal));
+  }
+
+  const RunOptions& options_;
   const Messages& messages_;
 };
 
@@ -160,7 +169,7 @@ class ToolRun {
           summary = MidspinSummary(pass);
         } else {
           CircleDialogue asked(dialogue_);
-          GivenCircles given(options_.circles, messages_);
+          GivenCircles given(options_, messages_);
           CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
           bool every_point = timeline_file || options_.timeline || timed;
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
@@ -172,8 +181,10 @@ class ToolRun {
       } catch (const CircleBpmTooSmall& error) {
         // Told as the answer or the option would have been refused.
         std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
-        if (options_.pass) throw RunError(refusal);
+        if (options_.pass) throw RunError(GivenCircles::Named(options_, messages_, error.number(), refusal));
         throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
+      } catch (const TooManyBpmEvents& error) {
+        throw RunError(messages_.TooManyBpmEvents(error.number(), error.events(), error.bound()));
       } catch (const MidspinNeedsKeptSpeed& needed) {
         // The moved speed events are written already: the copy starts
         // over from the level's first byte, keeping its speed. A pipe
@@ -292,7 +303,10 @@ class ToolRun {
 
   // What the speed pass did, and what it changed beyond its circles.
   std::string SpeedSummary(const SpeedPass& pass) const {
-    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+    // Every event written counts, those that end a circle at the level's
+    // own BPM too.
+    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(),
+                                                 pass.events_written() + pass.restore_events());
     if (pass.floors_with_earlier_bpm() > 0) AddLine(summary, messages_.EarlierBpm(pass.floors_with_earlier_bpm()));
     summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
@@ -322,6 +336,8 @@ class ToolRun {
         PathSummary path(/*keep_tiles=*/true);
         // What is read of a pipe before its path is kept for the copy.
         ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
+        // Neither pass has anything to do on a path of no tile.
+        if (path.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
         CheckLevelEnd(*input);
         if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
@@ -349,11 +365,19 @@ class ToolRun {
   // are tried before the name is refused, and `name` becomes the one that
   // opened.
   std::unique_ptr<ByteSource> OpenLevelFile(std::string& name, bool typed) {
+    // The system would open the name up to its NUL: another file.
+    auto refuse_nul = [&](const std::string& reading) {
+      if (reading.find('\0') != std::string::npos) {
+        throw FileError(FileError::Action::kOpen, name, std::string(messages_[Text::kNameHoldsNul]));
+      }
+    };
+    refuse_nul(name);
     try {
       return files_.OpenForReading(name);
     } catch (const FileError& error) {
       if (!typed || error.cause() != FileError::Cause::kNoSuchFile) throw;
       for (std::string& reading : OtherFileNameReadings(name)) {
+        refuse_nul(reading);
         try {
           std::unique_ptr<ByteSource> input = files_.OpenForReading(reading);
           name = std::move(reading);
@@ -420,10 +444,11 @@ class ToolRun {
     if (taken) throw RunError(messages_.TimesIsOutput(path));
   }
 
-  // Files that may not exist yet are compared by their names too.
+  // Names that lead to one file, or to one name a file will take: by what
+  // they reach, not by how they are spelt, as a file that does not exist
+  // yet has no other identity.
   bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-           files_.IsSameFile(a, b);
+    return files_.IsSamePlace(a, b) || files_.IsSameFile(a, b);
   }
 
   std::string OutputName(const char* pass_name) {

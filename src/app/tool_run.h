@@ -80,6 +80,9 @@ struct RunOptions {
   enum class Pass { kMidspin, kSpeed };
   std::optional<Pass> pass;
   std::vector<Circle> circles;
+  // Each of `circles` as the option gave it ("1-8@150"), for the message
+  // that refuses it; where it is missing, the circle goes by its number.
+  std::vector<std::string> circle_texts;
   // Everything but the output file: the level is read and the pass runs.
   bool dry_run = false;
   // Hears every change the pass makes (or would make, in a dry run).

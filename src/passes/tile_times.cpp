@@ -1,5 +1,6 @@
 #include "passes/tile_times.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "level/member_keys.h"
@@ -73,7 +74,8 @@ std::vector<bool> TimingRecorder::ClockwiseMap() const {
 TileTimes::TileTimes(const TimingRecorder& recorder, const SpeedTimeline& timeline, bool midspin_pairs)
     : travels_(CircleSpeeds::PathTravels(recorder.path(), recorder.ClockwiseMap())),
       marks_(travels_.size(), 0),
-      other_(recorder.other_timing()) {
+      other_(recorder.other_timing()),
+      timeline_(timeline) {
   const TilePath& path = recorder.path();
   other_.resize(path.size() + 1, 0);
   int32_t last_circle_floor = path.LastCircleFloor();
@@ -96,7 +98,6 @@ TileTimes::TileTimes(const TimingRecorder& recorder, const SpeedTimeline& timeli
     if (before != 0) ++other_timing_tiles_;
     other_timing_kinds_ |= before;
   }
-  timeline.ForEachPoint([&](const SpeedTimeline::Point& point) { points_.push_back(point); });
 }
 
 void TileTimes::ForEach(const std::function<void(const TileTime&)>& visit) const {
@@ -106,43 +107,47 @@ void TileTimes::ForEach(const std::function<void(const TileTime&)>& visit) const
     return travel / 180 * 60000 / *bpm;
   };
   Bpm before, after;
-  size_t next_point = 0;
   // Milliseconds from floor 1, while known.
   std::optional<double> reached_before = 0.0, reached_after = 0.0;
   TileTime time;
-  for (size_t k = 0; k < travels_.size(); ++k) {
-    auto floor = static_cast<int32_t>(k + 1);
-    // The points start at floor 0; the last one at or below this floor holds.
-    while (next_point < points_.size() && points_[next_point].floor <= floor) {
-      before = points_[next_point].before;
-      after = points_[next_point].after;
-      ++next_point;
+  size_t k = 0;  // the next floor to visit, less 1
+  // Visits the floors below `end` (less 1) at the BPMs in force.
+  auto visit_up_to = [&](size_t end) {
+    for (; k < end; ++k) {
+      auto floor = static_cast<int32_t>(k + 1);
+      time.floor = floor;
+      time.travel = std::isnan(travels_[k]) ? std::nullopt : std::optional<double>(travels_[k]);
+      time.bpm_before = before;
+      time.bpm_after = after;
+      time.marks = marks_[k];
+      if (!before || !after) time.marks |= TileTime::kUnknownBpm;
+      uint8_t other = other_[k + 1];
+      for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
+        if ((other >> i | other >> (kAfterShift + i)) & 1) time.marks |= TileTime::OtherTiming(i);
+      }
+      std::optional<double> modelled_before = duration(travels_[k], before);
+      std::optional<double> modelled_after = duration(travels_[k], after);
+      time.ms_before = (other & ((1u << kAfterShift) - 1)) != 0 ? std::nullopt : modelled_before;
+      time.ms_after = (other >> kAfterShift) != 0 || (marks_[k] & TileTime::kPair) ? std::nullopt : modelled_after;
+      time.reached_before = reached_before ? std::optional<double>(*reached_before / 1000) : std::nullopt;
+      time.reached_after = reached_after ? std::optional<double>(*reached_after / 1000) : std::nullopt;
+      visit(time);
+      // A pair tile's time after carries on from its duration before the
+      // pass; a tile of another timing event's from its travel alone.
+      std::optional<double> carried_after = (marks_[k] & TileTime::kPair) ? modelled_before : modelled_after;
+      reached_before =
+          reached_before && modelled_before ? std::optional<double>(*reached_before + *modelled_before) : std::nullopt;
+      reached_after =
+          reached_after && carried_after ? std::optional<double>(*reached_after + *carried_after) : std::nullopt;
     }
-    time.floor = floor;
-    time.travel = std::isnan(travels_[k]) ? std::nullopt : std::optional<double>(travels_[k]);
-    time.bpm_before = before;
-    time.bpm_after = after;
-    time.marks = marks_[k];
-    if (!before || !after) time.marks |= TileTime::kUnknownBpm;
-    uint8_t other = other_[k + 1];
-    for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
-      if ((other >> i | other >> (kAfterShift + i)) & 1) time.marks |= TileTime::OtherTiming(i);
-    }
-    std::optional<double> modelled_before = duration(travels_[k], before);
-    std::optional<double> modelled_after = duration(travels_[k], after);
-    time.ms_before = (other & ((1u << kAfterShift) - 1)) != 0 ? std::nullopt : modelled_before;
-    time.ms_after = (other >> kAfterShift) != 0 || (marks_[k] & TileTime::kPair) ? std::nullopt : modelled_after;
-    time.reached_before = reached_before ? std::optional<double>(*reached_before / 1000) : std::nullopt;
-    time.reached_after = reached_after ? std::optional<double>(*reached_after / 1000) : std::nullopt;
-    visit(time);
-    // A pair tile's time after carries on from its duration before the
-    // pass; a tile of another timing event's from its travel alone.
-    std::optional<double> carried_after = (marks_[k] & TileTime::kPair) ? modelled_before : modelled_after;
-    reached_before = reached_before && modelled_before ? std::optional<double>(*reached_before + *modelled_before)
-                                                       : std::nullopt;
-    reached_after = reached_after && carried_after ? std::optional<double>(*reached_after + *carried_after)
-                                                   : std::nullopt;
-  }
+  };
+  // The points start at floor 0; each holds from its floor on.
+  timeline_.ForEachPoint([&](const SpeedTimeline::Point& point) {
+    visit_up_to(std::min(static_cast<size_t>(std::max(point.floor, 1)) - 1, travels_.size()));
+    before = point.before;
+    after = point.after;
+  });
+  visit_up_to(travels_.size());
 }
 
 }  // namespace tiletune

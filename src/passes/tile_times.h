@@ -94,8 +94,8 @@ class TimingRecorder final : public LevelPass {
 class TileTimes {
  public:
   // The times of the level `recorder` watched through a pass whose speed
-  // before and after is `timeline` (told every event it inserted);
-  // `midspin_pairs`: the pass was the midspin pass.
+  // before and after is `timeline` (told every event it inserted), which
+  // must outlive them; `midspin_pairs`: the pass was the midspin pass.
   TileTimes(const TimingRecorder& recorder, const SpeedTimeline& timeline, bool midspin_pairs);
 
   // Floors 1 to floor_count().
@@ -111,7 +111,9 @@ class TileTimes {
   std::vector<double> travels_;  // by floor from 1; NaN: unknown
   std::vector<uint8_t> marks_;   // by floor from 1: kMidspin, kPair, kLastTile
   std::vector<uint8_t> other_;   // by floor from 0, as TimingRecorder::other_timing()
-  std::vector<SpeedTimeline::Point> points_;
+  // Read as the floors are visited: a copy of its points would cost 40
+  // bytes a speed change, more than the times themselves.
+  const SpeedTimeline& timeline_;
   int64_t other_timing_tiles_ = 0;
   uint8_t other_timing_kinds_ = 0;
 };

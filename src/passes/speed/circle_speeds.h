@@ -24,7 +24,8 @@ namespace tiletune {
 
 // The travel angle of one tile, from the heading that enters it and the one
 // that leaves it (both reduced to one turn here), whether an odd run of
-// midspins follows it, and its sense of rotation. In (0, 360].
+// midspins follows it, and its sense of rotation. In (0, 360]: a sweep
+// below a billionth of a degree is a whole turn off by a rounding error.
 double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise);
 
 class CircleSpeeds {
@@ -49,6 +50,9 @@ class CircleSpeeds {
   // nothing the next circle starts from. A walk over the circle's tiles:
   // for a source that can ask for its BPM again.
   double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // How many events WriteEvents would write for `circle` next, walked as
+  // SmallestTravel walks it.
+  int64_t CountEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
   // The smallest circle BPM at which a tile of `travel` degrees gets an
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;
