@@ -80,7 +80,9 @@ const TiletuneChart = (() => {
       if (!circles.length) return this.showWhole();
       const from = Math.min(...circles.map((c) => c.from));
       let to = Math.max(...circles.map((c) => c.to));
-      const longest = from + Math.max(200, 3 * (to - from + 1));
+      // On a narrow screen less of what follows, so the circle stays wide
+      // enough to read.
+      const longest = from + Math.max(Math.min(200, Math.round(this.plotWidth() / 5)), 3 * (to - from + 1));
       for (const stretch of this.data.stretches || []) {
         if (stretch.from <= to + 1) to = Math.max(to, Math.min(stretch.to, longest));
       }

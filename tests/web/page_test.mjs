@@ -1112,6 +1112,9 @@ describe('the page runs the tool', () => {
 
 // ---- the times of the tiles: charted, and played ----
 
+// The page as a maker opens it, from its folder (file://), offline.
+const withFolderPage = (run) => withPage(run, pathToFileURL(path.join(siteDir, 'index.html')).href);
+
 // Every click the page hands to Web Audio, with the tile the player named
 // on it: the `when` of a source is the audio clock's time it sounds at.
 async function recordClicks(page) {
@@ -1165,7 +1168,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
     const bytes = fs.readFileSync(realLevel);
     const circles = [{start: 41, end: 52, bpm: 180}];
     const native = nativeTimes('letters-classic.adofai', bytes, circles);
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters-classic.adofai', bytes);
       await runOnPage(page, 2, circles);
       // After the speed pass the chart opens in time per tile.
@@ -1212,7 +1215,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
   test('the clicks of a circle played with its lead-in fall at the core\'s times, the first accented', async () => {
     const [name, bytes, circle] = hasRealLevel ? ['letters-classic.adofai', fs.readFileSync(realLevel), {start: 41, end: 52, bpm: 180}]
       : ['letters.adofai', fixture('letters.adofai'), {start: 11, end: 20, bpm: 300}];
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await recordClicks(page);
       await page.reload();
       await chooseLevel(page, name, bytes);
@@ -1242,7 +1245,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
 
   test('play, pause (Space), stop (Esc), tempo and before/after while playing', async () => {
     const bytes = fixture('letters.adofai');
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await recordClicks(page);
       await page.reload();
       await chooseLevel(page, 'letters.adofai', bytes);
@@ -1307,7 +1310,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
     // No BPM in the settings: nothing is known before the first BPM event.
     const level = Buffer.from('{\n\t"pathData": "RRRRURRRRR",\n\t"settings": { "version": 13 },\n\t"actions":\n\t[\n' +
                               '\t\t{ "floor": 4, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 240, "bpmMultiplier": 1 }\n\t]\n}\n');
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await recordClicks(page);
       await page.reload();
       await chooseLevel(page, 'no-bpm.adofai', level);
@@ -1332,7 +1335,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
     const big = path.join(outputDir, 'big-40000.adofai');
     const made = spawnSync('python3', [path.join(root, '../shared/perf/biglevel.py'), big, '40000', '40000', '--angles']);
     if (made.status !== 0) return;
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await page.setInputFiles('#file', big);
       await page.waitForSelector('#player', {state: 'visible', timeout: 120000});
       await page.locator('#path').scrollIntoViewIfNeeded();
@@ -1360,7 +1363,7 @@ describe('the page shows each tile\'s time and plays the level', () => {
 
 describe('the maker\'s workbench', () => {
   test('after a finished circle, the next click on the path starts a new circle', async () => {
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await choosePass(page, 2);
       await clickTile(page, 1);
@@ -1379,7 +1382,7 @@ describe('the maker\'s workbench', () => {
   });
 
   test('tiles are picked from the keyboard', async () => {
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await page.locator('#path').focus();
       await page.keyboard.press('Home');
@@ -1399,7 +1402,7 @@ describe('the maker\'s workbench', () => {
     const bytes = fixture('letters.adofai');
     const circles = [{start: 1, end: 9, bpm: 150}];
     const native = runNative('letters.adofai', bytes, 2, circles, ['--changes', 'changes.csv']);
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', bytes);
       await runOnPage(page, 2, circles);
       await page.click('#preview');
@@ -1423,7 +1426,7 @@ describe('the maker\'s workbench', () => {
   test('a circle set is saved, loaded back, and copied as the command that does the same', async () => {
     const bytes = fixture('letters.adofai');
     const circles = [{start: 1, end: 9, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}];
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', bytes);
       await choosePass(page, 2);
       await typeCircles(page, circles);
@@ -1477,7 +1480,7 @@ describe('the maker\'s workbench', () => {
     const native = runNative('letters.adofai', bytes, 2, [{start: 1, end: 9, bpm: 150}], ['-n', '--timeline', 'timeline.csv']);
     const [, first] = native.timeline.toString('utf8').split('\n');
     const levelBpm = first.split(',')[1];
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       assert.equal(await page.textContent('#drop .choose'), '파일 고르기');
       const input = await page.locator('#file').boundingBox();
       assert.ok(!input || input.width <= 1, 'the browser\'s own file button shows');
@@ -1499,7 +1502,7 @@ describe('the maker\'s workbench', () => {
 
   test('numbers carry no thousands separators anywhere', async () => {
     const file = writeLevel('wide.adofai', 12000, 1500);
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await chooseLevel(page, 'wide.adofai', file);
       const shown = await runOnPage(page, 2, [{start: 1, end: 11000, bpm: 150}]);
       assert.ok(shown.downloadOffered);
@@ -1518,7 +1521,7 @@ describe('the maker\'s workbench', () => {
 
   test('at 390 px: the change table shows it scrolls, and Run stays reachable with many circles', async () => {
     const bytes = fixture('letters.adofai');
-    await withPage(async (page) => {
+    await withFolderPage(async (page) => {
       await page.setViewportSize({width: 390, height: 844});
       await chooseLevel(page, 'letters.adofai', bytes);
       await choosePass(page, 2);
