@@ -1040,7 +1040,6 @@
       $('play-text').dataset.text = playing ? 'pause' : 'play';
       $('play-text').textContent = words[$('play-text').dataset.text];
       $('play').querySelector('.play-icon').textContent = playing ? '❚❚' : '▶';
-      $('play').setAttribute('aria-pressed', String(playing));
     },
   });
 
