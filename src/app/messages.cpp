@@ -312,7 +312,7 @@ std::string Messages::TimelineNotRegularFile(std::string_view name) const {
 }
 
 std::string Messages::TimesWritten(std::string_view full_path) const {
-  return Format(Text::kTimesWritten, {full_path});
+  return Format(Text::kTimesWritten, {WithVisibleControls(full_path)});
 }
 
 std::string Messages::TimesIsOutput(std::string_view name) const {
