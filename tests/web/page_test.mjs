@@ -1331,6 +1331,45 @@ describe('the page shows each tile\'s time and plays the level', () => {
     });
   });
 
+  test('after the midspin pass its pairs are charted at their time before, and marked as they play', async () => {
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await runOnPage(page, 1, []);
+      // The midspin pass opens on BPM; time per tile is a click away.
+      assert.equal(await page.getAttribute('#chart-bpm', 'aria-pressed'), 'true');
+      await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+      await page.click('#chart-ms');
+      await page.waitForFunction(() => window.tiletune.chartColumns()?.unit === 'ms');
+      const {series} = await page.evaluate(() => window.tiletune.chartColumns());
+      assert.ok(series.some((s) => s.colour === '#e8710a' && s.low.some((v) => v === v)), 'the pairs are not drawn');
+      assert.match(await page.textContent('#chart-legend'), /미드스핀 쌍/);
+      const pairs = await page.evaluate(() => [...window.tiletune.times().pair].flatMap((p, f) => (p ? [f] : [])));
+      assert.ok(pairs.length > 0, 'no pair marked by the core');
+      const marked = [];
+      await page.exposeFunction('markedTile', (floor) => marked.push(floor));
+      await page.evaluate(() => new MutationObserver(() => {
+        if (document.getElementById('player-status').classList.contains('unknown')) {
+          window.markedTile(window.tiletune.player().floor);
+        }
+      }).observe(document.getElementById('player-status'), {attributes: true, childList: true, subtree: true}));
+      await page.selectOption('#play-from', 'floor');
+      await page.fill('#play-floor', String(Math.max(0, pairs[0] - 2)));
+      await page.click('#play');
+      await page.waitForFunction((f) => window.tiletune.player().floor > f + 1, pairs[0]);
+      await page.click('#stop');
+      assert.ok(marked.length > 0 && marked.every((f) => pairs.includes(f)), `marked ${marked}, pairs ${pairs}`);
+      // Their clicks fall at the core's times after the pass all the same.
+      const clicks = await clicksNow(page);
+      const reached = await coreTimes(page, 'after');
+      for (let k = 1; k < clicks.length; ++k) {
+        const core = reached[clicks[k].floor] - reached[clicks[0].floor];
+        assert.ok(Math.abs(clicks[k].when - clicks[0].when - core) < 0.001, `floor ${clicks[k].floor}`);
+      }
+    });
+  });
+
   test('a 40,000-tile level plays without a long task, the view following the marker', async () => {
     const big = path.join(outputDir, 'big-40000.adofai');
     const made = spawnSync('python3', [path.join(root, '../shared/perf/biglevel.py'), big, '40000', '40000', '--angles']);
