@@ -150,7 +150,6 @@
     showRange();
     $('facts').hidden = refused;
     $('level-info').hidden = false;
-    $('drop').classList.add('loaded');
     $('drop').querySelector('.drop-text').dataset.text = 'dropAgain';
     $('drop').querySelector('.drop-text').textContent = words.dropAgain;
     $('path-section').hidden = refused;

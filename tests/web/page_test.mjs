@@ -281,6 +281,10 @@ async function runOnPage(page, pass, circles, how = 'type') {
 }
 
 async function readResult(page) {
+  // The page moves the focus to the result in the frame after it is laid
+  // out; on a busy machine that frame may come a little later.
+  await page.waitForFunction(() => document.activeElement.id === 'result-heading', null, {timeout: 5000})
+    .catch(() => {});
   const shown = {
     error: await page.locator('#error').isVisible() ? await page.textContent('#error') : null,
     summary: await page.textContent('#summary'),
