@@ -10,9 +10,11 @@
 //   {type: 'facts', language}           -> {type: 'facts', facts}, the open level's again
 //   {type: 'run', answers, dryRun, language, restoreBpm}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
-//                                           changes, figures, timeline, times}
+//                                           changes, report, figures, timeline, times}
 //   {type: 'survey', language}          -> {type: 'ran', ...}: a dry run of the speed pass without
 //                                           circles, for the level's own speed and times
+//   {type: 'limits', circles}            -> {type: 'limits', smallest}, the smallest BPM each
+//                                           [start, end] of circles takes, in order
 //   {type: 'csv'}                       -> {type: 'csv', csv}, the last run's changes
 //   {type: 'timelineCsv'}               -> {type: 'csv', csv}, its speed by floor
 //   {type: 'timesCsv'}                  -> {type: 'csv', csv}, its time of every tile
@@ -87,7 +89,7 @@ function tiletuneWorker(createTiletune) {
     if (times) transfer.push(...typedArrays(times));
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
                       outputName: result.outputName, output, outputUrl, changes: result.changes,
-                      figures: result.figures, timeline: result.timeline, times},
+                      report: result.report, figures: result.figures, timeline: result.timeline, times},
                      transfer);
   }
 
@@ -96,6 +98,11 @@ function tiletuneWorker(createTiletune) {
   // nothing.
   function survey({id, language}) {
     run({id, answers: '2\n0\n', dryRun: true, language, restoreBpm: false});
+  }
+
+  function limits({id, circles}) {
+    const smallest = level ? level.smallestBpms(circles) : new Float64Array(0);
+    self.postMessage({type: 'limits', id, smallest}, [smallest.buffer]);
   }
 
   function csv({id}) {
@@ -116,7 +123,7 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, facts, run, survey, csv, timelineCsv, timesCsv, forget};
+  const handlers = {open, facts, run, survey, limits, csv, timelineCsv, timesCsv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;
