@@ -76,7 +76,6 @@ class LevelScanner {
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
-  bool in_actions() const { return actions_depth_ != 0; }
   // A member of the actions array is open at the end of the last scan.
   bool member_open() const { return member_open_ != kNone; }
   // The first byte the scanner needs kept: an open member's brace, or kNone.
@@ -109,9 +108,19 @@ class LevelScanner {
   size_t ScanColon(std::string_view text, size_t pos);
   size_t ScanString(std::string_view text, size_t pos, Listener& listener);
   size_t SkipString(std::string_view text, size_t pos);
-  // Passes over the rest of a member whose floor key has been read; returns
-  // the position of its closing bracket or the line's end.
-  size_t SkipMemberRest(std::string_view text, size_t pos);
+  // The walk over the actions array (see ActionsWalk in the .cc): from
+  // `pos`, outside a string, at the array's level or in a member whose
+  // floor is read. Returns text.size(), the position of the array's
+  // closing bracket (no member open), or where the reading goes on key by
+  // key (a member open whose floor is not its first key, or a suspended
+  // floor).
+  size_t WalkActions(std::string_view text, size_t pos, Listener& listener);
+  class ActionsWalk;
+  // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
+  // where the walk must stop.
+  static constexpr size_t kWalkOn = SIZE_MAX;
+  size_t OpenMember(std::string_view text, size_t brace);
+  void CloseMember(size_t brace, Listener& listener);
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanBpmValue(std::string_view text, size_t pos, Listener& listener);
@@ -126,8 +135,6 @@ class LevelScanner {
   void AddLetters(std::string_view letters, Listener& listener);
   bool CountingLines() const { return !facts_.path_found && !facts_.path_after_actions; }
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
-  // Returns true when the bracket at `pos` opens a member of the actions array.
-  bool Open(std::string_view text, size_t pos);
   // Reads a member's floor when it comes first, from just past its brace;
   // returns where the general reading goes on.
   size_t ReadLeadingFloor(std::string_view text, size_t pos);
@@ -172,9 +179,6 @@ class LevelScanner {
 
   AngleList angles_;
 
-  // The last block of the text that SkipMemberRest classified, by offset.
-  size_t classified_at_ = SIZE_MAX;
-  ByteClasses classified_{};
   // The processor runs the AVX2 and PCLMUL kernels.
   [[maybe_unused]] bool avx2_ = HasAvx2AndClmul();
 };
