@@ -120,14 +120,23 @@ TEST(LevelScannerTest, FloorValues) {
       {"3.0", std::nullopt},                   {"1e2", std::nullopt},
       {"\"3\"", std::nullopt},                 {"-", std::nullopt},
       {"null", std::nullopt},                  {"3x", std::nullopt},
+      {"999999999", 999999999},                {"1234567890", 1234567890},
+      {"7 ", 7},
   };
+  // Compact, and spaced as levels write it (read by a quicker way).
+  const std::pair<const char*, const char*> layouts[] = {{"{\"floor\": ", "}"},
+                                                         {"{ \"floor\": ", ", \"eventType\": \"Twirl\" }"}};
   for (const auto& c : cases) {
-    for (size_t piece : kPieces) {
-      Recorder r = Scan(std::string("{\"pathData\": \"R\", \"actions\": [{\"floor\": ") + c.value + "}]}", piece);
-      ASSERT_EQ(r.log.size(), 2u) << c.value;
-      std::string expected = std::string("{\"floor\": ") + c.value + "}";
-      if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + c.value + "]";
-      EXPECT_EQ(r.log[0], expected) << c.value << ", pieces of " << piece;
+    for (auto [before, after] : layouts) {
+      std::string member = std::string(before) + c.value + after;
+      for (size_t piece : kPieces) {
+        Recorder r = Scan("{\"pathData\": \"R\", \"actions\": [" + member + "]}", piece);
+        ASSERT_EQ(r.log.size(), 2u) << c.value;
+        std::string value = std::string(c.value).substr(0, std::string(c.value).find(' '));
+        std::string expected = member;
+        if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + value + "]";
+        EXPECT_EQ(r.log[0], expected) << member << ", pieces of " << piece;
+      }
     }
   }
 }

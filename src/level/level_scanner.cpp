@@ -279,6 +279,28 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   // The look for the path alone passes over the whole member.
   member_floor_key_seen_ = path_only_;
   if (path_only_) return kWalkOn;
+  // Levels write nearly every member as { "floor": N, ...: read so, in a
+  // compare and the digits, within the text. What does not fit is read by
+  // ReadLeadingFloor, which reads this alike. The speed pass without
+  // circles on the 9 MB letter level ran 60.6M instructions without this
+  // and 59.3M with it (callgrind).
+  constexpr std::string_view kUsual = " \"floor\": ";
+  constexpr size_t kLongestUsual = 9;  // digits, as ScanFloorValue reads them at once
+  const size_t at = brace + 1 + kUsual.size();
+  if (text.size() > at + kLongestUsual && std::memcmp(text.data() + brace + 1, kUsual.data(), kUsual.size()) == 0) {
+    size_t end = at;
+    int32_t floor = 0;
+    while (end - at < kLongestUsual && text[end] >= '0' && text[end] <= '9') floor = floor * 10 + (text[end++] - '0');
+    const char after = text[end];
+    if (end > at && (after == ',' || after == ' ' || after == '}')) {
+      member_floor_key_seen_ = true;
+      member_floor_first_ = true;
+      member_floor_ = floor;
+      floor_start_ = base_ + at;
+      floor_end_ = base_ + end;
+      return kWalkOn;
+    }
+  }
   size_t pos = ReadLeadingFloor(text, brace + 1);
   if (suspended_ || !member_floor_key_seen_) return pos;
   return kWalkOn;

@@ -81,9 +81,15 @@ inline TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) 
   if (!member.floor_first) return TypeAhead::kUnknown;
   std::string_view text = member.text;
   // The type itself is only compared, never read through: most members
-  // are not speed events.
-  size_t at = ValueOfKeyAt(text, member.after_floor, "eventType");
-  if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
+  // are not speed events. The key as levels space it is one compare; any
+  // other spacing is read by ValueOfKeyAt, which reads this alike.
+  constexpr std::string_view kUsualKey = ", \"eventType\": \"";
+  size_t at = member.after_floor + kUsualKey.size() - 1;
+  if (text.size() - member.after_floor <= kUsualKey.size() ||
+      std::memcmp(text.data() + member.after_floor, kUsualKey.data(), kUsualKey.size()) != 0) {
+    at = ValueOfKeyAt(text, member.after_floor, "eventType");
+    if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
+  }
   if (text.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
   *after_type = at + kSetSpeed.size();
   return TypeAhead::kSetSpeed;
@@ -100,6 +106,15 @@ struct UsualSpeedEvent {
   size_t end;
 };
 inline std::optional<UsualSpeedEvent> UsualSpeed(std::string_view member, size_t after_type) {
+  // A BPM as levels space it is one compare; any other spacing, and a
+  // number that is not a bare token, is read by the KeyAt steps below.
+  constexpr std::string_view kUsualBpm = ", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
+  if (member.size() - after_type > kUsualBpm.size() &&
+      std::memcmp(member.data() + after_type, kUsualBpm.data(), kUsualBpm.size()) == 0) {
+    const size_t at = after_type + kUsualBpm.size();
+    const size_t end = TokenEnd(member, at);
+    if (end > at) return UsualSpeedEvent{member.substr(at, end - at), false, end};
+  }
   std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
   if (!type) return std::nullopt;
   if (type->value == "\"Bpm\"") {
