@@ -112,6 +112,12 @@ inline const std::vector<PassCase>& SpeedCases() {
       circle("seven tiles differ in the last bits", "R7777777RR", {}, "1\n1\n9\n100\n",
              {B(1, "71.428571"), B(5, "71.428571"), B(7, "71.428571"), B(8, "100.000000"),
               B(9, "100.000000")}),
+      // Floor 8's headings lie a rounding error short of a reversal.
+      circle("a reversal the headings miss by a rounding error", "D8888888U", {}, "1\n1\n8\n100\n",
+             {B(1, "128.571429"), B(4, "128.571429"), B(5, "128.571429"), B(7, "128.571429"),
+              B(8, "200.000000")}),
+      circle("the same, counter-clockwise after the letters", "N87JTU", {T(1)}, "1\n1\n3\n100\n",
+             {B(1, "71.428571"), B(2, "128.571429"), B(3, "200.000000")}),
       circle("counters carry from circle to circle", "R55R55RR", {}, "2\n1\n2\n100\n5\n6\n100\n",
              {B(1, "60.000000"), B(5, "60.000000"), B(6, "20.000000")}),
       circle("the same circle alone", "R55R55RR", {}, "1\n5\n6\n100\n", {B(5, "60.000000"), B(6, "180.000000")}),

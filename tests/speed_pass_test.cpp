@@ -197,6 +197,30 @@ TEST(SpeedPassTest, ReportsEveryEventWithItsCircle) {
             (std::vector<std::string>{"1 Bpm 100.000000 1", "2 Bpm 50.000000 1", "3 Bpm 135.000000 2"}));
 }
 
+// Generated paths of every tile letter, the special tiles and midspins
+// among them, as levels are made: a circle over the whole path is taken at
+// an everyday BPM (headings a rounding error off a reversal once made it
+// refuse any BPM below millions), and no event it writes reads 0.
+TEST(SpeedPassTest, WholePathCirclesOnGeneratedPathsTakeAnEverydayBpm) {
+  const std::string letters = "RJETUGQHLNZFDBCM5678";
+  uint32_t seed = 7;
+  for (int level = 0; level < 30; ++level) {
+    std::string path;
+    for (int k = 0; k < 2000; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      bool midspin = k % 40 == 39 && path.back() != '!';
+      path += midspin ? '!' : letters[(seed >> 8) % letters.size()];
+    }
+    path += "RR";
+    // Turning the other way from the first tile on, where it showed most.
+    std::vector<std::string> actions = {testing::TwirlLine(1)};
+    std::string answers = "2\n1\n1\n" + std::to_string(path.find_last_not_of('!')) + "\n180\n";
+    auto result = RunOnLevel(MakeLevel(path, actions), answers);
+    ASSERT_EQ(result.status, 0) << path << ": " << result.err;
+    EXPECT_EQ(result.output.find("\"beatsPerMinute\": 0.000000"), std::string::npos) << path;
+  }
+}
+
 TEST(SpeedPassTest, LongCircleRunsInLinearTime) {
   // Two hundred thousand tiles with a new travel angle at most tiles; a
   // walk over the path per tile would not finish within the test's time.

@@ -35,6 +35,13 @@ TEST(TravelAngleTest, OneTile) {
       {"reversal before an odd midspin run", 0, 180, true, true, 180},
       {"headings beyond a turn are reduced", 360, 450, false, true, 90},
       {"fractional headings from an angle list", 12.5, 100.25, false, true, 92.25},
+      // A whole turn that the heading arithmetic left a rounding error off
+      // its point is the whole turn; one a hair short of 360 stays as it is.
+      {"reversal a rounding error short", 0, 179.99999999999997, false, true, 360},
+      {"reversal a rounding error short, counter-clockwise", 179.99999999999997, 0, false, false, 360},
+      {"straight before an odd midspin run, a rounding error off", 0, 359.99999999999994, true, true, 360},
+      {"a hair short of a whole turn stays", 0, 1e-13, true, true, 360 - 1e-13},
+      {"a millionth of a degree is still a turn", 0, 180 - 1e-6, false, true, 180 - (180 - 1e-6)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TravelAngle(c.current, c.next, c.odd_midspin, c.clockwise), c.travel) << c.name;

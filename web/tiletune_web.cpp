@@ -168,20 +168,25 @@ class MemoryFileSystem : public FileSystem {
   bool keep_output_;
 };
 
+// One copy's output. Its bytes are its own until it is committed: a copy
+// that is abandoned (a pass that starts over, a run that fails) takes its
+// bytes with it, so the download only ever holds the copy that succeeded.
 class MemoryPendingFile : public PendingFile {
  public:
   MemoryPendingFile(MemoryFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
   void Write(const char* data, size_t size) override {
-    if (files_.keep_output()) files_.output.Append(data, size);
+    if (files_.keep_output()) bytes_.Append(data, size);
   }
   void Commit() override {
     files_.output_name = name_;
+    files_.output = std::move(bytes_);
     files_.committed = true;
   }
 
  private:
   MemoryFileSystem& files_;
   std::string name_;
+  OutputPieces bytes_;
 };
 
 std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {

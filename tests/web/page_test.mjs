@@ -295,6 +295,12 @@ async function readResult(page) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     shown.outputName = download.suggestedFilename();
     shown.output = fs.readFileSync(await download.path());
+    // Whatever a test compares it with, a download the page calls a
+    // success is a whole level: the tool reads it to its end.
+    if (shown.error === null) {
+      const check = spawnSync(nativeTool, ['--lang', 'en', '-n', '--speed', await download.path()]);
+      assert.equal(check.status, 0, `the download is not a whole level: ${check.stderr}`);
+    }
   }
   return shown;
 }
@@ -338,6 +344,25 @@ function writeLevel(name, tiles, events) {
   } finally {
     fs.closeSync(out);
   }
+  return file;
+}
+
+// A level of `tiles` angle tiles with a midspin every 40th, and on each
+// tile before a midspin a BPM event with an angleOffset, which the usual
+// way would move and so change the speed after it: the midspin pass keeps
+// the speed, and found that only after moving the first of them.
+function writeKeptSpeedLevel(name, tiles) {
+  const angles = [];
+  for (let k = 0; k < tiles; ++k) angles.push(k % 40 === 39 ? '999' : String((k * 45) % 360));
+  const events = [];
+  for (let floor = 1; floor <= tiles; ++floor) {
+    events.push(floor % 40 === 39
+      ? `\t\t{ "floor": ${floor}, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 200, "bpmMultiplier": 1, "angleOffset": 0 }`
+      : `\t\t{ "floor": ${floor}, "eventType": "MoveCamera", "duration": 1, "relativeTo": "Player", "position": [0, 0], "rotation": 0, "zoom": 100, "angleOffset": 0, "ease": "Linear", "eventTag": "" }`);
+  }
+  const file = path.join(outputDir, name);
+  fs.writeFileSync(file, `{\n\t"angleData": [${angles.join(', ')}],\n\t"settings":\n\t{\n\t\t"bpm": 180\n\t},\n` +
+                         `\t"actions":\n\t[\n${events.join(',\n')}\n\t]\n}\n`);
   return file;
 }
 
@@ -489,6 +514,20 @@ describe('the page runs the tool', () => {
         if (!c.restore) assert.equal(await page.locator('#changes .rows .row.restore').count(), 0);
       });
     }
+  });
+
+  // Larger than a piece of the download (256 KiB), so a copy abandoned
+  // part-way would leave bytes in it.
+  test('a midspin pass that keeps the speed of thousands of tiles downloads the console\'s level', async () => {
+    const file = writeKeptSpeedLevel('kept-speed.adofai', 2000);
+    assert.ok(fs.statSync(file).size > 256 * 1024);
+    await withPage(async (page) => {
+      await chooseLevel(page, 'kept-speed.adofai', file);
+      const shown = await runOnPage(page, 1, []);
+      const native = runNative('kept-speed.adofai', fs.readFileSync(file), 1, []);
+      assertSameAsNative(shown, native, 1);
+    });
+    fs.rmSync(file);
   });
 
   test('a million BPM events: the download is offered and the chart drawn', async () => {

@@ -10,9 +10,11 @@ namespace {
 
 double Magnitude(double x) { return x > 0 ? x : -x; }
 
-}  // namespace
+// Below any travel a level means (see TravelAngle).
+constexpr double kLeastTravel = 1e-9;
 
-double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise) {
+// The angle swept as the headings give it, rounding errors and all.
+double SweptAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise) {
   double next = ReduceToTurn(next_heading);
   double current = ReduceToTurn(current_heading);
   double d = next - current;
@@ -24,6 +26,18 @@ double TravelAngle(double current_heading, double next_heading, bool odd_midspin
   if (Magnitude(d) < 180 || current - next > 180) return clockwise ? 180 - turn : 180 + turn;
   if (next - current > 180) return clockwise ? 180 + turn : 180 - turn;
   return 360;
+}
+
+}  // namespace
+
+double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise) {
+  double travel = SweptAngle(current_heading, next_heading, odd_midspin_run, clockwise);
+  // No two headings of a level are meant to lie a hair apart: the least
+  // travel tile letters give is 3/7 of a degree. A sweep that small is a
+  // whole turn (a reversal, or a straight tile before an odd midspin run)
+  // that the heading arithmetic left a rounding error off its point, and
+  // counted as such its event would read 0.000000 at any usable BPM.
+  return travel < kLeastTravel ? 360 : travel;
 }
 
 void CircleSpeeds::ResetStepCounters() { steps_.ResetSteps(); }

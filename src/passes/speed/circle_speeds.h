@@ -24,7 +24,8 @@ namespace tiletune {
 
 // The travel angle of one tile, from the heading that enters it and the one
 // that leaves it (both reduced to one turn here), whether an odd run of
-// midspins follows it, and its sense of rotation. In (0, 360].
+// midspins follows it, and its sense of rotation. In (0, 360]: a sweep
+// below a billionth of a degree is a whole turn off by a rounding error.
 double TravelAngle(double current_heading, double next_heading, bool odd_midspin_run, bool clockwise);
 
 class CircleSpeeds {
