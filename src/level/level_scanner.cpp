@@ -288,10 +288,16 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   constexpr size_t kLongestUsual = 9;  // digits, as ScanFloorValue reads them at once
   const size_t at = brace + 1 + kUsual.size();
   if (text.size() > at + kLongestUsual && std::memcmp(text.data() + brace + 1, kUsual.data(), kUsual.size()) == 0) {
-    size_t end = at;
+    const char* const digits = text.data() + at;
+    size_t count = 0;
     int32_t floor = 0;
-    while (end - at < kLongestUsual && text[end] >= '0' && text[end] <= '9') floor = floor * 10 + (text[end++] - '0');
-    const char after = text[end];
+    for (; count < kLongestUsual; ++count) {
+      const unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
+      if (digit > 9) break;
+      floor = floor * 10 + static_cast<int32_t>(digit);
+    }
+    const size_t end = at + count;
+    const char after = digits[count];
     if (end > at && (after == ',' || after == ' ' || after == '}')) {
       member_floor_key_seen_ = true;
       member_floor_first_ = true;
