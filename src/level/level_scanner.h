@@ -42,9 +42,9 @@ class LevelScanner {
   // No offset.
   static constexpr uint64_t kNone = UINT64_MAX;
 
-  class Listener : public AngleTileListener {
+  // The tiles, and what the copy needs of the structure.
+  class Listener : public TileListener {
    public:
-    virtual void OnLetterTiles(std::string_view letters) = 0;
     // A member object of the actions array, from `open` to `close` (its
     // braces); the floor number, when it has one, at [floor_start, floor_end).
     virtual void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
