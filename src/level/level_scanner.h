@@ -1,10 +1,18 @@
 // Reads a level by its JSON structure, leniently and a block at a time,
 // wherever the blocks happen to split it. It never builds a tree: it counts
-// brackets and braces outside strings, recognises the few top-level keys
-// that matter ("pathData", "angleData", "actions") and the first own
-// "floor" key of each member of the actions array, and reports what it
-// finds to a listener by offset, so that the copy around it can write every
-// byte it does not change as it was.
+// brackets and braces outside strings, recognises the few keys that matter
+// (at the top level "pathData", "angleData", "actions" and "settings", in
+// the settings "bpm", in each member of the actions array its first own
+// "floor"), and reports what it finds to a listener by offset, so that the
+// copy around it can write every byte it does not change as it was.
+//
+// Two ways of reading share the work. Up to the actions array it goes key
+// by key (the path's value, the settings). The array itself, nearly all of
+// a level, is walked by the block marks of simd/block_marks.h (stage one:
+// brackets outside strings, the strings): from bracket to
+// bracket, each member from its brace to its matching brace, its floor
+// read right after the brace where levels write it; only a member whose
+// floor stands elsewhere is read key by key, up to its floor.
 //
 // What it reports are offsets in the input, counted from its first byte,
 // so they stay true however the caller's buffer moves (the caller says at
@@ -59,7 +67,8 @@ class LevelScanner {
   // text[0] being the byte at offset `base` of the input; `last` when no
   // input follows them. Returns where the next call goes on: text.size(),
   // or the start of a token that may go on in the bytes to come, to be
-  // passed again with them. Throws LevelError on a path it cannot read.
+  // passed again with them. Throws LevelError on a path it cannot read or
+  // a number too long to be one.
   size_t Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener);
   // At the end of the input. Throws LevelError when it ends inside the path,
   // or before any object began.

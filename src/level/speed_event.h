@@ -150,10 +150,6 @@ struct SpeedEventText {
 // is not read on.
 inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
   using namespace speed_event_internal;
-  // The cheap tests first: most members set no speed, and a level may hold
-  // a speed event on every third floor, so each is read where it is nearly
-  // always written or else in one walk over its own keys, which stops once
-  // it has what it needs.
   if (!member.floor) return {};
   size_t after_type = 0;
   TypeAhead ahead = TypeAfterFloor(member, &after_type);
