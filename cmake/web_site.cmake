@@ -46,9 +46,15 @@ endforeach()
 
 # The page on its own, for any system: `cpack` in this tree makes
 # tiletune-VERSION-page.zip, holding the folder page/ as the Windows zip
-# holds it, so "open page/index.html" is true of both.
+# holds it, so "open page/index.html" is true of both, and beside it a
+# short guide in English and Korean and the example level to try it on.
 install(DIRECTORY ${TILETUNE_SITE_DIR}/ DESTINATION page
         FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.css")
+include(${PROJECT_SOURCE_DIR}/cmake/plain_text_guide.cmake)
+tiletune_plain_text_guide(${PROJECT_SOURCE_DIR}/packaging/page/README.txt ${CMAKE_CURRENT_BINARY_DIR}/package/README.txt
+                          TRUE)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/package/README.txt ${PROJECT_SOURCE_DIR}/examples/example.adofai
+        DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tiletune)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -14,23 +14,13 @@ install(TARGETS tiletune RUNTIME DESTINATION .)
 set(TILETUNE_PAGE_DIR "" CACHE PATH "The built page (site/ of the Emscripten build tree), packed into page/")
 option(TILETUNE_ZIP_WITHOUT_PAGE "Pack the Windows zip without the page, its guide not mentioning it" OFF)
 
-# Notepad before Windows 10 reads a text file as UTF-8 only with a
-# byte-order mark, and shows a text without CR LF as one long line.
+include(${PROJECT_SOURCE_DIR}/cmake/plain_text_guide.cmake)
 set(TILETUNE_GUIDE ${CMAKE_CURRENT_BINARY_DIR}/package/README.txt)
-string(ASCII 239 187 191 TILETUNE_BOM)
-file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt TILETUNE_GUIDE_TEXT)
-string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
-# The guide's paragraphs about the page stand between @IF_PAGE@ and
-# @END_IF_PAGE@ lines.
 if(TILETUNE_ZIP_WITHOUT_PAGE)
-  string(REGEX REPLACE "@IF_PAGE@\n[^@]*@END_IF_PAGE@\n" "" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
+  tiletune_plain_text_guide(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${TILETUNE_GUIDE} FALSE)
 else()
-  string(REGEX REPLACE "@(END_)?IF_PAGE@\n" "" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
+  tiletune_plain_text_guide(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${TILETUNE_GUIDE} TRUE)
 endif()
-string(REPLACE "\n" "\r\n" TILETUNE_GUIDE_TEXT "${TILETUNE_GUIDE_TEXT}")
-file(WRITE ${TILETUNE_GUIDE} "${TILETUNE_BOM}${TILETUNE_GUIDE_TEXT}")
-# Reconfigure when the guide changes.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
 install(FILES ${TILETUNE_GUIDE} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/example.adofai DESTINATION .)
 

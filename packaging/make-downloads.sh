@@ -57,5 +57,5 @@ echo "== the downloads, checked, in $out"
 page_zips=(build-web/tiletune-*-page.zip)
 windows_zips=(build-windows/tiletune-*-win64.zip)
 cp "${page_zips[0]}" "${windows_zips[0]}" "$out/"
-python3 tests/windows/check_zip.py --page "$out/$(basename "${page_zips[0]}")" build-web/site
+python3 tests/windows/check_zip.py --page "$out/$(basename "${page_zips[0]}")" examples build-web/site
 python3 tests/windows/check_zip.py "$out/$(basename "${windows_zips[0]}")" examples build-web/site

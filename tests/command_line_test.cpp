@@ -129,6 +129,28 @@ TEST(CommandLineTest, OptionLines) {
   }
 }
 
+TEST(CommandLineTest, TimesOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> times;  // nothing: refused
+  };
+  const Case cases[] = {
+      {{"--times", "t.csv", "l.adofai"}, "t.csv"},
+      {{"--speed", "--times=t.csv", "l.adofai"}, "t.csv"},
+      {{"--times"}, std::nullopt},
+      {{"--times=", "l.adofai"}, std::nullopt},
+      {{"--times", "a.csv", "--times", "b.csv", "l.adofai"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.args);
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action == A::kUsageError, !c.times) << shown << " " << line.error;
+    if (c.times) {
+      EXPECT_EQ(line.run.times_path, c.times) << shown;
+    }
+  }
+}
+
 // The language comes from the environment unless --lang says otherwise, and
 // a mistake is told in the language the whole line asks for, even when
 // --lang comes after it.

@@ -261,6 +261,52 @@ TEST(AnswersTest, CircleAnswersAgainstTheUsableFloors) {
 
 // The page checks each typed field with RefuseCircleAnswer; it must refuse
 // exactly what the dialogue refuses, in the same words.
+// A BPM typed with an exponent is a number all the same: the refusal
+// says how to write it without one, in the same words for the console and
+// the page.
+TEST(AnswersTest, ABpmWithAnExponentIsToldHowToWriteIt) {
+  struct Case {
+    const char* token;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"1e3", "Write the BPM in digits, without an exponent: 1000"},
+      {"+2.5E-1", "Write the BPM in digits, without an exponent: 0.25"},
+      {"-1.5e2", "Write the BPM in digits, without an exponent: -150"},
+      {"1e400", "Write the BPM in digits, without an exponent; this one is too large for a BPM anyway."},
+      {"1e", "Please enter a number."},
+      {"e3", "Please enter a number."},
+  };
+  const Messages english(Language::kEnglish);
+  for (const Case& c : cases) EXPECT_EQ(RefuseCircleAnswer(english, CircleQuestion::kBpm, c.token, 8), c.refusal) << c.token;
+}
+
+// The smallest BPM a circle takes is told as the smallest decimal of three
+// significant digits at or above it, which the circle therefore takes.
+TEST(AnswersTest, TheSmallestBpmIsToldAsAShortDecimalAtOrAboveIt) {
+  struct Case {
+    double smallest;
+    const char* told;
+  };
+  const Case cases[] = {
+      {1.0000000000000002e-06, "0.00000101"},
+      {900.0000534313618, "901"},
+      {0.5, "0.5"},
+      {0.0009995000001, "0.001"},
+      {99.95, "100"},
+      {791648371.99872, "792000000"},
+      {1.25, "1.25"},
+  };
+  const Messages english(Language::kEnglish);
+  for (const Case& c : cases) {
+    std::string message = BpmBelowSmallest(english, 1, c.smallest);
+    EXPECT_EQ(message, "The BPM of circle 1 must be at least " + std::string(c.told) +
+                           "; below it one of its BPM events would be written as 0.000000.")
+        << c.smallest;
+    EXPECT_GE(*ParseBpm(c.told), c.smallest) << c.told;
+  }
+}
+
 TEST(AnswersTest, OneFieldIsRefusedAsTheDialogueRefusesIt) {
   struct Case {
     CircleQuestion question;

@@ -1,6 +1,7 @@
 // End-to-end runs of the built binary: piped answers, real files in a fresh
 // directory, and a pseudo-terminal for the interactive run.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -91,10 +93,13 @@ class E2eTest : public ::testing::Test {
         struct rlimit limit = {file_size_limit, file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      std::vector<char*> argv{const_cast<char*>(TILETUNE_BINARY)};
+      if (run_as_ != 0 && (setgroups(0, nullptr) != 0 || setgid(run_as_) != 0 || setuid(run_as_) != 0)) _exit(126);
+      std::vector<char*> argv;
+      for (const auto& arg : run_under_) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(const_cast<char*>(TILETUNE_BINARY));
       for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(TILETUNE_BINARY, argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(in[0]);
@@ -132,6 +137,18 @@ class E2eTest : public ::testing::Test {
     return Finish(pid);
   }
 
+  // Every file under the working directory by its path there, with its
+  // bytes (regular files) or its kind; links are not followed.
+  std::map<std::string, std::string> Tree() {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      std::string name = fs::relative(entry.path(), dir_).string();
+      tree[name] = entry.is_symlink() ? "<link>" : entry.is_regular_file() ? ReadFile(entry.path())
+                   : entry.is_directory() ? "<folder>" : "<other>";
+    }
+    return tree;
+  }
+
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
@@ -140,6 +157,8 @@ class E2eTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  uid_t run_as_ = 0;  // a user the tool runs as instead, when not 0
+  std::vector<std::string> run_under_;  // a program that starts the tool, and its arguments
 };
 
 std::string Level(const std::string& path, const std::string& actions) {
@@ -221,8 +240,9 @@ TEST_F(E2eTest, TheMidspinPassKeepsTheExamplesSpeed) {
   fs::copy_file(fs::path(TILETUNE_EXAMPLES) / "example.adofai", dir_ / "example.adofai");
   Result r = Run("", {"--lang", "en", "--midspin", "--timeline", "t.csv", "example.adofai"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Kept the level's speed, which the usual way would change on 9 tiles beyond the midspins: "
-                       "speed events left on their tiles: 1;"),
+  EXPECT_NE(r.err.find("The level's timing is intact. The usual way would have changed the speed of 9 tiles beyond "
+                       "the midspins, so the pass kept it: speed events that stay on their tiles rather than moving "
+                       "onto a midspin tile: 1;"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("beyond the midspin tiles and"), std::string::npos) << r.err;
@@ -319,9 +339,10 @@ TEST_F(E2eTest, OptionLinesAndTheirExitStatus) {
   }
 }
 
-// A dry run checks every name as the run it tries would: it refuses what
-// that run refuses, with its exit status, and writes nothing but the list
-// of changes a run that succeeds would write too.
+// A dry run checks every name as the run it tries would, on the files the
+// names reach (a folder under two names, a ".." after a link): it refuses
+// what that run refuses, with its message and exit status, and writes
+// nothing but the lists a run that succeeds writes too.
 TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
   WriteFile(dir_ / "level.adofai", Level("RRURRR", ""));
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
@@ -331,10 +352,29 @@ TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
   tiletune::testing::FileAttribute immutable((dir_ / "locked").string(), FS_IMMUTABLE_FL);
   if (!immutable.set()) fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   const bool locked = immutable.set() || geteuid() != 0;
+  fs::create_directory(dir_ / "real");
+  fs::create_directory_symlink("real", dir_ / "alias");
+  fs::create_directories(dir_ / "other" / "sub");
+  fs::create_directory_symlink("other/sub", dir_ / "deep");
+  // Older outputs no run may replace: an immutable one, one in an
+  // append-only folder, and (for another user) root's in a sticky folder.
+  for (const char* folder : {"frozen", "append", "sticky"}) {
+    fs::create_directory(dir_ / folder);
+    WriteFile(dir_ / folder / "out.adofai", "an earlier output\n");
+  }
+  tiletune::testing::FileAttribute frozen((dir_ / "frozen" / "out.adofai").string(), FS_IMMUTABLE_FL);
+  tiletune::testing::FileAttribute append((dir_ / "append").string(), FS_APPEND_FL);
+  chmod((dir_ / "sticky").c_str(), 01777);
+  chmod((dir_ / "sticky" / "out.adofai").c_str(), 0666);
+  chmod(dir_.c_str(), 0755);
+  const uid_t kOtherUser = 65534;
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int status;
+    std::vector<std::string> made = {};  // by the dry run
+    bool can_run = true;
+    uid_t user = 0;  // run as this user instead, when not 0
   };
   const std::vector<Case> cases = {
       {"the list over the output", {"-o", "out.adofai", "--changes", "out.adofai"}, 1},
@@ -342,29 +382,47 @@ TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
       {"the list over the pass's own output", {"--changes", "get_speed.adofai"}, 1},
       {"the output is the level", {"-o", "level.adofai"}, 1},
       {"the output is a FIFO", {"-o", "fifo"}, 1},
-      {"the output in a folder that takes no file", {"-o", "locked/out.adofai"}, 1},
-      {"all is well", {"-o", "out.adofai", "--changes", "c.csv"}, 0},
+      {"the output in a folder that takes no file", {"-o", "locked/out.adofai"}, 1, {}, locked},
+      {"the list over the output through a linked folder",
+       {"-o", "real/out.adofai", "--changes", "alias/out.adofai"}, 1},
+      {"the timeline over the list through a linked folder", {"--changes", "real/c.csv", "--timeline", "alias/c.csv"},
+       1},
+      {"a name after a linked folder's \"..\"", {"--changes", "c.csv", "--timeline", "deep/../c.csv"}, 0,
+       {"c.csv", "other/c.csv"}},
+      {"an immutable older output", {"-o", "frozen/out.adofai"}, 1, {}, frozen.set()},
+      {"an older output in an append-only folder", {"-o", "append/out.adofai"}, 1, {}, append.set()},
+      {"another user's older output in a sticky folder", {"-o", "sticky/out.adofai"}, 1, {}, geteuid() == 0,
+       kOtherUser},
+      {"all is well", {"-o", "out.adofai", "--changes", "c.csv"}, 0, {"c.csv"}},
   };
   for (const auto& c : cases) {
-    if (c.args[1].starts_with("locked/") && !locked) continue;
+    if (!c.can_run) continue;
     WriteFile(dir_ / "out.adofai", "an earlier output\n");
     WriteFile(dir_ / "get_speed.adofai", "an earlier output of the pass\n");
-    std::vector<std::string> before = Files();
+    const std::map<std::string, std::string> before = Tree();
     std::vector<std::string> args = c.args;
-    for (const char* arg : {"--speed", "--circle", "1-4@120", "level.adofai"}) args.push_back(arg);
+    for (const char* arg : {"--lang", "en", "--speed", "--circle", "1-4@120", "level.adofai"}) args.push_back(arg);
     args.insert(args.begin(), "-n");
+    run_as_ = c.user;
     Result dry = Run("", args);
     EXPECT_EQ(dry.status, c.status) << c.name << ": " << dry.err;
-    EXPECT_EQ(ReadFile(dir_ / "out.adofai"), "an earlier output\n") << c.name;
-    EXPECT_EQ(ReadFile(dir_ / "get_speed.adofai"), "an earlier output of the pass\n") << c.name;
-    std::vector<std::string> after = Files();
-    if (c.status == 0) std::erase(after, "c.csv");
+    std::map<std::string, std::string> after = Tree();
+    for (const auto& name : c.made) {
+      EXPECT_EQ(after.erase(name), 1u) << c.name << ": " << name;
+      fs::remove(dir_ / name);
+    }
     EXPECT_EQ(after, before) << c.name;
-    EXPECT_TRUE(fs::is_empty(dir_ / "locked")) << c.name;
-    fs::remove(dir_ / "c.csv");
-    // The run it tried ends the same way.
+    // The run it tried ends the same way, and where it refuses, in the same
+    // words, having touched nothing.
     args.erase(args.begin());
-    EXPECT_EQ(Run("", args).status, c.status) << c.name;
+    Result real = Run("", args);
+    run_as_ = 0;
+    EXPECT_EQ(real.status, c.status) << c.name << ": " << real.err;
+    if (c.status != 0) {
+      EXPECT_EQ(real.err, dry.err) << c.name;
+      EXPECT_EQ(Tree(), before) << c.name;
+    }
+    for (const auto& name : c.made) fs::remove(dir_ / name);
   }
 }
 
@@ -449,6 +507,14 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
   WriteFile(dir_ / "notes.adofai", "pathData: RRUR\n");
   WriteFile(dir_ / "picture.adofai", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   WriteFile(dir_ / "cut.adofai", level.substr(0, level.find("\"SetSpeed\"")));
+  WriteFile(dir_ / "no-tiles.adofai", "{\"pathData\": \"\", \"settings\": {\"bpm\": 100}, \"actions\": []}\n");
+  WriteFile(dir_ / "no-angles.adofai", "{\"angleData\": [], \"settings\": {\"bpm\": 100}, \"actions\": []}\n");
+  const std::string nul_uri = "file://" + (dir_ / "level.adofai").string() + "%00.txt";
+  const std::string no_tiles[] = {
+      "이 레벨로는 작업할 수 없습니다: 경로(\"pathData\" 또는 \"angleData\")에 타일이 하나도 없어서 옮길 이벤트도, "
+      "마법진을 둘 타일도 없습니다. 파일을 만들지 않았습니다.\n",
+      "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
+      "event to move and no tile for a magic circle. No file was written.\n"};
   struct Case {
     std::vector<std::string> args;
     std::string answers;
@@ -488,6 +554,29 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
         "파일을 만들지 않았습니다.\n",
         "Cannot read the level: the file ends before the \"actions\" array closes. The file seems to be cut short. "
         "No file was written.\n"}},
+      {{"--circle", "1-4@-5", "level.adofai"}, "",
+       {facts[0] + "BPM은 0보다 큰 수여야 합니다. (1번째 마법진, --circle 1-4@-5) 파일을 만들지 않았습니다.\n",
+        facts[1] + "The BPM must be a number above 0. (circle 1, --circle 1-4@-5) No file was written.\n"}},
+      {{"level.adofai"}, "2\n1\n1\n4\n1e3\n",
+       {facts[0] + "BPM은 지수 없이 숫자로 쓰세요: 1000 (질문 \"1번째 마법진의 브픔은?\"의 답 \"1e3\") 파일을 만들지 "
+                   "않았습니다.\n",
+        facts[1] + "Write the BPM in digits, without an exponent: 1000 (the answer \"1e3\" to \"Circle 1, BPM?\") "
+                   "No file was written.\n"}},
+      // Control bytes in an answer are shown, not sent: a NUL would cut
+      // the message short, an escape sequence would reach the terminal.
+      {{"level.adofai"}, std::string("2 ab\0cd\x1b[2J\n", 12),
+       {facts[0] + "숫자를 입력하세요. (질문 \"마법진의 개수는\"의 답 \"ab\\x00cd\\x1b[2J\") 파일을 만들지 않았습니다.\n",
+        facts[1] + "Please enter a number. (the answer \"ab\\x00cd\\x1b[2J\" to \"How many magic circles\") No file "
+                   "was written.\n"}},
+      // The system would open the name only up to its NUL.
+      {{}, nul_uri + "\n1\n",
+       {"파일을 열 수 없습니다: \"" + nul_uri + "\" (파일 이름에는 NUL 바이트가 들어갈 수 없습니다)\n",
+        "Cannot open the file \"" + nul_uri + "\" (a file name cannot hold a NUL byte)\n"}},
+      {{}, std::string("level.adofai\0.txt\n1\n", 20),
+       {"파일을 열 수 없습니다: \"level.adofai\\x00.txt\" (파일 이름에는 NUL 바이트가 들어갈 수 없습니다)\n",
+        "Cannot open the file \"level.adofai\\x00.txt\" (a file name cannot hold a NUL byte)\n"}},
+      {{"no-tiles.adofai"}, "1\n", {no_tiles[0], no_tiles[1]}},
+      {{"--midspin", "no-angles.adofai"}, "", {no_tiles[0], no_tiles[1]}},
   };
   for (const auto& c : cases) {
     for (int english : {0, 1}) {
@@ -498,7 +587,7 @@ TEST_F(E2eTest, WhatANewUserMeetsIsSaidPlainly) {
       EXPECT_EQ(r.status, 1) << shown;
       EXPECT_EQ(r.err, c.err[english]) << shown;
       // A refusal before the pass question asks nothing.
-      if (c.err[english].find('\n') == c.err[english].size() - 1) {
+      if (!c.args.empty() && c.err[english].find('\n') == c.err[english].size() - 1) {
         EXPECT_EQ(r.out, "") << shown;
       }
       EXPECT_FALSE(fs::exists(dir_ / "less_midspin_bug.adofai")) << shown;
@@ -806,6 +895,55 @@ TEST_F(E2eTest, ALongLegalOutputNameWorks) {
     fs::remove(dir_ / name);
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"level.adofai"});
+}
+
+// Every new file is on the disk before a name leads to it, and its folder
+// once the names are in place, so a power cut leaves the older files or the
+// new ones whole: traced where strace runs, for a new output and for one
+// over an older output, each with its list of changes in another folder.
+TEST_F(E2eTest, EveryFileIsOnTheDiskBeforeItsNameAndItsFolderAfter) {
+  const std::string trace = dir_.string() + ".trace";
+  if (system(("strace -qq -o " + trace + " true 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "strace cannot run here";
+  WriteFile(dir_ / "level.adofai", Level("RRURR!R", ""));
+  fs::create_directory(dir_ / "lists");
+  const std::string folder = fs::canonical(dir_).string();
+  const std::string lists = folder + "/lists";
+  // The leak checker of a sanitizer build cannot work under a tracer.
+  const char* sanitizer = getenv("ASAN_OPTIONS");
+  std::string no_leak_check = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  run_under_ = {"strace", "-qq", "-y", "-E", no_leak_check, "-e",
+                "trace=fsync,fdatasync,rename,renameat,renameat2,link,linkat", "-o", trace};
+  // The second run replaces what the first wrote.
+  for (bool older : {false, true}) {
+    Result r = Run("", {"-o", "out.adofai", "--changes", "lists/c.csv", "--midspin", "level.adofai"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream calls(ReadFile(trace));
+    int files_synced = 0;  // before the first name moves in
+    std::set<std::string> folders_synced;  // after the last
+    bool moved = false;
+    for (std::string call; std::getline(calls, call);) {
+      bool sync = call.starts_with("fsync(") || call.starts_with("fdatasync(");
+      if (sync && call.find(" = 0") == std::string::npos) continue;
+      std::string synced = sync ? call.substr(call.find('<') + 1, call.find('>') - call.find('<') - 1) : "";
+      if (sync && synced != folder && synced != lists) {
+        if (!moved) ++files_synced;
+      } else if (sync) {
+        if (moved) folders_synced.insert(synced);
+      } else if (call.find("\"out.adofai\"") != std::string::npos || call.find("\"c.csv\"") != std::string::npos) {
+        // A move into a final name (or an older file's second name taken).
+        if (call.find("AT_SYMLINK_FOLLOW") != std::string::npos || call.starts_with("rename")) {
+          moved = true;
+          folders_synced.clear();
+        }
+      }
+    }
+    std::string shown = (older ? "over older files:\n" : "new files:\n") + ReadFile(trace);
+    EXPECT_TRUE(moved) << shown;
+    EXPECT_GE(files_synced, 2) << shown;
+    EXPECT_EQ(folders_synced, (std::set<std::string>{folder, lists})) << shown;
+  }
+  run_under_.clear();
+  fs::remove(trace);
 }
 
 TEST_F(E2eTest, AReplacedOutputKeepsItsPermissionsAndALinkItsTarget) {

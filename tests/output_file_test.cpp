@@ -3,6 +3,7 @@
 // owner passed on, and every ending by a signal, at the rename included.
 // Endings run in a forked child, so the test process keeps its own signals.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -606,6 +607,119 @@ TEST_P(OutputFileTest, AFileTheRunCannotRemoveIsNamed) {
   } else {
     EXPECT_EQ(temps, std::vector<std::string>{});
     EXPECT_EQ(ending.said.find(told), std::string::npos) << ending.said;
+  }
+}
+
+// An older file the commit could not replace is refused when the output is
+// started, before anything is made: an immutable one, one in an
+// append-only folder, and another user's in a sticky folder (where the
+// second name the commit keeps for it could not be removed either). In a
+// sticky folder the user's own older file is replaced, and so is any
+// older file in a sticky folder of the user's own.
+TEST_P(OutputFileTest, AnOlderFileTheCommitCannotReplaceIsRefusedAtTheStart) {
+  constexpr uid_t kRoot = 0;
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* name;
+    int file_attribute;    // chattr of the older file, or 0
+    int folder_attribute;  // ... of its folder
+    bool sticky;           // a folder of mode 1777, as /tmp
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool as_other;         // the run is the other user's
+    std::string said;      // "written", or the cause of the refusal
+  };
+  const std::string refused_no_change = "refused " + std::to_string(int(FileError::Cause::kNoChangeAllowed));
+  const std::string refused_owner = "refused " + std::to_string(int(FileError::Cause::kOwnedByOther));
+  const Case cases[] = {
+      {"an immutable older file", FS_IMMUTABLE_FL, 0, false, kRoot, kRoot, false, refused_no_change},
+      {"an append-only folder", 0, FS_APPEND_FL, false, kRoot, kRoot, false, refused_no_change},
+      {"another user's file in a sticky folder", 0, 0, true, kRoot, kRoot, true, refused_owner},
+      {"the user's own file in a sticky folder", 0, 0, true, kRoot, kOther, true, "written"},
+      {"a sticky folder of the user's own", 0, 0, true, kOther, kRoot, true, "written"},
+  };
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const fs::path folder = dir_ / "f";
+  const fs::path older = folder / "out.adofai";
+  for (const Case& c : cases) {
+    bool owners = c.sticky || c.as_other;
+    if (owners && geteuid() != 0) continue;  // only root gives files away and becomes another user
+    fs::create_directory(folder);
+    WriteFile(older, "earlier\n");
+    chmod(older.c_str(), 0666);
+    if (c.sticky) chmod(folder.c_str(), 01777);
+    if (owners && (chown(folder.c_str(), c.folder_owner, 0) != 0 || chown(older.c_str(), c.file_owner, 0) != 0)) {
+      ADD_FAILURE() << c.name << ": chown " << strerror(errno);
+    }
+    testing::FileAttribute file_attribute(older.string(), c.file_attribute);
+    testing::FileAttribute folder_attribute(folder.string(), c.folder_attribute);
+    bool attributes_set = (c.file_attribute == 0 || file_attribute.set()) &&
+                          (c.folder_attribute == 0 || folder_attribute.set());
+    if (attributes_set) {
+      Ending ending = InChild([&](std::string* say) {
+        if (c.as_other && (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)) return 2;
+        std::unique_ptr<PendingFile> output;
+        try {
+          output = files_->CreatePending(older.string());
+        } catch (const FileError& error) {
+          *say = "refused " + std::to_string(int(error.cause()));
+          // Nothing was made: the folder holds the older file alone.
+          return fs::directory_iterator(folder) == fs::directory_iterator() ? 3 : 0;
+        }
+        output->Write("new\n", 4);
+        try {
+          output->Commit();
+          *say = "written";
+        } catch (const FileError& error) {
+          *say = "refused at the commit: " + error.reason();
+        }
+        output.reset();
+        for (const std::string& name : files_->TakeLeftovers()) *say += ", left " + name;
+        return 0;
+      });
+      EXPECT_EQ(ending.status, 0) << c.name;
+      EXPECT_EQ(ending.said, c.said) << c.name;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{"out.adofai"}) << c.name;
+      EXPECT_EQ(ReadFile(older), c.said == "written" ? "new\n" : "earlier\n") << c.name;
+    }
+    testing::SetFileAttribute(older.string(), c.file_attribute, false);
+    testing::SetFileAttribute(folder.string(), c.folder_attribute, false);
+    fs::remove_all(folder);
+  }
+}
+
+// Names are compared by the folder they reach and the name in it, whether
+// the file exists yet or not: a link to a folder leads to its target, and
+// ".." after a link to the target's parent.
+TEST_P(OutputFileTest, NamesAreComparedByTheFolderTheyReach) {
+  fs::create_directories(dir_ / "real");
+  fs::create_directories(dir_ / "other" / "sub");
+  fs::create_directory_symlink("real", dir_ / "alias");
+  fs::create_directory_symlink("other/sub", dir_ / "deep");
+  WriteFile(dir_ / "real" / "old.csv", "older\n");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"real/c.csv", "alias/c.csv", true},
+      {"real/old.csv", "alias/old.csv", true},
+      {"real/c.csv", "real/./c.csv", true},
+      {"real/../c.csv", "c.csv", true},
+      {"deep/../c.csv", "other/c.csv", true},
+      {"deep/../c.csv", "c.csv", false},
+      {"real/c.csv", "real/d.csv", false},
+      {"missing/c.csv", "missing/c.csv", true},
+      {"missing/c.csv", "real/c.csv", false},
+  };
+  for (const Case& c : cases) {
+    const std::string a = (dir_ / c.a).string(), b = (dir_ / c.b).string();
+    EXPECT_EQ(files_->IsSamePlace(a, b), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(files_->IsSamePlace(b, a), c.same) << c.b << " and " << c.a;
   }
 }
 

@@ -69,7 +69,6 @@ TEST(SpeedPassTest, RefusedAnswersAreAskedAgainOneByOne) {
       {"a trailing midspin run needs a tile after it", "RRU!!", "1\n1\n3\n2\n100\n2\n",
        count + start + end + end + bpm + restore, {Bpm(1, "100.000000"), Bpm(2, "50.000000")}, "1번부터 2번"},
       {"no tile a circle can use", "R", "1\n0\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
-      {"no path at all", "", "2\n-1\n", count + count, {}, "마법진을 둘 수 있는 타일이 없습니다"},
       {"bpm words, signs and exponents are not numbers", "RRURR", "1\n1\n1\n1e2\n12x\n-5\n100\n",
        count + start + end + bpm + bpm + bpm + bpm, {Bpm(1, "100.000000")}, "숫자를 입력하세요."},
       {"bpm 0 and an endless bpm are refused", "RRURR",

@@ -118,6 +118,10 @@ TEST(SpeedTimelineTest, TheLevelsOwnSpeedByFloor) {
        LevelWith("RRRRR", "\"bpm\": \"fast\"", {Times(1, "2"), Bpm(3, "90"), Times(4, "2")}),
        {"0,,", "3,90,90", "4,180,180"}},
       {"only the settings' own bpm", LevelWith("RRRR", "\"inner\": {\"bpm\": 5}, \"bpm\": 120", {}), {"0,120,120"}},
+      {"a multiplier that takes the BPM below the smallest number: unknown up to the next BPM event",
+       LevelWith("RRRRRR", "\"bpm\": 1e-300", {Times(2, "1e-30"), Times(3, "1e30"), Bpm(4, "90")}),
+       {"0,1e-300,1e-300", "2,,", "4,90,90"}},
+      {"a multiplier of 0 is the level's own 0", LevelWith("RRRR", bpm100, {Times(2, "0")}), {"0,100,100", "2,0,0"}},
       {"events past the path take no effect", LevelWith("RRRR", bpm100, {Bpm(9, "50")}), {"0,100,100"}},
       // Most events are read where they are nearly always written, right
       // after the floor; any other order is read by the member's first own
@@ -235,6 +239,13 @@ TEST(SpeedTimelineTest, RestoringEndsEachCircleAtTheLevelsBpm) {
       EXPECT_TRUE(run.changes.ends_with(rows)) << c.name << ": " << run.changes;
     }
     EXPECT_EQ(run.err.find("After circle"), std::string::npos) << c.name << ": " << run.err;
+    // The total counts every event written, the restoring ones too.
+    size_t inserted = 0;
+    for (size_t at = run.changes.find("\ninserted,"); at != std::string::npos; at = run.changes.find("\ninserted,", at + 1)) {
+      ++inserted;
+    }
+    EXPECT_NE(run.err.find("BPM events inserted in all: " + std::to_string(inserted) + "."), std::string::npos)
+        << c.name << ": " << run.err;
   }
 }
 
@@ -458,7 +469,7 @@ TEST(SpeedTimelineTest, TheMidspinPassKeepsTheSpeedOfEveryOtherFloor) {
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(FloorsOffTheirSpeed(run.timeline, c.path), std::vector<int>()) << c.name << "\n" << run.timeline;
     EXPECT_EQ(run.err.find("beyond the midspin tiles and"), std::string::npos) << c.name << ": " << run.err;
-    bool kept = run.err.find("Kept the level's speed") != std::string::npos;
+    bool kept = run.err.find("The level's timing is intact.") != std::string::npos;
     EXPECT_EQ(kept, !c.usual) << c.name << ": " << run.err;
     for (const auto& change : c.changes) {
       EXPECT_NE(run.changes.find(change + ","), std::string::npos) << c.name << ": " << change << "\n" << run.changes;

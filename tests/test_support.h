@@ -3,6 +3,7 @@
 #ifndef TILETUNE_TESTS_TEST_SUPPORT_H_
 #define TILETUNE_TESTS_TEST_SUPPORT_H_
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <memory>
@@ -44,6 +45,10 @@ class MemoryFileSystem : public FileSystem {
   }
   bool IsSameFile(const std::string& a, const std::string& b) override {
     return a == b && files.count(a) > 0;
+  }
+  // No links here: "a/../b" is "b".
+  bool IsSamePlace(const std::string& a, const std::string& b) override {
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
   }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
   bool IsDirectory(const std::string& name) override { return directories.count(name) > 0; }

@@ -54,5 +54,26 @@ TEST(TextsTest, PlaceholdersAreFilledInAnyOrder) {
   EXPECT_EQ(ParseLanguage("English"), std::nullopt);
 }
 
+// What a message quotes shows its control bytes rather than sending them:
+// a NUL would end the message, an escape sequence would command the
+// terminal. Other characters, Korean ones included, stay as they are.
+TEST(TextsTest, ControlBytesAreWrittenOut) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"level.adofai", "level.adofai"},
+      {std::string("ab\0cd", 5), "ab\\x00cd"},
+      {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+      {"del\x7f", "del\\x7f"},
+      {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},               // U+009B, a terminal's CSI
+      {"\xed\x83\x80\xec\x9d\xbc", "\xed\x83\x80\xec\x9d\xbc"},  // 타일: continuation bytes 0x80 and 0x9d
+      {"\xc2\xa0", "\xc2\xa0"},                                  // U+00A0 is no control
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithVisibleControls(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace tiletune

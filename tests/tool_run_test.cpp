@@ -210,7 +210,6 @@ TEST(ToolRunTest, ThePathIsToldBeforeThePassQuestion) {
       {testing::MakeLevel("RU!!", {}), "타일 4개, 미드스핀 2개, 마법진 범위 1~1번\n"},
       {testing::MakeLevel("R!", {}), "타일 2개, 미드스핀 1개, 마법진을 둘 수 있는 타일 없음\n"},
       {"{\"angleData\": [0, 999, 90, 180],\n\"actions\": []}\n", "타일 4개, 미드스핀 1개, 마법진 범위 1~3번\n"},
-      {"{\"pathData\": \"\", \"actions\": []}", "타일 0개, 미드스핀 0개, 마법진을 둘 수 있는 타일 없음\n"},
   };
   for (const auto& c : cases) {
     auto result = RunOnLevel(c.level, "");  // no answer: the run ends at the pass question
@@ -354,14 +353,14 @@ TEST(ToolRunTest, TheKeyWaitAndTheClosingLine) {
 
 TEST(ToolRunTest, ALevelNameGivenUpFrontSkipsTheQuestion) {
   MemoryFileSystem fs;
-  fs.files["given.adofai"] = "{\"pathData\": \"\", \"actions\": []}";
+  fs.files["given.adofai"] = "{\"pathData\": \"R\", \"actions\": []}";
   FakeConsole console;
   std::istringstream in("1\n");
   RunOptions options;
   options.level_name = "given.adofai";
   EXPECT_EQ(RunTool(console, in, fs, options), 0);
   EXPECT_EQ(console.out, std::string(kAskPass) + kDone);
-  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\"pathData\": \"\", \"actions\": []}");
+  EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "{\"pathData\": \"R\", \"actions\": []}");
 }
 
 // At a terminal a refused answer is asked again; from a script it ends the
@@ -631,6 +630,83 @@ TEST(ToolRunTest, CirclesTheLevelRefusesEndTheRun) {
   EXPECT_NE(no_floors.err.find("마법진을 둘 수 있는 타일이 없습니다"), std::string::npos) << no_floors.err;
 }
 
+// The circles of a run insert at most 4 BPM events a tile of the path, or
+// 1000000 on a shorter one: overlapping circles beyond that only override
+// one another's events, and an answer file of thousands of them would
+// write gigabytes. Counted from the circles before the one that passes the
+// bound is written; a circle is counted by its events, not its tiles.
+TEST(ToolRunTest, CirclesPastTheBoundOfBpmEventsAreRefused) {
+  using Pass = RunOptions::Pass;
+  std::string zigzag;  // every tile of it turns another way than the one before
+  for (int k = 0; k < 10; ++k) zigzag += "RU";
+  const std::string turning = testing::MakeLevel(zigzag, {});       // 19 events a whole-path circle
+  const std::string straight = testing::MakeLevel(std::string(20, 'R'), {});  // 1 event a circle
+  struct Case {
+    const char* name;
+    const std::string& level;
+    size_t circles;
+    int status;
+    std::string told;  // a line of standard error
+  };
+  const std::vector<Case> cases = {
+      {"up to the bound", turning, 52'631, 0, "Magic circles: 52631; BPM events inserted in all: 999989.\n"},
+      {"past it", turning, 52'632, 1,
+       "The magic circles would insert too many BPM events: 1000008 up to circle 52632, more than the 1000000 a "
+       "run may insert in this level (4 for each tile of its path, and at least 1000000). Circles that overlap "
+       "only override one another's events. No file was written.\n"},
+      {"circles of many tiles and few events", straight, 60'000, 0, "Magic circles: 60000; BPM events inserted in all: 60000.\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options = Given(Pass::kSpeed, std::vector<Circle>(c.circles, Circle{1, 19, 150}), /*dry_run=*/true);
+    options.language = Language::kEnglish;
+    OptionRun run = RunWithOptions(c.level, options);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_NE(run.err.find("\n" + c.told), std::string::npos) << c.name << ": " << run.err.substr(0, 600);
+  }
+}
+
+// A path of no tile leaves neither pass anything to do: refused as soon as
+// it is read, with why; at a terminal the file question comes again.
+TEST(ToolRunTest, ALevelWithNoTileIsRefused) {
+  const std::string refusal =
+      "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
+      "event to move and no tile for a magic circle. No file was written.\n";
+  struct Case {
+    const char* name;
+    std::string level;
+    bool given;
+    bool interactive;
+  };
+  const std::vector<Case> cases = {
+      {"an empty letter path, given", "{\"pathData\": \"\", \"actions\": []}", true, false},
+      {"an empty angle list, typed", "{\"angleData\": [], \"settings\": {\"bpm\": 100}, \"actions\": []}", false, false},
+      {"an empty angle list, at a terminal", "{\"angleData\": [ ], \"actions\": []}", false, true},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["empty.adofai"] = c.level;
+    fs.files["level.adofai"] = testing::MakeLevel("RR", {});
+    FakeConsole console;
+    console.interactive = c.interactive;
+    std::istringstream in(c.given ? "1\n" : "empty.adofai\nlevel.adofai\n1\n");
+    RunOptions options;
+    options.language = Language::kEnglish;
+    if (c.given) options.level_name = "empty.adofai";
+    options.wait_for_key = false;
+    int status = RunTool(console, in, fs, options);
+    if (c.interactive) {
+      EXPECT_EQ(status, 0) << c.name;
+      EXPECT_TRUE(console.err.starts_with(refusal + "Tiles: 2, midspins: 0")) << c.name << ": " << console.err;
+      EXPECT_EQ(console.out.find("Level file name, with its extension : Level file name, with its extension : "), 0u)
+          << c.name << ": " << console.out;
+    } else {
+      EXPECT_EQ(status, 1) << c.name;
+      EXPECT_EQ(console.err, refusal) << c.name;
+      EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u) << c.name;
+    }
+  }
+}
+
 // A circle BPM at which one of the circle's events would be written as
 // 0.000000 is refused, naming the smallest its tiles take: given as an
 // option or piped, it ends the run; at a terminal it is asked again.
@@ -648,17 +724,22 @@ TEST(ToolRunTest, ACircleBpmTooSmallForItsEventsIsRefused) {
     int status;
     std::string message;  // in standard error; empty: no refusal
   };
-  const std::string refusal = "1번째 마법진의 BPM은 0.0000010000000000000002 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 "
+  // The smallest BPM is 1.0000000000000002e-06, told as the smallest short
+  // decimal above it, which the circle takes.
+  const std::string refusal = "1번째 마법진의 BPM은 0.00000101 이상이어야 합니다. 그보다 작으면 BPM 이벤트의 "
                               "값이 0.000000으로 쓰입니다.";
   const std::vector<Case> cases = {
-      {"given", letters, Given(Pass::kSpeed, {{1, 4, 0.0000001}}), "", false, 1, refusal + "\n"},
+      {"given", letters, Given(Pass::kSpeed, {{1, 4, 0.0000001}}), "", false, 1,
+       refusal + " (1번째 마법진, --circle 1-4@0.0000001) 파일을 만들지 않았습니다.\n"},
       {"piped", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n", false, 1,
        refusal + " (질문 \"1번째 마법진의 브픔은?\"의 답 \"0.0000001\") 파일을 만들지 않았습니다.\n"},
       {"at a terminal", letters, Given(std::nullopt), "2\n1\n1\n4\n0.0000001\n150\n2\n", true, 0,
        refusal + "\n"},
       {"the smallest itself", letters, Given(Pass::kSpeed, {{1, 4, 0.0000010000000000000002}}), "", false, 0, ""},
+      {"the smallest as told", letters, Given(Pass::kSpeed, {{1, 4, 0.00000101}}), "", false, 0, ""},
       {"a tile that hardly turns", sharp, Given(Pass::kSpeed, {{1, 2, 150}}), "", false, 1,
-       "1번째 마법진의 BPM은 900.0000534313618 이상이어야"},
+       "1번째 마법진의 BPM은 901 이상이어야"},
+      {"a tile that hardly turns, at the BPM told", sharp, Given(Pass::kSpeed, {{1, 2, 901}}), "", false, 0, ""},
   };
   for (const auto& c : cases) {
     OptionRun run = RunWithOptions(c.level, c.options, c.answers, c.interactive);
@@ -871,7 +952,9 @@ TEST(ToolRunTest, EnglishOnRequest) {
     return OptionRun{status, quiet.out, quiet.err, level_only.files};
   }();
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "Tiles: 7, midspins: 1, circles on tiles 1 to 6\nA magic circle must lie between tiles 1 and 6.\n");
+  EXPECT_EQ(refused.err,
+            "Tiles: 7, midspins: 1, circles on tiles 1 to 6\nA magic circle must lie between tiles 1 and 6. "
+            "(circle 1, --circle 1-9@100) No file was written.\n");
 }
 
 }  // namespace

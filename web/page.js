@@ -326,14 +326,6 @@
     const text = circle[question].trim();
     if (text === '' || !checks || !level) return '';
     const refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
-    // A number written with an exponent is no answer to the tool; the page
-    // says how to write it so that it is.
-    if (refusal !== '' && /^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$/.test(text)) {
-      const value = Number(text);
-      const digits = Number.isFinite(value) && Math.abs(value) < 1e21
-        ? value.toLocaleString('en', {useGrouping: false, maximumFractionDigits: 20}) : null;
-      return `${refusal} ${digits ? words.writeDigits(digits) : words.writeDigitsTooLarge}`;
-    }
     if (refusal !== '' || question !== 'end') return refusal;
     const start = wholeNumber(circle.start), end = wholeNumber(text);
     return start !== null && end !== null && end < start ? words.endBelowStart : '';
@@ -700,7 +692,8 @@
       list.append(item);
     }
     lines.push(list);
-    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten)));
+    // Every event written counts, those returning to the level's BPM too.
+    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten + figures.restoreEvents)));
     if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
     if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
     if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));

@@ -26,7 +26,9 @@
 //                 noStartBpm} or null
 //       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
 //                 level's speed where it changes, from floor 0; null when the run failed
+//       times: the time of every tile (see TimesColumns below); null when the run failed
 //   level.timelineCsv()               the last run's timeline as --timeline writes it
+//   level.timesCsv()                  the last run's times as --times writes them (Uint8Array)
 //   level.changesCsv()                the last run's changes as --changes writes them (Uint8Array)
 //   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
@@ -48,6 +50,7 @@
 #include "app/changes_csv.h"
 #include "app/messages.h"
 #include "app/timeline_csv.h"
+#include "app/times_csv.h"
 #include "app/tool_run.h"
 #include "base/run_error.h"
 #include "io/byte_stream.h"
@@ -150,6 +153,7 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<MemorySource>(level_, progress_);
   }
   bool IsSameFile(const std::string&, const std::string&) override { return false; }
+  bool IsSamePlace(const std::string& a, const std::string& b) override { return a == b; }
   bool IsDirectory(const std::string&) override { return false; }
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
   // The output has no place but the download under its own name.
@@ -331,6 +335,115 @@ class TimelineColumns final : public TimelineListener {
   std::string csv_;
 };
 
+// The time of every tile, before and after the pass, as the console's
+// --times computes it, a column per field. The JavaScript object:
+//   count         the floors of the path, 1 to count
+//   travel, bpmBefore, bpmAfter, msBefore, msAfter, timeBefore, timeAfter
+//                 Float64Array of count + 1 entries, indexed by floor (entry 0, the
+//                 start tile, is NaN); NaN where unknown. travel in degrees (0 on a
+//                 midspin), ms the tile's duration, time the second at which the tile
+//                 is reached, from floor 1 at 0
+//   mark          Uint8Array, by floor, bits: 1 midspin (no time of its own), 2 a tile
+//                 of a pair of the midspin pass (its ms after is unknown, its time after
+//                 carries on from its ms before), 4 last tile (no tile after it), 8 BPM
+//                 unknown, 16 a "Hold", 32 a "Pause" on it (an event that changes the
+//                 tile's time other than a speed event: its ms are unknown, the times
+//                 after it leave that time out)
+//   markNames     the words of those bits, bit i = 1 << i, as the CSV writes them
+//   otherTimingTiles  how many tiles hold a "Hold" or a "Pause" (the start tile too)
+//   otherTimingTypes  which of them the level holds, e.g. ["Hold", "Pause"]
+//   note          what the console says of those tiles, in the run's language, or ""
+// The same times, as the CSV the console writes, come from level.timesCsv().
+class TimesColumns final : public TileTimesListener {
+ public:
+  explicit TimesColumns(Language language) : messages_(language) {}
+
+  void OnTileTimes(const TileTimes& times) override {
+    auto n = static_cast<size_t>(times.floor_count()) + 1;
+    for (std::vector<double>* column : {&travel_, &bpm_before_, &bpm_after_, &ms_before_, &ms_after_, &time_before_,
+                                        &time_after_}) {
+      column->assign(n, NAN);
+    }
+    mark_.assign(n, 0);
+    auto number = [](const std::optional<double>& value) { return value ? *value : NAN; };
+    times.ForEach([&](const TileTime& time) {
+      auto k = static_cast<size_t>(time.floor);
+      travel_[k] = number(time.travel);
+      bpm_before_[k] = number(time.bpm_before);
+      bpm_after_[k] = number(time.bpm_after);
+      ms_before_[k] = number(time.ms_before);
+      ms_after_[k] = number(time.ms_after);
+      time_before_[k] = number(time.reached_before);
+      time_after_[k] = number(time.reached_after);
+      mark_[k] = time.marks;
+    });
+    other_timing_tiles_ = times.other_timing_tiles();
+    other_timing_kinds_ = times.other_timing_kinds();
+    told_ = true;
+  }
+
+  // The list --times writes, made from the columns only when it is asked
+  // for: a million tiles make 70 MB of it, which most runs never save.
+  // Each cell comes back as the very double it was, so the bytes are the
+  // console's.
+  std::string Csv() const {
+    if (!told_) return {};
+    StringSink sink;
+    TimesCsv csv(sink);
+    auto known = [](double value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
+    TileTime time;
+    for (size_t floor = 1; floor < mark_.size(); ++floor) {
+      time.floor = static_cast<int32_t>(floor);
+      time.travel = known(travel_[floor]);
+      time.bpm_before = known(bpm_before_[floor]);
+      time.bpm_after = known(bpm_after_[floor]);
+      time.ms_before = known(ms_before_[floor]);
+      time.ms_after = known(ms_after_[floor]);
+      time.reached_before = known(time_before_[floor]);
+      time.reached_after = known(time_after_[floor]);
+      time.marks = mark_[floor];
+      csv.Add(time);
+    }
+    csv.Flush();
+    return sink.Take();
+  }
+
+  val ToJs() const {
+    if (!told_) return val::null();
+    val js = val::object();
+    js.set("count", static_cast<double>(mark_.size() - 1));
+    js.set("travel", TypedArray("Float64Array", travel_.data(), travel_.size()));
+    js.set("bpmBefore", TypedArray("Float64Array", bpm_before_.data(), bpm_before_.size()));
+    js.set("bpmAfter", TypedArray("Float64Array", bpm_after_.data(), bpm_after_.size()));
+    js.set("msBefore", TypedArray("Float64Array", ms_before_.data(), ms_before_.size()));
+    js.set("msAfter", TypedArray("Float64Array", ms_after_.data(), ms_after_.size()));
+    js.set("timeBefore", TypedArray("Float64Array", time_before_.data(), time_before_.size()));
+    js.set("timeAfter", TypedArray("Float64Array", time_after_.data(), time_after_.size()));
+    js.set("mark", TypedArray("Uint8Array", mark_.data(), mark_.size()));
+    val names = val::array();
+    for (const char* name : {"midspin", "pair", "last", "bpm_unknown"}) names.call<void>("push", std::string(name));
+    for (std::string_view name : kOtherTimingEvents) names.call<void>("push", std::string(name));
+    js.set("markNames", names);
+    js.set("otherTimingTiles", static_cast<double>(other_timing_tiles_));
+    val types = val::array();
+    for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
+      if (other_timing_kinds_ >> i & 1) types.call<void>("push", std::string(kOtherTimingEvents[i]));
+    }
+    js.set("otherTimingTypes", types);
+    js.set("note", other_timing_tiles_ > 0 ? messages_.OtherTimingTiles(other_timing_tiles_, other_timing_kinds_)
+                                           : std::string());
+    return js;
+  }
+
+ private:
+  Messages messages_;
+  bool told_ = false;
+  std::vector<double> travel_, bpm_before_, bpm_after_, ms_before_, ms_after_, time_before_, time_after_;
+  std::vector<uint8_t> mark_;
+  int64_t other_timing_tiles_ = 0;
+  uint8_t other_timing_kinds_ = 0;
+};
+
 // How the speeds of a changed stretch compare, for the page's words.
 const char* SpreadName(SpeedTimeline::Spread spread) {
   switch (spread) {
@@ -432,6 +545,7 @@ class WebLevel {
     std::string error;
     try {
       ReadLevelPath(source, tiles);
+      if (tiles.summary.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
     } catch (const LevelError& problem) {
       error = messages.LevelProblem(problem);
     }
@@ -518,6 +632,8 @@ class WebLevel {
     options.figures = &figures;
     TimelineColumns timeline;
     options.timeline = &timeline;
+    times_ = TimesColumns(options.language);
+    options.times = &times_;
     int status = RunTool(console, answer_stream, files, options);
     val result = val::object();
     result.set("status", status);
@@ -529,6 +645,7 @@ class WebLevel {
     result.set("changes", changes.columns.ToJs());
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
+    result.set("times", times_.ToJs());
     timeline_csv_ = timeline.TakeCsv();
     changes_csv_ = changes.TakeCsv();
     return result;
@@ -536,6 +653,7 @@ class WebLevel {
 
   val ChangesCsv() const { return Bytes(changes_csv_); }
   val TimelineCsv() const { return Bytes(timeline_csv_); }
+  val TimesCsv() const { return Bytes(times_.Csv()); }
 
  private:
   std::string name_;
@@ -543,6 +661,7 @@ class WebLevel {
   TilePath path_;
   std::string changes_csv_;
   std::string timeline_csv_;
+  TimesColumns times_{Language::kKorean};  // the last run's
 };
 
 // The tool's refusal of one answer, or "" when it takes it: the dialogue's
@@ -565,7 +684,8 @@ EMSCRIPTEN_BINDINGS(tiletune) {
       .function("check", &WebLevel::Check)
       .function("run", &WebLevel::Run)
       .function("changesCsv", &WebLevel::ChangesCsv)
-      .function("timelineCsv", &WebLevel::TimelineCsv);
+      .function("timelineCsv", &WebLevel::TimelineCsv)
+      .function("timesCsv", &WebLevel::TimesCsv);
   emscripten::function("checkAnswer", &CheckAnswer);
 }
 

@@ -60,8 +60,12 @@ std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
   return std::string(messages[Text::kNotANumber]);
 }
 
+namespace {
+std::string RefuseNotABpm(const Messages& messages, std::string_view token);
+}  // namespace
+
 std::string RefuseUnparsed(const Messages& messages, bool whole_number, std::string_view token) {
-  return whole_number ? RefuseNonNumber(messages, token) : std::string(messages[Text::kNotANumber]);
+  return whole_number ? RefuseNonNumber(messages, token) : RefuseNotABpm(messages, token);
 }
 
 std::string CleanFileName(std::string_view line) {
@@ -157,21 +161,92 @@ double LargestBpm() {
 
 namespace {
 
-// The shortest text that reads back as `value`, without an exponent, as a
-// BPM answer must be written ("0.00009000000000000001").
-std::string WithoutExponent(double value) {
-  std::string text = ShortestDecimal(value);
-  size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  int exponent = std::stoi(text.substr(e + 1));
-  std::string digits = text.substr(0, e);
-  size_t point = digits.find('.');
-  if (point != std::string::npos) digits.erase(point, 1);
-  // The point stood after the first digit.
+// `digits` (no leading zero) times ten to the power of `exponent`, the
+// point after the first digit, written without an exponent as a BPM answer
+// must be.
+std::string PlainDigits(const std::string& digits, int exponent) {
   int at = 1 + exponent;
   if (at <= 0) return "0." + std::string(static_cast<size_t>(-at), '0') + digits;
   if (static_cast<size_t>(at) >= digits.size()) return digits + std::string(static_cast<size_t>(at) - digits.size(), '0');
   return digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
+}
+
+// The digits of the shortest text that reads back as `value` (above 0),
+// without leading zeros, and the power of ten of the first.
+struct DecimalDigits {
+  std::string digits;
+  int exponent;
+};
+DecimalDigits ShortestDigits(double value) {
+  std::string text = ShortestDecimal(value);
+  size_t e = text.find('e');
+  int exponent = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+  std::string mantissa = text.substr(0, e);
+  size_t point = mantissa.find('.');
+  exponent += static_cast<int>(point == std::string::npos ? mantissa.size() : point) - 1;
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits += c;
+  }
+  size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {"0", 0};
+  digits.erase(0, first);
+  return {digits, exponent - static_cast<int>(first)};
+}
+
+}  // namespace
+
+std::string ShortestPlain(double value) {
+  DecimalDigits shortest = ShortestDigits(value < 0 ? -value : value);
+  // Inserted, not joined with +: GCC 12 warns wrongly of an overlap there.
+  std::string plain = PlainDigits(shortest.digits, shortest.exponent);
+  if (value < 0) plain.insert(plain.begin(), '-');
+  return plain;
+}
+
+namespace {
+
+// The smallest decimal of kShownDigits significant digits at or above
+// `value` (which is above 0), without an exponent: a bound a person can
+// type ("0.00000101" for 1.0000000000000002e-06), and one that the bound
+// still takes, as it is never below it.
+constexpr size_t kShownDigits = 3;
+std::string RoundedUpDecimal(double value) {
+  auto [digits, exponent] = ShortestDigits(value);
+  // The shortest text may lie a little below `value` itself: cut digits
+  // round up, and a text cut nowhere reads back as `value`.
+  if (digits.size() > kShownDigits) {
+    bool cut_nonzero = digits.find_first_not_of('0', kShownDigits) != std::string::npos;
+    digits.resize(kShownDigits);
+    if (cut_nonzero) {
+      size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+      } else {
+        ++digits[i - 1];
+      }
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return PlainDigits(digits, exponent);
+}
+
+// Why `token` is no BPM. One written with an exponent ("1e3") is a number
+// all the same, told how to write it so that it is an answer.
+std::string RefuseNotABpm(const Messages& messages, std::string_view token) {
+  std::string_view unsigned_token = token;
+  if (!unsigned_token.empty() && (unsigned_token[0] == '+' || unsigned_token[0] == '-')) unsigned_token.remove_prefix(1);
+  if (unsigned_token.find_first_of("eE") == std::string_view::npos || !IsFractionOrExponent(unsigned_token)) {
+    return std::string(messages[Text::kNotANumber]);
+  }
+  std::optional<double> value = ParseDouble(unsigned_token);
+  static const double largest = LargestBpm();
+  if (!value || *value > largest) return std::string(messages[Text::kBpmExponentTooLarge]);
+  bool negative = token[0] == '-' && *value != 0;
+  return messages.BpmWithExponent(ShortestPlain(negative ? -*value : *value));
 }
 
 }  // namespace
@@ -183,7 +258,7 @@ std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm,
 std::string BpmBelowSmallest(const Messages& messages, int32_t number, double smallest) {
   static const double largest = LargestBpm();
   if (!(smallest <= largest)) return messages.NoBpmFitsCircle(number, ShortestDecimal(largest));
-  return messages.BpmTooSmall(number, WithoutExponent(smallest));
+  return messages.BpmTooSmall(number, RoundedUpDecimal(smallest));
 }
 
 std::string RefuseBpm(const Messages& messages, double bpm) {

@@ -61,6 +61,10 @@ enum class CircleQuestion { kCount, kStart, kEnd, kBpm };
 std::string RefuseCircleAnswer(const Messages& messages, CircleQuestion question, std::string_view token,
                                int32_t last_floor);
 
+// The shortest text that reads back as `value`, without an exponent, as a
+// BPM answer must be written ("1000" for 1e3).
+std::string ShortestPlain(double value);
+
 // The largest circle BPM whose events all stay finite: times the largest
 // travel angle (360) over 180.
 double LargestBpm();

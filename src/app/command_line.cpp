@@ -83,6 +83,8 @@ class CommandLineParser {
       line_.run.restore_bpm = true;
     } else if (TakeValue(arg, {"--timeline"}, Text::kMissingTimeline, value)) {
       if (value) SetOnce(line_.run.timeline_path, *value, Text::kSecondTimeline);
+    } else if (TakeValue(arg, {"--times"}, Text::kMissingTimeline, value)) {
+      if (value) SetOnce(line_.run.times_path, *value, Text::kSecondTimes);
     } else if (TakeValue(arg, {"--circle"}, Text::kMissingCircle, value)) {
       if (value) AddCircle(*value);
     } else if (TakeValue(arg, {"--lang"}, Text::kMissingLanguage, value)) {
@@ -155,10 +157,11 @@ class CommandLineParser {
     line_.run.pass = Pass::kSpeed;
     if (pass_option_.empty()) pass_option_ = "--circle";
     line_.run.circles.push_back(*circle);
+    line_.run.circle_texts.push_back(WithVisibleControls(value));
   }
 
   void FailWith(Text text, std::string_view subject) {
-    std::string kept(subject);
+    std::string kept = WithVisibleControls(subject);
     Fail([text, kept](const Texts& texts) { return texts.Format(text, {kept}); });
   }
   void Fail(Message message) {

@@ -10,13 +10,15 @@ namespace tiletune {
 
 namespace {
 
-// A name or token in quotes, unless it already stands in quotes.
+// A name or token in quotes, unless it already stands in quotes; its
+// control bytes written out.
 std::string Quoted(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text);
+  std::string shown = WithVisibleControls(text);
+  if (shown.size() >= 2 && shown.front() == '"' && shown.back() == '"') return shown;
   // Appended, not joined with +: GCC 12 warns wrongly of an overlap there.
   std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
+  quoted.reserve(shown.size() + 2);
+  quoted.append(1, '"').append(shown).append(1, '"');
   return quoted;
 }
 
@@ -27,11 +29,11 @@ std::string Number(int64_t n) { return std::to_string(n); }
 
 std::string AnswerExcerpt(std::string_view answer) {
   constexpr size_t kShown = 40;
-  if (answer.size() <= kShown + 3) return std::string(answer);
+  if (answer.size() <= kShown + 3) return WithVisibleControls(answer);
   size_t end = kShown;
   // Not inside a character: back to the first byte of the one cut.
   while (end > 0 && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) --end;
-  return std::string(answer.substr(0, end)) + "...";
+  return WithVisibleControls(answer.substr(0, end)) + "...";
 }
 
 std::string SpeedRatio(double before, double after) {
@@ -48,12 +50,22 @@ std::string Messages::BpmTooLarge(const std::string& largest) const {
   return Format(Text::kBpmTooLarge, {largest});
 }
 
+std::string Messages::BpmWithExponent(const std::string& digits) const {
+  return Format(Text::kBpmWithExponent, {digits});
+}
+
 std::string Messages::BpmTooSmall(int32_t number, const std::string& smallest) const {
   return Format(Text::kBpmTooSmall, {Number(number), smallest});
 }
 
 std::string Messages::NoBpmFitsCircle(int32_t number, const std::string& largest) const {
   return Format(Text::kNoBpmFitsCircle, {Number(number), largest});
+}
+
+std::string Messages::TooManyBpmEvents(int32_t number, int64_t events, int64_t bound) const {
+  return Format(Text::kTooManyBpmEvents,
+                {Number(number), Number(events), Number(bound), Number(SpeedPass::kEventsPerTile),
+                 Number(SpeedPass::kLeastEventBound)});
 }
 
 std::string Messages::CircleOutsidePath(int32_t last_floor) const {
@@ -88,6 +100,10 @@ std::string_view Messages::Reason(const FileError& error) const {
       return texts_[Text::kIsFolder];
     case FileError::Cause::kNoChangeAllowed:
       return texts_[Text::kNoChangeAllowed];
+    case FileError::Cause::kOwnedByOther:
+      return texts_[Text::kOwnedByOther];
+    case FileError::Cause::kReadOnly:
+      return texts_[Text::kReadOnly];
     case FileError::Cause::kOther:
       break;
   }
@@ -112,6 +128,10 @@ std::string Messages::RefusedAnswer(std::string_view refusal, std::string_view p
   size_t end = prompt.find_last_not_of(" :");
   std::string_view question = prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
   return Format(Text::kRefusedAnswer, {refusal, question, AnswerExcerpt(answer)});
+}
+
+std::string Messages::RefusedCircle(std::string_view refusal, int32_t number, std::string_view option) const {
+  return Format(Text::kRefusedCircle, {refusal, Number(number), option});
 }
 
 std::string Messages::PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const {
@@ -160,6 +180,8 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kNoObject]);
     case tiletune::LevelProblem::kEmptyFile:
       return std::string(texts_[Text::kEmptyFile]);
+    case tiletune::LevelProblem::kNoTiles:
+      return std::string(texts_[Text::kNoTiles]);
     case tiletune::LevelProblem::kNoActions:
       return Format(Text::kLevelNotWhole, {texts_[Text::kNoActions]});
     case tiletune::LevelProblem::kActionsUnclosed:
@@ -187,10 +209,12 @@ std::string Messages::AlreadyCorrected(int32_t midspin_floor) const {
   return Format(Text::kAlreadyCorrected, {Number(midspin_floor), Number(int64_t{midspin_floor} - 1)});
 }
 
-std::string Messages::Written(std::string_view full_path) const { return Format(Text::kWritten, {full_path}); }
+std::string Messages::Written(std::string_view full_path) const {
+  return Format(Text::kWritten, {WithVisibleControls(full_path)});
+}
 
 std::string Messages::ChangesWritten(std::string_view full_path) const {
-  return Format(Text::kChangesWritten, {full_path});
+  return Format(Text::kChangesWritten, {WithVisibleControls(full_path)});
 }
 
 std::string Messages::ChangesIsOutput(std::string_view name) const {
@@ -272,7 +296,7 @@ std::string Messages::TooSlowToRestore(int64_t circles) const {
 }
 
 std::string Messages::TimelineWritten(std::string_view full_path) const {
-  return Format(Text::kTimelineWritten, {full_path});
+  return Format(Text::kTimelineWritten, {WithVisibleControls(full_path)});
 }
 
 std::string Messages::TimelineIsOutput(std::string_view name) const {
@@ -285,6 +309,28 @@ std::string Messages::CouldNotRemove(std::string_view name) const {
 
 std::string Messages::TimelineNotRegularFile(std::string_view name) const {
   return Format(Text::kTimelineNotRegularFile, {Quoted(name)});
+}
+
+std::string Messages::TimesWritten(std::string_view full_path) const {
+  return Format(Text::kTimesWritten, {full_path});
+}
+
+std::string Messages::TimesIsOutput(std::string_view name) const {
+  return Format(Text::kTimesIsOutput, {Quoted(name)});
+}
+
+std::string Messages::TimesNotRegularFile(std::string_view name) const {
+  return Format(Text::kTimesNotRegularFile, {Quoted(name)});
+}
+
+std::string Messages::OtherTimingTiles(int64_t tiles, uint8_t kinds) const {
+  std::string types;
+  for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
+    if ((kinds >> i & 1) == 0) continue;
+    if (!types.empty()) types += ", ";
+    types += kOtherTimingEvents[i];
+  }
+  return Format(Text::kOtherTimingTiles, {Number(tiles), types});
 }
 
 std::string Messages::EmptyCircle(int32_t number, const Circle& circle) const {

@@ -16,13 +16,14 @@
 #include "level/level_scanner.h"
 #include "passes/speed/speed_pass.h"
 #include "passes/speed_timeline.h"
+#include "passes/tile_times.h"
 #include "platform/file_system.h"
 
 namespace tiletune {
 
 // An answer as a message quotes it: whole when short, else its first bytes
 // (cut between two characters) and "...", so that a runaway answer is not
-// told back in full.
+// told back in full; its control bytes written out (WithVisibleControls).
 std::string AnswerExcerpt(std::string_view answer);
 
 // How many times as fast `after` is as `before`, as the summary says it:
@@ -44,9 +45,14 @@ class Messages {
   // A floor outside those a circle may use, 1 to `last_floor`.
   std::string CircleOutsidePath(int32_t last_floor) const;
   std::string BpmTooLarge(const std::string& largest) const;
+  // A BPM typed with an exponent, and how to write it without one.
+  std::string BpmWithExponent(const std::string& digits) const;
   // A BPM below the least circle `number` takes, or a circle no BPM fits.
   std::string BpmTooSmall(int32_t number, const std::string& smallest) const;
   std::string NoBpmFitsCircle(int32_t number, const std::string& largest) const;
+  // The circles up to `number` would insert `events` BPM events, more than
+  // `bound`.
+  std::string TooManyBpmEvents(int32_t number, int64_t events, int64_t bound) const;
 
   // File errors name the file in quotes, so a stray blank shows; the
   // reason is the system's own words, or the table's for the common ones.
@@ -58,6 +64,9 @@ class Messages {
   // A refused answer that ends the run: why, the question it answered
   // (its prompt) and the answer as given (AnswerExcerpt).
   std::string RefusedAnswer(std::string_view refusal, std::string_view prompt, std::string_view answer) const;
+  // A refused circle given as an option: why, its number and the option's
+  // value as given.
+  std::string RefusedCircle(std::string_view refusal, int32_t number, std::string_view option) const;
 
   // What the level's path holds, told before the first question about it.
   std::string PathFacts(int64_t tiles, int64_t midspins, int32_t last_circle_floor) const;
@@ -95,6 +104,12 @@ class Messages {
   std::string TooSlowToRestore(int64_t circles) const;
   std::string TimelineIsOutput(std::string_view name) const;
   std::string TimelineNotRegularFile(std::string_view name) const;
+  std::string TimesWritten(std::string_view full_path) const;
+  std::string TimesIsOutput(std::string_view name) const;
+  std::string TimesNotRegularFile(std::string_view name) const;
+  // The tiles whose time the times leave unknown for events of
+  // `kinds` (bit i: kOtherTimingEvents[i]).
+  std::string OtherTimingTiles(int64_t tiles, uint8_t kinds) const;
   // A file the run made and could not remove again.
   std::string CouldNotRemove(std::string_view name) const;
   // A circle whose last floor lies below its first: it holds no floor.

@@ -42,6 +42,9 @@ constexpr TextEntry kTable[] = {
      "                        end each circle at the level's own BPM\n"
      "  --timeline FILE       타일마다의 BPM, 작업 전과 후를 CSV 로 씁니다\n"
      "                        write the BPM by floor, before and after the pass, to FILE (CSV)\n"
+     "  --times FILE          타일마다의 각도, BPM, 시간(ms)과 도달 시각을 작업 전과 후 CSV 로 씁니다\n"
+     "                        write every tile's angle, BPM, duration (ms) and time reached (s),\n"
+     "                        before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          English / 한국어 (기본 / default: ko, 또는 / or TILETUNE_LANG)\n"
      "  -h, --help     이 도움말 / this help\n"
      "  --version      버전 / version\n"
@@ -77,6 +80,8 @@ constexpr TextEntry kTable[] = {
      "  --changes FILE        list every change in FILE (CSV)\n"
      "  --restore-bpm         end each circle at the level's own BPM\n"
      "  --timeline FILE       write the BPM by floor, before and after the pass, to FILE (CSV)\n"
+     "  --times FILE          write every tile's angle, BPM, duration (ms) and time reached (s),\n"
+     "                        before and after the pass, to FILE (CSV)\n"
      "  --lang en|ko          the language of prompts and messages (default: ko, or TILETUNE_LANG)\n"
      "  -h, --help     this help\n"
      "  --version      version\n"
@@ -194,8 +199,27 @@ constexpr TextEntry kTable[] = {
      "socket or a folder), so nothing was written: {1}. Nothing was changed."},
     {Text::kNoChangeAllowed, "폴더나 파일이 append-only 또는 immutable 속성이라 바꾸거나 지울 수 없습니다",
      "the folder or the file is append-only or immutable: nothing there may be replaced or removed"},
+    {Text::kOwnedByOther,
+     "기존 파일이 다른 사용자의 것인데, 이 폴더에는 sticky 비트가 있어 파일의 주인만 바꾸거나 지울 수 있습니다",
+     "the older file belongs to another user, and the folder has the sticky bit: only a file's owner may "
+     "replace or remove it there"},
+    {Text::kReadOnly, "기존 파일이 읽기 전용입니다: 그 속성을 풀어야 바꿀 수 있습니다",
+     "the older file is read-only: clear that attribute to replace it"},
     {Text::kCouldNotRemove, "이번 실행에서 만든 파일을 지울 수 없었습니다: {1}. 직접 지워 주세요.",
      "Could not remove {1}, which this run made: please remove it yourself."},
+    {Text::kNameHoldsNul, "파일 이름에는 NUL 바이트가 들어갈 수 없습니다",
+     "a file name cannot hold a NUL byte"},
+    {Text::kBpmWithExponent, "BPM은 지수 없이 숫자로 쓰세요: {1}", "Write the BPM in digits, without an exponent: {1}"},
+    {Text::kBpmExponentTooLarge, "BPM은 지수 없이 숫자로 쓰세요. 이 수는 BPM으로 쓰기에 너무 큽니다.",
+     "Write the BPM in digits, without an exponent; this one is too large for a BPM anyway."},
+    {Text::kRefusedCircle, "{1} ({2}번째 마법진, --circle {3}) 파일을 만들지 않았습니다.",
+     "{1} (circle {2}, --circle {3}) No file was written."},
+    {Text::kTooManyBpmEvents,
+     "마법진이 BPM 이벤트를 너무 많이 넣습니다: {1}번째 마법진까지 {2}개로, 이 레벨에 넣을 수 있는 {3}개(경로의 타일마다 "
+     "{4}개, 적어도 {5}개)를 넘습니다. 겹치는 마법진은 서로의 이벤트를 덮어쓸 뿐입니다. 파일을 만들지 않았습니다.",
+     "The magic circles would insert too many BPM events: {2} up to circle {1}, more than the {3} a run may insert "
+     "in this level ({4} for each tile of its path, and at least {5}). Circles that overlap only override one "
+     "another's events. No file was written."},
 
     {Text::kPathFacts, "타일 {1}개, 미드스핀 {2}개, 마법진 범위 1~{3}번",
      "Tiles: {1}, midspins: {2}, circles on tiles 1 to {3}"},
@@ -266,6 +290,11 @@ constexpr TextEntry kTable[] = {
      "tile {2} one of 0.05. No file was written."},
     {Text::kEmptyFile, "레벨 파일이 아닙니다: 빈 파일입니다. 파일을 만들지 않았습니다.",
      "Not a level file: the file is empty. No file was written."},
+    {Text::kNoTiles,
+     "이 레벨로는 작업할 수 없습니다: 경로(\"pathData\" 또는 \"angleData\")에 타일이 하나도 없어서 옮길 이벤트도, "
+     "마법진을 둘 타일도 없습니다. 파일을 만들지 않았습니다.",
+     "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
+     "event to move and no tile for a magic circle. No file was written."},
 
     {Text::kWritten, "만든 파일: {1}", "Written: {1}"},
     {Text::kDryRun, "시험 실행이라 파일을 쓰지 않았습니다.", "A dry run: no file was written."},
@@ -323,10 +352,12 @@ constexpr TextEntry kTable[] = {
      "The speed changed beyond the midspin tiles and the tiles before them: from tile {1} on, {4} tiles run at "
      "other speeds than the level ran at ({3} BPM where {2} at first); --timeline shows the BPM of every tile."},
     {Text::kMidspinKeptSpeed,
-     "보통 방식으로는 미드스핀 밖의 타일 {3}개의 속도가 바뀌어서 레벨의 속도를 지켰습니다: 제자리에 둔 속도 이벤트 "
-     "{1}개, 자기 BPM을 정해서 속도 배율 20을 넣지 않은 미드스핀 타일 {2}개.",
-     "Kept the level's speed, which the usual way would change on {3} tiles beyond the midspins: speed events left "
-     "on their tiles: {1}; midspin tiles that set their own BPM, without a multiplier of 20: {2}."},
+     "레벨의 타이밍은 그대로입니다. 보통 방식으로는 미드스핀 밖의 타일 {3}개의 속도가 바뀌므로 레벨의 속도를 지켰습니다: "
+     "미드스핀 타일로 옮기지 않고 제자리에 둔 속도 이벤트 {1}개, 자기 BPM을 정해서 속도 배율 20을 넣지 않은 미드스핀 타일 "
+     "{2}개.",
+     "The level's timing is intact. The usual way would have changed the speed of {3} tiles beyond the midspins, so "
+     "the pass kept it: speed events that stay on their tiles rather than moving onto a midspin tile: {1}; midspin "
+     "tiles that set their own BPM and so get no multiplier of 20: {2}."},
     {Text::kMidspinNeedsFile,
      "이 레벨은 속도를 지키려면 처음부터 다시 읽어야 하는데, 파이프로 받은 입력은 다시 읽을 수 없습니다. 레벨을 "
      "파일로 주세요. 파일을 만들지 않았습니다.",
@@ -344,6 +375,22 @@ constexpr TextEntry kTable[] = {
      "Circles not returned to the level's BPM, as it is below 0.000001 there, which no BPM event can set: {1}."},
     {Text::kRestoreNotForMidspin, "--restore-bpm 은 법진귀찮 작업에만 쓰므로 이 작업에는 쓰지 않습니다.",
      "--restore-bpm is for the speed pass: the midspin pass does not use it."},
+
+    {Text::kSecondTimes, "시간 CSV 파일은 하나만 줄 수 있습니다 / only one list of times: {1}",
+     "only one list of times: {1}"},
+    {Text::kTimesWritten, "타일별 시간: {1}", "Time of every tile: {1}"},
+    {Text::kTimesIsOutput, "타일별 시간 목록을 레벨이나 출력 파일이나 다른 목록에 쓸 수는 없습니다: {1}",
+     "The time of every tile cannot go into the level, the output or another list: {1}"},
+    {Text::kTimesNotRegularFile,
+     "타일별 시간 목록 자리에 일반 파일이 아닌 것(장치, FIFO, 소켓 또는 폴더)이 있어서 쓰지 않았습니다: {1}. "
+     "아무것도 바꾸지 않았습니다.",
+     "The name of the time of every tile is taken by something that is not a regular file (a device, a FIFO, a "
+     "socket or a folder), so nothing was written: {1}. Nothing was changed."},
+    {Text::kOtherTimingTiles,
+     "타일 {1}개에 속도 이벤트 말고도 시간을 바꾸는 이벤트({2})가 있습니다: 그 타일들의 시간은 알 수 없어 "
+     "표시해 두었고, 그 뒤의 시간에는 그 이벤트들이 더하는 시간이 빠져 있습니다.",
+     "Tiles holding events other than speed events that change their time ({2}): {1}. Their durations are "
+     "unknown and marked, and the times after them leave out what those events add."},
 };
 
 constexpr bool InOrder() {
@@ -400,6 +447,33 @@ std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std
     text += c;
   }
   return text;
+}
+
+std::string WithVisibleControls(std::string_view text) {
+  auto is_control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  auto is_c1 = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+  };
+  bool plain = true;
+  for (size_t i = 0; i < text.size() && plain; ++i) plain = !is_control(static_cast<unsigned char>(text[i])) && !is_c1(i);
+  if (plain) return std::string(text);
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  auto escape = [&](unsigned char c) { shown.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]); };
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (is_c1(i)) {
+      escape(c);
+      escape(static_cast<unsigned char>(text[++i]));
+    } else if (is_control(c)) {
+      escape(c);
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
 }
 
 }  // namespace tiletune

@@ -87,7 +87,14 @@ enum class Text : uint16_t {
   kIsFolder,
   kTimelineNotRegularFile,  // {1} the name in quotes
   kNoChangeAllowed,
+  kOwnedByOther,
+  kReadOnly,
   kCouldNotRemove,  // {1} the name in quotes
+  kNameHoldsNul,
+  kBpmWithExponent,   // {1} the number without an exponent
+  kBpmExponentTooLarge,
+  kRefusedCircle,     // {1} why, {2} the circle's number, {3} the circle as the option gave it
+  kTooManyBpmEvents,  // {1} circle, {2} events up to it, {3} the bound, {4} events a tile, {5} the least bound
 
   // The level.
   kPathFacts,          // {1} tiles, {2} midspin tiles, {3} the last circle floor
@@ -116,6 +123,7 @@ enum class Text : uint16_t {
   kLevelUnclosed,
   kAlreadyCorrected,  // {1} the midspin floor, {2} the floor before it
   kEmptyFile,
+  kNoTiles,
 
   // What a run did.
   kWritten,         // {1} the full path
@@ -148,6 +156,13 @@ enum class Text : uint16_t {
   kTooSlowToRestore,  // {1} circles
   kRestoreNotForMidspin,
 
+  // The time of every tile (--times).
+  kSecondTimes,          // {1} the second name
+  kTimesWritten,         // {1} the full path
+  kTimesIsOutput,        // {1} the name in quotes
+  kTimesNotRegularFile,  // {1} the name in quotes
+  kOtherTimingTiles,     // {1} tiles, {2} the event types
+
   kCount
 };
 
@@ -177,6 +192,13 @@ class Texts {
 // Replaces each {n} (n from 1 to 9) in `pattern` with the n-th of `values`;
 // any other brace stays as it is.
 std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// `text` (an answer, a file name, an option) as a message may show it: each
+// control byte written out as \x00 .. \x1f or \x7f, and a C1 control
+// character (U+0080 to U+009F) as its two UTF-8 bytes so written. A NUL
+// would cut the message short, and an escape sequence would reach the
+// terminal as a command rather than as text.
+std::string WithVisibleControls(std::string_view text);
 
 }  // namespace tiletune
 

@@ -1,6 +1,5 @@
 #include "app/tool_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -10,6 +9,7 @@
 #include "app/dialogue.h"
 #include "app/messages.h"
 #include "app/timeline_csv.h"
+#include "app/times_csv.h"
 #include "base/run_error.h"
 #include "io/replay_source.h"
 #include "io/line_writer.h"
@@ -42,30 +42,40 @@ LevelFacts CopyThrough(LevelPass& pass, ByteSource& input, PathTiles* path, Byte
 // one can correct a refused one, so it ends the run.
 class GivenCircles : public CircleSource {
  public:
-  GivenCircles(const std::vector<Circle>& circles, const Messages& messages)
-      : circles_(circles), messages_(messages) {}
+  GivenCircles(const RunOptions& options, const Messages& messages) : options_(options), messages_(messages) {}
 
   int32_t AskCircleCount(int32_t last_floor) override {
-    auto count = static_cast<int32_t>(circles_.size());
-    Refuse(RefuseCircleCount(messages_, count, last_floor));
+    auto count = static_cast<int32_t>(options_.circles.size());
+    std::string refusal = RefuseCircleCount(messages_, count, last_floor);
+    if (!refusal.empty()) throw RunError(refusal);
     return count;
   }
   // A BPM too small for the circle's events is found as they are written:
   // a walk of its own before would cost every run, for none to correct it.
   Circle AskCircle(int32_t number, int32_t last_floor, CircleLimits&) override {
-    const Circle& circle = circles_[static_cast<size_t>(number) - 1];
-    Refuse(RefuseStartTile(messages_, circle.start_tile, last_floor));
-    Refuse(RefuseEndTile(messages_, circle.end_tile, last_floor));
-    Refuse(RefuseBpm(messages_, circle.bpm));
+    const Circle& circle = options_.circles[static_cast<size_t>(number) - 1];
+    Refuse(number, RefuseStartTile(messages_, circle.start_tile, last_floor));
+    Refuse(number, RefuseEndTile(messages_, circle.end_tile, last_floor));
+    Refuse(number, RefuseBpm(messages_, circle.bpm));
     return circle;
   }
 
- private:
-  static void Refuse(const std::string& refusal) {
-    if (!refusal.empty()) throw RunError(refusal);
+  // The refusal, naming the circle and its option.
+  static std::string Named(const RunOptions& options, const Messages& messages, int32_t number,
+                           std::string_view refusal) {
+    auto at = static_cast<size_t>(number) - 1;
+    if (at < options.circle_texts.size()) return messages.RefusedCircle(refusal, number, options.circle_texts[at]);
+    const Circle& circle = options.circles[at];
+    return messages.RefusedCircle(refusal, number, std::to_string(circle.start_tile) + "-" +
+                                                       std::to_string(circle.end_tile) + "@" + ShortestPlain(circle.bpm));
   }
 
-  const std::vector<Circle>& circles_;
+ private:
+  void Refuse(int32_t number, const std::string& refusal) const {
+    if (!refusal.empty()) throw RunError(Named(options_, messages_, number, refusal));
+  }
+
+  const RunOptions& options_;
   const Messages& messages_;
 };
 
@@ -115,6 +125,7 @@ class ToolRun {
     }
     CheckChangesPath(output_name);
     CheckTimelinePath(output_name);
+    CheckTimesPath(output_name);
     // The path was read to see what the level is; the copy reads it all
     // from the start, from the one opening of the level.
     std::unique_ptr<ByteSource> input = std::move(level_);
@@ -126,6 +137,11 @@ class ToolRun {
     DiscardedBytes discarded;  // where a dry run writes
     std::optional<ChangesFile> changes_file;
     std::unique_ptr<PendingFile> timeline_file;
+    std::unique_ptr<PendingFile> times_file;
+    // Watches the copy for the times, when they are wanted.
+    bool timed = options_.times_path || options_.times;
+    std::optional<TimingRecorder> recorder;
+    auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? recorder.emplace(pass) : pass; };
     std::string summary;
     LevelFacts facts;
     std::optional<MidspinPass> midspin_pass;
@@ -142,21 +158,22 @@ class ToolRun {
       if (options_.timeline_path) {
         timeline_file = CreateBeside(*options_.timeline_path, &Messages::TimelineNotRegularFile);
       }
+      if (options_.times_path) times_file = CreateBeside(*options_.times_path, &Messages::TimesNotRegularFile);
       ByteSink& sink = options_.dry_run ? static_cast<ByteSink&>(discarded) : *output;
       ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
       try {
         if (midspin) {
           MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
+          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           summary = MidspinSummary(pass);
         } else {
           CircleDialogue asked(dialogue_);
-          GivenCircles given(options_.circles, messages_);
+          GivenCircles given(options_, messages_);
           CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-          bool every_point = timeline_file || options_.timeline;
+          bool every_point = timeline_file || options_.timeline || timed;
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-          facts = CopyThrough(pass, *input, &path_tiles_, sink);
+          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
           if (facts.actions_closed) summary = SpeedSummary(pass);
         }
@@ -164,8 +181,10 @@ class ToolRun {
       } catch (const CircleBpmTooSmall& error) {
         // Told as the answer or the option would have been refused.
         std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
-        if (options_.pass) throw RunError(refusal);
+        if (options_.pass) throw RunError(GivenCircles::Named(options_, messages_, error.number(), refusal));
         throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
+      } catch (const TooManyBpmEvents& error) {
+        throw RunError(messages_.TooManyBpmEvents(error.number(), error.events(), error.bound()));
       } catch (const MidspinNeedsKeptSpeed& needed) {
         // The moved speed events are written already: the copy starts
         // over from the level's first byte, keeping its speed. A pipe
@@ -174,6 +193,8 @@ class ToolRun {
         output.reset();
         changes_file.reset();
         timeline_file.reset();
+        times_file.reset();
+        recorder.reset();
         if (!input->Rewind()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
         if (options_.changes) options_.changes->OnStartOver();
         midspin_options.keep_speed = true;
@@ -203,6 +224,9 @@ class ToolRun {
     std::string refusal = messages_.LevelRefusal(facts);
     if (!refusal.empty()) throw RunError(refusal);
     if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
+    std::optional<TileTimes> times;
+    if (timed) times.emplace(*recorder, *timeline, midspin);
+    if (times_file) WriteTimesCsv(*times, *times_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
@@ -211,6 +235,7 @@ class ToolRun {
     std::vector<PendingFile*> group;
     if (changes_file) group.push_back(&changes_file->Finished());
     if (timeline_file) group.push_back(timeline_file.get());
+    if (times_file) group.push_back(times_file.get());
     if (!options_.dry_run) group.push_back(output.get());
     PendingFile::CommitTogether(group);
     if (!options_.dry_run) {
@@ -220,8 +245,15 @@ class ToolRun {
     }
     if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
     if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
+    if (times_file) {
+      dialogue_.Tell(messages_.TimesWritten(files_.FullPath(*options_.times_path)));
+      if (times->other_timing_tiles() > 0) {
+        dialogue_.Tell(messages_.OtherTimingTiles(times->other_timing_tiles(), times->other_timing_kinds()));
+      }
+    }
     if (!summary.empty()) dialogue_.Tell(summary);
     if (options_.timeline) options_.timeline->OnTimeline(*timeline);
+    if (options_.times) options_.times->OnTileTimes(*times);
   }
 
   bool wrote_file() const { return !options_.dry_run; }
@@ -271,7 +303,10 @@ class ToolRun {
 
   // What the speed pass did, and what it changed beyond its circles.
   std::string SpeedSummary(const SpeedPass& pass) const {
-    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(), pass.events_written());
+    // Every event written counts, those that end a circle at the level's
+    // own BPM too.
+    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(),
+                                                 pass.events_written() + pass.restore_events());
     if (pass.floors_with_earlier_bpm() > 0) AddLine(summary, messages_.EarlierBpm(pass.floors_with_earlier_bpm()));
     summary += UnchangedNotes(pass);
     if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
@@ -301,6 +336,8 @@ class ToolRun {
         PathSummary path(/*keep_tiles=*/true);
         // What is read of a pipe before its path is kept for the copy.
         ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
+        // Neither pass has anything to do on a path of no tile.
+        if (path.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
         CheckLevelEnd(*input);
         if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
@@ -328,11 +365,19 @@ class ToolRun {
   // are tried before the name is refused, and `name` becomes the one that
   // opened.
   std::unique_ptr<ByteSource> OpenLevelFile(std::string& name, bool typed) {
+    // The system would open the name up to its NUL: another file.
+    auto refuse_nul = [&](const std::string& reading) {
+      if (reading.find('\0') != std::string::npos) {
+        throw FileError(FileError::Action::kOpen, name, std::string(messages_[Text::kNameHoldsNul]));
+      }
+    };
+    refuse_nul(name);
     try {
       return files_.OpenForReading(name);
     } catch (const FileError& error) {
       if (!typed || error.cause() != FileError::Cause::kNoSuchFile) throw;
       for (std::string& reading : OtherFileNameReadings(name)) {
+        refuse_nul(reading);
         try {
           std::unique_ptr<ByteSource> input = files_.OpenForReading(reading);
           name = std::move(reading);
@@ -389,10 +434,21 @@ class ToolRun {
     if (taken) throw RunError(messages_.TimelineIsOutput(path));
   }
 
-  // Files that may not exist yet are compared by their names too.
+  // Nor may the times take the place of any of them, the timeline included.
+  void CheckTimesPath(const std::string& output_name) {
+    if (!options_.times_path) return;
+    const std::string& path = *options_.times_path;
+    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
+                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path)) ||
+                 (options_.timeline_path && NameTheSameFile(path, *options_.timeline_path));
+    if (taken) throw RunError(messages_.TimesIsOutput(path));
+  }
+
+  // Names that lead to one file, or to one name a file will take: by what
+  // they reach, not by how they are spelt, as a file that does not exist
+  // yet has no other identity.
   bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-           files_.IsSameFile(a, b);
+    return files_.IsSamePlace(a, b) || files_.IsSameFile(a, b);
   }
 
   std::string OutputName(const char* pass_name) {

@@ -13,6 +13,7 @@
 #include "passes/speed/circle_source.h"
 #include "passes/speed/speed_pass.h"
 #include "passes/speed_timeline.h"
+#include "passes/tile_times.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -59,6 +60,14 @@ class TimelineListener {
   virtual void OnTimeline(const SpeedTimeline& timeline) = 0;
 };
 
+// Told the time of every tile, before and after the pass, once a run has
+// succeeded (the page draws and plays it).
+class TileTimesListener {
+ public:
+  virtual ~TileTimesListener() = default;
+  virtual void OnTileTimes(const TileTimes& times) = 0;
+};
+
 struct RunOptions {
   // The level to read; the file-name question is skipped when given.
   std::optional<std::string> level_name;
@@ -71,6 +80,9 @@ struct RunOptions {
   enum class Pass { kMidspin, kSpeed };
   std::optional<Pass> pass;
   std::vector<Circle> circles;
+  // Each of `circles` as the option gave it ("1-8@150"), for the message
+  // that refuses it; where it is missing, the circle goes by its number.
+  std::vector<std::string> circle_texts;
   // Everything but the output file: the level is read and the pass runs.
   bool dry_run = false;
   // Hears every change the pass makes (or would make, in a dry run).
@@ -86,6 +98,11 @@ struct RunOptions {
   std::optional<std::string> timeline_path;
   // Told the speed by floor, every point of it, when the run succeeds.
   TimelineListener* timeline = nullptr;
+  // Where the time of every tile goes, as CSV; written like the list of
+  // changes.
+  std::optional<std::string> times_path;
+  // Told the time of every tile when the run succeeds.
+  TileTimesListener* times = nullptr;
   // The language of every prompt and message.
   Language language = Language::kKorean;
   // Filled with the figures of the summary once the pass has run.

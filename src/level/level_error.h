@@ -33,6 +33,7 @@ enum class LevelProblem {
   kNoActions,           // read to its end: no actions array
   kActionsUnclosed,     // the file ends inside the actions array
   kLevelUnclosed,       // the file ends before the level's object closes
+  kNoTiles,             // a path with no tile: nothing for either pass to work on
 };
 
 // The longest number token read: far longer than any double or floor

@@ -147,9 +147,11 @@ void SpeedTimeline::Apply(const Event& event, Bpm& bpm) {
   }
   if (!bpm) return;
   // Past the largest number (multipliers on a huge BPM) there is no speed
-  // anyone can name, nor one an event could set.
+  // anyone can name, nor one an event could set; nor below the smallest,
+  // where a product of two numbers other than 0 comes out as 0.
   double product = *bpm * event.value;
-  bpm = std::isfinite(product) ? Bpm(product) : Bpm();
+  bool underflow = product == 0 && *bpm != 0 && event.value != 0;
+  bpm = std::isfinite(product) && !underflow ? Bpm(product) : Bpm();
 }
 
 Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {

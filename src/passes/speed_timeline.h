@@ -34,7 +34,9 @@ namespace tiletune {
 
 // A BPM, or nothing where it cannot be known: before the level's first BPM
 // event when its settings have no usable "bpm", and where the level's
-// multipliers take it beyond the largest number, up to its next BPM event.
+// multipliers take it beyond the largest number or below the smallest (a
+// product of two numbers other than 0 that comes out as 0), up to its next
+// BPM event.
 using Bpm = std::optional<double>;
 
 // Whether two BPMs are the same speed. The events a pass writes carry six

@@ -29,7 +29,19 @@ class FileError : public std::runtime_error {
   enum class Action { kOpen, kRead, kWrite, kNotRegularFile };
   // kNoChangeAllowed: a folder that allows new names but no removal
   // (append-only), or an older file that may not be replaced (immutable).
-  enum class Cause { kOther, kNoSuchFile, kPermission, kIsDirectory, kNoChangeAllowed };
+  // kOwnedByOther: a folder where only a name's owner may remove or
+  // replace it (the sticky bit, as on /tmp), and the older file's owner is
+  // another user. kReadOnly: an older file with the read-only attribute
+  // (Windows), which the system does not replace.
+  enum class Cause {
+    kOther,
+    kNoSuchFile,
+    kPermission,
+    kIsDirectory,
+    kNoChangeAllowed,
+    kOwnedByOther,
+    kReadOnly
+  };
   FileError(Action action, std::string name, std::string reason, Cause cause = Cause::kOther)
       : std::runtime_error("file error"),
         action_(action),
@@ -52,8 +64,10 @@ class FileError : public std::runtime_error {
 // An output file under construction.
 class PendingFile : public ByteSink {
  public:
-  // Moves the finished file over its final name. Throws FileError, and
-  // then the final name is as it was.
+  // Moves the finished file over its final name, its data on the disk
+  // before the move and the move on the disk before Commit returns, so a
+  // power cut leaves the older file or the new one whole. Throws
+  // FileError, and then the final name is as it was.
   //
   // Where the platform has signals (Ctrl+C, termination), they are held
   // from just before the move until this object is destroyed: tell the
@@ -90,12 +104,21 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& name) = 0;
   // True when both names lead to one existing file.
   virtual bool IsSameFile(const std::string& a, const std::string& b) = 0;
+  // True when files written at `a` and at `b` would take one name: the
+  // names lead to one folder, however they reach it (links and ".."
+  // resolved as the system resolves them), and to one name in it. Whether
+  // that name exists yet does not matter.
+  virtual bool IsSamePlace(const std::string& a, const std::string& b) = 0;
   // True when `name` is an existing directory.
   virtual bool IsDirectory(const std::string& name) = 0;
   // Starts the output file `name` (a path, or a name in the current
   // directory), written beside it until committed. Throws FileError, of
   // kNotRegularFile when `name` exists and is not a regular file, or is a
-  // symbolic link to something that exists and is not one.
+  // symbolic link to something that exists and is not one. What the commit
+  // would refuse at the older file (one that may not be replaced or
+  // removed there) is refused here already, before anything is made, and
+  // checked again at the commit: a dry run, which starts the output and
+  // drops it, refuses what the run would.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& name) = 0;
   // The full path of the existing file `name`, for telling where it is.
   virtual std::string FullPath(const std::string& name) = 0;

@@ -19,7 +19,14 @@
 // file system has it), so a failing move puts the earlier ones back. A new
 // output with no older file is linked straight from its unnamed file to its
 // name, so a folder that allows no removal (append-only) never holds a
-// temporary name; a name the tool cannot remove again is told.
+// temporary name; a name the tool cannot remove again is told. An older
+// file the commit could not replace (immutable, in an append-only folder,
+// or another user's in a sticky folder, where the second name kept for it
+// could not be removed either) is refused when the output is started,
+// before anything is made, and again at the commit. Each new file is
+// flushed to the disk (fsync) before it takes its name, and its folder
+// after, so a power cut leaves the older file or the new one whole, never
+// an empty or partial file under the output's name.
 //
 // Signals. Every signal whose default action ends the process, and that is
 // not ignored when the tool starts, is caught: the handler removes a named
@@ -44,13 +51,16 @@
 #include <unistd.h>
 
 #ifdef __linux__
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #endif
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -400,6 +410,72 @@ FileError NoChangeAllowed(const std::string& name) {
   return FileError(FileError::Action::kWrite, name, Reason(EPERM), FileError::Cause::kNoChangeAllowed);
 }
 
+// Whether this process may override the owner rules of a folder, as root
+// usually may (CAP_FOWNER).
+bool MayOverrideOwners() {
+#if defined(__linux__) && defined(_LINUX_CAPABILITY_VERSION_3)
+  struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) == 0) {
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+  }
+#endif
+  return geteuid() == 0;
+}
+
+// Whether the name whose lstat is `found` may be removed or replaced in
+// the folder `dir_fd`. In a sticky folder (/tmp, say) only the name's
+// owner or the folder's may: the move over another user's older file
+// fails there, and the second name the commit keeps for that file, which
+// belongs to that user too, could never be removed again.
+bool MayRemoveIn(int dir_fd, const struct stat& found) {
+  struct stat folder;
+  if (fstat(dir_fd, &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return true;
+  uid_t self = geteuid();
+  return found.st_uid == self || folder.st_uid == self || MayOverrideOwners();
+}
+
+// What the commit would meet at an older output of the kind `kind` (0 for
+// none, S_IFREG, S_IFLNK; `found` its lstat): a folder or a file that
+// allows no change, or a name this user may not remove. Checked when the
+// output is started, so nothing is made for a run that cannot end well
+// (and a dry run refuses what the run would), and again at the commit.
+void CheckReplaceable(int dir_fd, const std::string& base, const std::string& name, mode_t kind,
+                      const struct stat& found) {
+  if (kind == 0) return;
+  if (RefusesChange(dir_fd, ".") || (kind == S_IFREG && RefusesChange(dir_fd, base.c_str()))) {
+    throw NoChangeAllowed(name);
+  }
+  if (!MayRemoveIn(dir_fd, found)) {
+    throw FileError(FileError::Action::kWrite, name, Reason(EPERM), FileError::Cause::kOwnedByOther);
+  }
+}
+
+// Flushes what was written to `fd` to the disk. False, with errno, when
+// that failed; a file system that cannot flush (EINVAL) has nothing to.
+bool SyncToDisk(int fd) {
+  for (;;) {
+    if (fsync(fd) == 0) return true;
+    if (errno == EINTR) continue;
+    return errno == EINVAL || errno == ENOTSUP;
+  }
+}
+
+// Splits an output's name into its folder and its name there.
+void SplitName(const std::string& name, std::string* dir, std::string* base) {
+  size_t slash = name.rfind('/');
+  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  *base = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+int OpenFolder(const std::string& dir) {
+#ifdef O_PATH
+  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
 // The names a run made and could not remove again, for the person to.
 using Leftovers = std::shared_ptr<std::vector<std::string>>;
 
@@ -469,6 +545,7 @@ class PosixPendingFile : public PendingFile {
       throw;
     }
     for (PendingFile* file : files) As(file).Finish();
+    for (PendingFile* file : files) As(file).SyncFolder();
     g_cleanup.committed = 1;
   }
 
@@ -481,11 +558,10 @@ class PosixPendingFile : public PendingFile {
     replacing_ = CheckOutputPlace(dir_fd_, base_, name_, &old_);
     // What the folder or the older file forbids would fail the move
     // halfway, with nothing to put back by.
-    if (replacing_ != 0 &&
-        (RefusesChange(dir_fd_, ".") || (replacing_ == S_IFREG && RefusesChange(dir_fd_, base_.c_str())))) {
-      throw NoChangeAllowed(name_);
-    }
+    CheckReplaceable(dir_fd_, base_, name_, replacing_, old_);
     KeepPermissions(replacing_ == S_IFREG ? &old_ : nullptr);
+    // The data reaches the disk before any name leads to it.
+    if (!SyncToDisk(fd_)) throw FileError(FileError::Action::kWrite, name_, Reason(errno));
     // An unnamed file that replaces nothing is linked straight to its name
     // at the move: no temporary name at all, which a folder that allows
     // new names but no removal (append-only) would keep for good.
@@ -613,6 +689,16 @@ class PosixPendingFile : public PendingFile {
     ForgetPending(slot_);
   }
 
+  // The names moved into the folder reach the disk too. Best effort: the
+  // files are in place already, and a folder that cannot be opened for
+  // reading (write and search permission only) cannot be flushed.
+  void SyncFolder() {
+    int fd = openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    SyncToDisk(fd);
+    close(fd);
+  }
+
   // Removes `name` from the output's folder; one that stays is told.
   void Remove(const std::string& name) {
     if (unlinkat(dir_fd_, name.c_str(), 0) == 0 || errno == ENOENT) return;
@@ -705,6 +791,14 @@ class PosixFileSystem : public FileSystem {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
+  bool IsSamePlace(const std::string& a, const std::string& b) override {
+    std::optional<Place> first = PlaceOf(a), second = PlaceOf(b);
+    // A folder that cannot be reached takes no file: the names are
+    // compared as written.
+    if (!first || !second) return a == b;
+    return first->device == second->device && first->inode == second->inode && first->base == second->base;
+  }
+
   bool IsDirectory(const std::string& name) override {
     struct stat info;
     return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -721,22 +815,17 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     // Every name below is taken relative to the output's directory, so the
     // temporary name's length never matters beside the output's path.
-    size_t slash = name.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string dir, base;
+    SplitName(name, &dir, &base);
     if (base.empty()) {
       struct stat info;
       throw FileError(FileError::Action::kWrite, name, Reason(stat(name.c_str(), &info) != 0 ? errno : EISDIR));
     }
-#ifdef O_PATH
-    int dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-    int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
+    int dir_fd = OpenFolder(dir);
     if (dir_fd < 0) throw FileError(FileError::Action::kWrite, name, Reason(errno));
     struct stat existing;
     try {
-      CheckOutputPlace(dir_fd, base, name, &existing);
+      CheckReplaceable(dir_fd, base, name, CheckOutputPlace(dir_fd, base, name, &existing), existing);
     } catch (...) {
       close(dir_fd);
       throw;
@@ -786,6 +875,26 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> TakeLeftovers() override { return std::exchange(*leftovers_, {}); }
 
  private:
+  // Where a file written at a name lands: a name in a folder, the folder
+  // as the system reaches it.
+  struct Place {
+    dev_t device;
+    ino_t inode;
+    std::string base;
+  };
+
+  static std::optional<Place> PlaceOf(const std::string& name) {
+    std::string dir, base;
+    SplitName(name, &dir, &base);
+    int dir_fd = OpenFolder(dir);
+    if (dir_fd < 0) return std::nullopt;
+    struct stat folder;
+    bool known = fstat(dir_fd, &folder) == 0;
+    close(dir_fd);
+    if (!known) return std::nullopt;
+    return Place{folder.st_dev, folder.st_ino, std::move(base)};
+  }
+
   Leftovers leftovers_ = std::make_shared<std::vector<std::string>>();
 };
 

@@ -11,10 +11,12 @@
 // output, or one that is a symbolic link (the link is replaced, its target
 // left alone, as on POSIX), is moved with MoveFileExW. An output that is a
 // device (NUL, CON, COM1, ... with any extension, or a \\.\ name), a pipe,
-// or a directory is refused, at the start and again at the commit. From
-// just before the move until the PendingFile is destroyed the control
-// handler waits; once the output is in place it ends the process with
-// status 0.
+// or a directory is refused, at the start and again at the commit. The new
+// file's data is flushed to the disk (FlushFileBuffers) before it moves,
+// and its move is written through, so a power cut leaves the older file or
+// the new one whole. From just before the move until the PendingFile is
+// destroyed the control handler waits; once the output is in place it ends
+// the process with status 0.
 //
 // Text encodings. Inside the program every text and every file name is
 // UTF-8. They are converted only at the edges:
@@ -47,10 +49,12 @@
 #include <errno.h>
 #include <io.h>
 #include <shellapi.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <istream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -413,6 +417,22 @@ FileError NotRegularFile(const std::string& name) {
   return FileError(FileError::Action::kNotRegularFile, name, std::string());
 }
 
+// What stands at the output's name, if the commit may replace it: checked
+// when the output is started, so nothing is made for a run that cannot end
+// well (and a dry run refuses what the run would), and again at the
+// commit. A read-only older file is refused: the system refuses to replace
+// it, and a file kept aside with that attribute could not be removed.
+OutputPlace CheckReplaceable(const std::wstring& wide_name, const std::string& name) {
+  OutputPlace place = LookAtOutput(wide_name);
+  if (place == OutputPlace::kRefused) throw NotRegularFile(name);
+  DWORD attributes = GetFileAttributesW(wide_name.c_str());
+  if (place == OutputPlace::kFile && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw FileError(FileError::Action::kWrite, name, Reason(ERROR_ACCESS_DENIED), FileError::Cause::kReadOnly);
+  }
+  return place;
+}
+
 // A free slot of the cleanup record, or -1. The lock must be held.
 int FreeSlot() {
   for (int slot = 0; slot < 4; ++slot) {
@@ -476,12 +496,15 @@ class WindowsPendingFile : public PendingFile {
  private:
   void Prepare() {
     wide_name_ = WideName(name_);
-    place_ = LookAtOutput(wide_name_);
-    if (place_ == OutputPlace::kRefused) throw NotRegularFile(name_);
-    // No handle may stay open on a file that is to be moved.
+    place_ = CheckReplaceable(wide_name_, name_);
+    // The data reaches the disk before any name leads to it. No handle may
+    // stay open on a file that is to be moved.
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) throw FileError(FileError::Action::kWrite, name_, Reason(GetLastError()));
+    bool flushed = FlushFileBuffers(handle) != 0;
+    DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(handle) && flushed) error = GetLastError();
+    if (error != ERROR_SUCCESS) throw FileError(FileError::Action::kWrite, name_, Reason(error));
     if (g_seam.rename_fails != nullptr && g_seam.rename_fails(name_)) rename_refused_ = true;
   }
 
@@ -512,7 +535,8 @@ class WindowsPendingFile : public PendingFile {
       }
       kept_aside_ = true;
     }
-    if (!MoveFileExW(temp_path_.c_str(), wide_name_.c_str(), 0)) {
+    // Written through: the move is on the disk when the call returns.
+    if (!MoveFileExW(temp_path_.c_str(), wide_name_.c_str(), MOVEFILE_WRITE_THROUGH)) {
       error = GetLastError();
       if (kept_aside_) MoveFileExW(backup_path_.c_str(), wide_name_.c_str(), 0);
       kept_aside_ = false;
@@ -582,7 +606,7 @@ class WindowsFileSystem : public FileSystem {
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& name) override {
     std::wstring wide_name = WideName(name);
-    if (LookAtOutput(wide_name) == OutputPlace::kRefused) throw NotRegularFile(name);
+    CheckReplaceable(wide_name, name);
     // A short name beside the output, whatever the output's own length.
     size_t separator = wide_name.find_last_of(L"\\/:");
     std::wstring dir = separator == std::wstring::npos ? std::wstring() : wide_name.substr(0, separator + 1);
@@ -620,24 +644,65 @@ class WindowsFileSystem : public FileSystem {
     throw FileError(FileError::Action::kWrite, name, Reason(error));
   }
 
+  bool IsSamePlace(const std::string& a, const std::string& b) override {
+    std::optional<Place> first = PlaceOf(a), second = PlaceOf(b);
+    // A folder that cannot be reached takes no file: the names are
+    // compared as written.
+    if (!first || !second) return a == b;
+    // Names in a folder are told apart without regard to case.
+    return first->volume == second->volume && first->index == second->index &&
+           CompareStringOrdinal(first->base.c_str(), -1, second->base.c_str(), -1, TRUE) == CSTR_EQUAL;
+  }
+
   bool IsDirectory(const std::string& name) override {
     DWORD attributes = GetFileAttributesW(WideName(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
   std::string FullPath(const std::string& name) override {
-    std::wstring wide = WideName(name);
-    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return name;
-    std::wstring full(size, L'\0');
-    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    full.resize(size);
-    return FromWide(full, CP_UTF8);
+    std::optional<std::wstring> full = FullWidePath(WideName(name));
+    return full ? FromWide(*full, CP_UTF8) : name;
   }
 
  private:
+  // Where a file written at a name lands: a name in a folder, the folder
+  // as the system reaches it (a junction or a link to a folder leads to
+  // its target).
+  struct Place {
+    DWORD volume;
+    uint64_t index;
+    std::wstring base;
+  };
+
+  static std::optional<std::wstring> FullWidePath(const std::wstring& wide) {
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::nullopt;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+    return full;
+  }
+
+  // The system takes "..", and the dots and spaces that end a name, by
+  // their spelling before it looks at any folder: the full path is what it
+  // opens.
+  static std::optional<Place> PlaceOf(const std::string& name) {
+    std::optional<std::wstring> full = FullWidePath(WideName(name));
+    if (!full) return std::nullopt;
+    size_t separator = full->find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!IdentifyWide(full->substr(0, separator + 1), &info)) return std::nullopt;
+    return Place{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                 full->substr(separator + 1)};
+  }
+
   static bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+    return IdentifyWide(WideName(name), info);
+  }
+
+  static bool IdentifyWide(const std::wstring& name, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool known = GetFileInformationByHandle(handle, info) != 0;

@@ -147,6 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Require((status == 0) == (output != fs.files.end()), "an output file exists exactly when the run succeeds");
 
+  // Asking for the times changes nothing else the run writes.
+  if ((data[0] & 8) != 0) {
+    MemoryFileSystem timed_fs;
+    timed_fs.files[kLevelName] = level;
+    timed_fs.fail_write_after = kMaxOutputBytes;
+    FakeConsole timed_console;
+    std::istringstream timed_in((midspin ? "1\n" : "2\n") + answers);
+    options.times_path = "times.csv";
+    int timed_status = tiletune::RunTool(timed_console, timed_in, timed_fs, options);
+    Require(timed_status == status, "asking for the times changed the exit status");
+    auto timed_output = timed_fs.files.find(output_name);
+    Require((timed_output != timed_fs.files.end() && timed_output->second == output->second) || status != 0,
+            "asking for the times changed the output");
+    Require((timed_fs.files.count("times.csv") == 1) == (status == 0), "the times exist exactly when the run succeeds");
+  }
+
   Survey survey = SurveyLevel(level);
   Require((survey.readable && survey.whole) || status == 1, "a level that is not whole was processed");
   bool nothing_to_change = survey.readable && survey.whole && (midspin ? !survey.midspin_in_path : !survey.actions_end);

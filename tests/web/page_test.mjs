@@ -696,6 +696,9 @@ describe('the page runs the tool', () => {
       {name: 'empty.adofai', bytes: Buffer.alloc(0)},
       {name: 'cut-off.adofai', bytes: cutOff},
       {name: 'bad-angle-list.adofai', bytes: fixture('bad-angle-list.adofai')},
+      // A path of no tile leaves neither pass anything to do.
+      {name: 'no-tiles.adofai', bytes: Buffer.from('{"pathData": "", "settings": {"bpm": 100}, "actions": []}\n')},
+      {name: 'no-angles.adofai', bytes: Buffer.from('{"angleData": [], "actions": []}\n')},
     ];
     for (const c of cases) {
       for (const pass of [1, 2]) {
@@ -744,6 +747,8 @@ describe('the page runs the tool', () => {
         assert.ok(await page.getByLabel(/마법진의/).count() >= 3, 'fields labelled with the tool\'s prompts');
         // The console's own refusal of the same answer.
         if (text === '1.5') assert.equal(refusal, '정수를 입력하세요.');
+        // A BPM with an exponent is told how to write it, in the console's words.
+        if (text === '1e2') assert.equal(refusal, 'BPM은 지수 없이 숫자로 쓰세요: 100');
         await input.fill(field === 'bpm' ? '150' : field === 'start' ? '1' : String(last));
       }
     });
@@ -1096,5 +1101,97 @@ describe('the page runs the tool', () => {
 
   test('the page raised no script error and fetched nothing from elsewhere', () => {
     assert.deepEqual(pageErrors, []);
+  });
+});
+
+// The time of every tile as the module hands it to the page: the same
+// bytes as the console's --times, and columns that agree with them.
+describe('the core\'s times in the browser', () => {
+  function nativeTimes(name, bytes, args) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tiletune-web-times-'));
+    try {
+      fs.writeFileSync(path.join(dir, name), bytes);
+      const run = spawnSync(nativeTool, ['--lang', 'en', '-n', '--times', 'times.csv', ...args, name], {cwd: dir});
+      assert.equal(run.status, 0, run.stderr.toString());
+      return {csv: fs.readFileSync(path.join(dir, 'times.csv')).toString('utf8'), err: run.stderr.toString('utf8')};
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+  }
+
+  const pageTimes = (page, name, bytes, answers) => page.evaluate(async ({name, base64, answers}) => {
+    const core = await tiletuneCore()();
+    const level = new core.Level(name);
+    level.append(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    level.facts('en');
+    const result = level.run(answers, true, undefined, 'en', false);
+    const times = result.times;
+    const out = {
+      status: result.status,
+      csv: new TextDecoder().decode(level.timesCsv()),
+      count: times.count,
+      msAfter: Array.from(times.msAfter),
+      timeAfter: Array.from(times.timeAfter),
+      mark: Array.from(times.mark),
+      markNames: times.markNames,
+      otherTimingTiles: times.otherTimingTiles,
+      otherTimingTypes: times.otherTimingTypes,
+      note: times.note,
+    };
+    level.delete();
+    return out;
+  }, {name, base64: Buffer.from(bytes).toString('base64'), answers});
+
+  const cases = [
+    {name: 'letters.adofai', bytes: () => fixture('letters.adofai'), pass: 2, circles: [{start: 1, end: 8, bpm: 150}]},
+    {name: 'angles.adofai', bytes: () => fixture('angles.adofai'), pass: 1, circles: []},
+  ];
+  if (fs.existsSync(path.join(sharedLevels, 'letters-classic.adofai'))) {
+    cases.push({name: 'letters-classic.adofai', bytes: () => fs.readFileSync(path.join(sharedLevels, 'letters-classic.adofai')),
+                pass: 2, circles: [{start: 41, end: 52, bpm: 180}], beat: [41, 52, 1000 / 3]});
+  }
+  if (fs.existsSync(path.join(sharedLevels, 'angles-classic-decorations.adofai'))) {
+    cases.push({name: 'angles-classic-decorations.adofai',
+                bytes: () => fs.readFileSync(path.join(sharedLevels, 'angles-classic-decorations.adofai')),
+                pass: 1, circles: []});
+  }
+
+  test('the times are the console\'s --times, as CSV and as columns', async () => {
+    await withPage(async (page) => {
+      for (const c of cases) {
+        const bytes = c.bytes();
+        const args = c.pass === 1 ? ['--midspin'] : ['--speed', ...c.circles.map((x) => `--circle=${x.start}-${x.end}@${x.bpm}`)];
+        const native = nativeTimes(c.name, bytes, args);
+        const shown = await pageTimes(page, c.name, bytes, answersFor(c.pass, c.circles));
+        assert.equal(shown.status, 0, c.name);
+        assert.equal(shown.csv, native.csv, `${c.name}: the times differ from --times`);
+        const rows = native.csv.trim().split('\r\n').slice(1).map((row) => row.split(','));
+        assert.equal(shown.count, rows.length, c.name);
+        assert.equal(shown.msAfter.length, rows.length + 1, `${c.name}: columns are indexed by floor`);
+        for (const row of rows) {
+          const floor = Number(row[0]);
+          for (const [column, cell] of [[shown.msAfter, row[5]], [shown.timeAfter, row[7]]]) {
+            if (cell === '') {
+              assert.ok(Number.isNaN(column[floor]), `${c.name}: floor ${floor} should be unknown`);
+            } else {
+              assert.ok(Math.abs(column[floor] - Number(cell)) <= 5e-7, `${c.name}: floor ${floor}: ${column[floor]} vs ${cell}`);
+            }
+          }
+          const words = row[8] === '' ? [] : row[8].split(' ');
+          assert.deepEqual(shown.markNames.filter((word, bit) => shown.mark[floor] & (1 << bit)), words,
+                           `${c.name}: floor ${floor}'s marks`);
+        }
+        if (c.beat) {
+          const [from, to, ms] = c.beat;
+          for (let floor = from; floor <= to; ++floor) {
+            assert.ok(Math.abs(shown.msAfter[floor] - ms) < 1e-6, `${c.name}: floor ${floor} takes ${shown.msAfter[floor]} ms`);
+          }
+        }
+        // Tiles the model cannot time are counted in the console's words.
+        const told = native.err.split('\n').find((line) => line.startsWith('Tiles holding events')) ?? '';
+        assert.equal(shown.note, told, c.name);
+        assert.equal(shown.otherTimingTiles > 0, told !== '', c.name);
+      }
+    });
   });
 });

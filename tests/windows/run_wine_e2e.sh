@@ -147,10 +147,10 @@ compare() {
 
   # The system's reason in parentheses is left out (a sentence may follow
   # it), and the full path of a written file (the level, or the list of
-  # changes, the timeline) is cut to its name: the two systems word errors and spell
+  # changes, the timeline, the times) is cut to its name: the two systems word errors and spell
   # paths differently.
   local strip='s/ ([^()]*)\(\.[^()]*\)\{0,1\}\(\r\{0,1\}\)$/\1\2/'
-  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \).*[/\\]\([^/\\]*\)$#\1\2#'
+  local path='s#^\(만든 파일: \|Written: \|바뀐 내용 목록: \|List of changes: \|타일별 BPM: \|BPM by floor: \|타일별 시간: \|Time of every tile: \).*[/\\]\([^/\\]*\)$#\1\2#'
   if ! diff <(sed 's/$/\r/' "$l.err" | sed "$strip; $path") \
             <(iconv -f CP949 -t UTF-8 "$w.err" | sed "$strip; $path") >"$work/$name.errdiff"; then
     fail "standard error differs (reasons and paths left out; < Linux with CR LF, > Windows from CP949):"
@@ -449,6 +449,26 @@ for device in NUL CON nul.adofai COM1 'AUX.txt' '\\.\NUL'; do
   done_case
 done
 
+# Windows only: a read-only older output is refused, by the dry run as by
+# the run, and left as it was with nothing beside it. (On Linux a file's
+# mode does not guard its name: it is replaced.)
+for dry in '' -n; do
+  current="read_only_older_output${dry:+_dry_run}"
+  case_failed=0
+  dir="$work/$current.windows"
+  mkdir "$dir"
+  (cd "$dir" && setup_level && printf 'older\r\n' >o.adofai && chmod a-w o.adofai &&
+    "$wine" "$windows_exe" $dry --midspin -o o.adofai level.adofai >"$dir.out" 2>"$dir.err")
+  status=$?
+  [ "$status" = 1 ] || fail "Windows $dry: exit status $status, expected 1"
+  files=$(cd "$dir" && LC_ALL=C ls -A)
+  [ "$files" = "$(printf 'level.adofai\no.adofai')" ] || fail "Windows $dry left: $(echo $files)"
+  [ "$(cat "$dir/o.adofai")" = "$(printf 'older\r')" ] || fail "Windows $dry changed the older output"
+  iconv -f CP949 -t UTF-8 "$dir.err" | grep -qF "기존 파일이 읽기 전용입니다" ||
+    fail "Windows $dry: no refusal on standard error: $(iconv -f CP949 -t UTF-8 -c "$dir.err" | head -2)"
+  done_case
+done
+
 run_case help setup_level '' --help
 expect_status 0
 expect_out_has Usage
@@ -485,6 +505,36 @@ done_case
 run_case speed_with_changes_and_timeline setup_level '' --changes c.csv --timeline t.csv --circle 1-2@150 level.adofai
 expect_status 0
 expect_file_has c.csv 'inserted'
+done_case
+# Two names of one place, one of them through "..": refused before anything
+# is written, on both systems.
+setup_level_and_folder() {
+  setup_level
+  mkdir d
+}
+run_case list_and_timeline_in_one_place setup_level_and_folder '' --changes c.csv --timeline d/../c.csv --midspin level.adofai
+expect_status 1
+expect_no_file c.csv
+done_case
+# The output and its list in one folder under two names (a link to it).
+setup_level_and_linked_folder() {
+  setup_level
+  mkdir real
+  ln -s real alias
+}
+run_case output_and_list_through_a_linked_folder setup_level_and_linked_folder '' -o real/o.adofai --changes alias/o.adofai --midspin level.adofai
+expect_status 1
+expect_no_file real/o.adofai
+done_case
+
+# The time of every tile: its numbers are the same bytes on both systems.
+run_case speed_with_times setup_lf_speed '' --lang en --times times.csv --circle 1-16@150 level.adofai
+expect_status 0
+expect_file_has times.csv 'floor,travel,bpm_before,bpm_after,ms_before,ms_after,time_before,time_after,mark'
+done_case
+run_case midspin_with_times setup_crlf_midspin '' -n --times times.csv --midspin level.adofai
+expect_status 0
+expect_file_has times.csv 'pair'
 done_case
 
 echo "$passed passed, $failed failed"

@@ -47,6 +47,25 @@ class CircleBpmTooSmall : public std::runtime_error {
   double smallest_bpm_;
 };
 
+// The circles would insert more BPM events than a run takes, found before
+// the circle that passes the bound is written. Nothing written so far may
+// be kept.
+class TooManyBpmEvents : public std::runtime_error {
+ public:
+  TooManyBpmEvents(int32_t number, int64_t events, int64_t bound)
+      : std::runtime_error("too many BPM events"), number_(number), events_(events), bound_(bound) {}
+  // The circle that passes the bound, from 1.
+  int32_t number() const { return number_; }
+  // The events of the circles up to and including it.
+  int64_t events() const { return events_; }
+  int64_t bound() const { return bound_; }
+
+ private:
+  int32_t number_;
+  int64_t events_;
+  int64_t bound_;
+};
+
 class CircleSource {
  public:
   virtual ~CircleSource() = default;

@@ -92,6 +92,27 @@ double CircleSpeeds::SmallestTravel(const Circle& circle, const TilePath& path,
   return smallest;
 }
 
+int64_t CircleSpeeds::CountEvents(const Circle& circle, const TilePath& path,
+                                  const std::vector<bool>& clockwise) const {
+  CircleSpeeds walker = *this;
+  int64_t events = 0;
+  double previous_travel = -1;
+  walker.WalkCircle(circle, path, clockwise, [&](size_t, double travel) {
+    if (travel != previous_travel) ++events;
+    previous_travel = travel;
+  });
+  return events;
+}
+
+std::vector<double> CircleSpeeds::PathTravels(const TilePath& path, const std::vector<bool>& clockwise) {
+  std::vector<double> travels(path.size(), std::numeric_limits<double>::quiet_NaN());
+  CircleSpeeds walker;
+  walker.ResetStepCounters();
+  walker.WalkCircle(Circle{1, path.LastCircleFloor(), 0}, path, clockwise,
+                    [&](size_t k, double travel) { travels[k] = travel; });
+  return travels;
+}
+
 double CircleSpeeds::SmallestCircleBpm(double travel) const {
   auto enough = [&](double bpm) { return bpm / 180.0 * travel >= smallest_bpm_; };
   const double infinity = std::numeric_limits<double>::infinity();

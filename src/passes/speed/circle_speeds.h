@@ -50,9 +50,17 @@ class CircleSpeeds {
   // nothing the next circle starts from. A walk over the circle's tiles:
   // for a source that can ask for its BPM again.
   double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // How many events WriteEvents would write for `circle` next, walked as
+  // SmallestTravel walks it.
+  int64_t CountEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
   // The smallest circle BPM at which a tile of `travel` degrees gets an
   // event of at least smallest_bpm(); infinite when none does.
   double SmallestCircleBpm(double travel) const;
+
+  // The travel angle of every floor of `path`, as one circle over floors 1
+  // to path.LastCircleFloor() would sweep it: NaN where that circle gives
+  // none (a midspin after a tile, and the floors past the last it may use).
+  static std::vector<double> PathTravels(const TilePath& path, const std::vector<bool>& clockwise);
 
   // Writes one BPM event on `floor`, as the circles' events are written,
   // and tells it to `changes`; `restore` marks one that ends circle

@@ -7,9 +7,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "level/find_pair.h"
+#include "passes/speed_timeline.h"
+
 namespace tiletune {
+
+// Whether `member` (an object of the actions array) reverses the rotation:
+// it holds "Tw" (a Twirl) anywhere and is not disabled. The game skips a
+// disabled one, and counting it would mirror every travel angle after it.
+// Inline, as the speed pass asks it of every member.
+inline bool IsReversalEvent(std::string_view member) {
+  return FindPair(member, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member);
+}
 
 // The reversal events of a path of `floor_count` floors as the map needs
 // them: for each floor, whether an odd number of them lie on it (those

@@ -16,10 +16,7 @@ std::optional<int32_t> SpeedPass::OnActionMember(const ActionMember& member) {
   if (!member.floor) return std::nullopt;
   const SpeedEventText speed = ReadSpeedEvent(member);
   timeline_.AddLevelMember(member, speed, false);
-  // A reversal is any event that holds "Tw" (a Twirl), anywhere in it, and
-  // is not disabled: the game skips a disabled one, and counting it would
-  // mirror every travel angle after it.
-  if (FindPair(member.text, 'T', 'w') != std::string_view::npos && !IsDisabledEvent(member.text)) {
+  if (IsReversalEvent(member.text)) {
     if (!reversals_) reversals_.emplace(path_.size());
     reversals_->Add(*member.floor);
   }
@@ -60,10 +57,18 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
   speeds_.ResetStepCounters();
   InsertedEvents inserted(timeline_, changes_, options_.keep_every_event);
   PathLimits limits(speeds_, path_, clockwise);
+  const int64_t event_bound = EventBound(path_.size());
   // Counted from 0 so that the last of 2147483647 circles does not step the
   // counter past the 32-bit range.
   for (int32_t c = 0; c < count; ++c) {
     Circle circle = circles_.AskCircle(c + 1, last_floor, limits);
+    // A circle writes at most one event a tile: only one that could pass
+    // the bound is walked to count them before it is written.
+    int64_t most = circle.start_tile <= circle.end_tile ? int64_t{circle.end_tile} - circle.start_tile + 1 : 0;
+    if (events_written_ + most > event_bound) {
+      int64_t events = events_written_ + speeds_.CountEvents(circle, path_, clockwise);
+      if (events > event_bound) throw TooManyBpmEvents(c + 1, events, event_bound);
+    }
     timeline_.AddCircle(c + 1, circle.start_tile, circle.end_tile);
     // A circle's lines go out before the next circle is asked for.
     int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, &inserted);

@@ -5,6 +5,7 @@
 #ifndef TILETUNE_PASSES_SPEED_SPEED_PASS_H_
 #define TILETUNE_PASSES_SPEED_SPEED_PASS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -82,6 +83,17 @@ class SpeedPass final : public LevelPass {
   // many pairs there are.
   const std::vector<CircleOverlap>& overlaps() const { return overlaps_; }
   int64_t overlap_count() const { return overlap_count_; }
+
+  // The most BPM events the circles of one run may insert on a path of
+  // `tiles` tiles. A circle writes at most one event a tile, so beyond a
+  // few a tile the circles only override one another's events (the later
+  // circle's stand last); without a bound, thousands of overlapping
+  // circles from an answer file would write a level of many gigabytes.
+  static constexpr int64_t kEventsPerTile = 4;
+  static constexpr int64_t kLeastEventBound = 1'000'000;
+  static int64_t EventBound(size_t tiles) {
+    return std::max<int64_t>(kLeastEventBound, kEventsPerTile * static_cast<int64_t>(tiles));
+  }
 
   // The first kReportedCircles circles, and the totals over all of them.
   static constexpr size_t kReportedCircles = 100;
