@@ -59,7 +59,8 @@ TEST(SpeedEventTest, EveryWayOfWritingTellsTheSame) {
        SpeedTypeRead::kUnread},
   };
   for (const Case& c : cases) {
-    SpeedEventText read = Read(c.member);
+    const std::string member = c.member;  // what is read points into it
+    SpeedEventText read = Read(member);
     EXPECT_EQ(read.number, c.number) << c.member;
     EXPECT_EQ(read.multiplies, c.multiplies) << c.member;
     EXPECT_EQ(read.speed_type, c.speed_type) << c.member;

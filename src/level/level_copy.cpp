@@ -23,8 +23,9 @@ std::string PaddedFloor(int64_t floor, size_t width) {
   return text;
 }
 
+// Only blanks, as JSON counts them (the text is within one line).
 bool OnlyBlanks(std::string_view text) {
-  return text.find_first_not_of(" \t\r") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 // The last LF of text[from, end), or npos.
