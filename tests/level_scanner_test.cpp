@@ -373,7 +373,8 @@ namespace {
 // values that are not objects, LF and CR LF line ends.
 std::string RandomMember(std::mt19937& random) {
   static const char* const kStrings[] = {"\"Twirl\"", "\"a ] } [ {\"", "\"q \\\" \\\\\"", "\"\\\\\"", "\"\"",
-                                         "\"floor\"", "\"}\\\\\\\"]\""};
+                                         "\"floor\"", "\"}\\\\\\\"]\"",
+                                         "\"longer than a key, \\\" a quote, \\\\ a backslash, ] } [ {, \\\\\\\"\""};
   auto value = [&](int depth, auto& self) -> std::string {
     switch (random() % (depth > 2 ? 3 : 6)) {
       case 0: return std::to_string(random() % 1000);
@@ -421,7 +422,8 @@ TEST(LevelScannerTest, RandomLevelsReadAlikeAtEveryBlockSize) {
     const char* line_end = round % 2 == 0 ? "\n" : "\r\n";
     std::vector<std::string> members(random() % 40);
     std::string level =
-        std::string("{") + line_end + "\t\"pathData\": \"RUL\"," + line_end + "\t\"actions\":" + line_end + "\t[" + line_end;
+        std::string("{") + line_end + "\t\"artist\": \"a name \\\"quoted\\\" \\\\ and long enough\"," + line_end +
+        "\t\"pathData\": \"RUL\"," + line_end + "\t\"actions\":" + line_end + "\t[" + line_end;
     for (size_t k = 0; k < members.size(); ++k) {
       members[k] = RandomMember(random);
       level += "\t\t" + members[k] + (k + 1 < members.size() ? "," : "") + line_end;
