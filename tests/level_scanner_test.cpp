@@ -50,11 +50,13 @@ class Recorder : public LevelScanner::Listener {
 
 // Scans `level` read `piece` bytes at a time, keeping what the scanner asks
 // to keep, as the copy does.
-Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr) {
+Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr,
+             bool portable = false) {
   Recorder recorder;
   recorder.level = level;
   testing::StringSource source(level);
   LevelReader reader(source, std::min(piece, std::max<size_t>(level.size(), 1)));
+  if (portable) reader.scanner().UsePortableForms();
   while (reader.Advance(std::min(reader.scanned(), reader.scanner().held_from()), recorder)) {
   }
   reader.scanner().Finish();
@@ -432,8 +434,12 @@ TEST(LevelScannerTest, RandomLevelsReadAlikeAtEveryBlockSize) {
     std::vector<std::string> expected = ExpectedMembers(members);
     expected.push_back("end: ]" + std::string(line_end[0] == '\r' ? "\r" : ""));
     for (size_t piece : kPieces) {
-      Recorder r = Scan(level, piece);
-      ASSERT_EQ(r.log, expected) << "round " << round << ", pieces of " << piece << "\n" << level;
+      // Both walks, whichever this processor would choose.
+      for (bool portable : {false, true}) {
+        Recorder r = Scan(level, piece, nullptr, portable);
+        ASSERT_EQ(r.log, expected) << "round " << round << ", pieces of " << piece << (portable ? ", portable" : "")
+                                   << "\n" << level;
+      }
     }
   }
 }

@@ -97,6 +97,9 @@ class LevelScanner {
     return actions_depth_ != 0 && depth_ == actions_depth_ && member_open_ == kNone && !in_string_;
   }
   const LevelFacts& facts() const { return facts_; }
+  // Walks by the forms every processor of the build runs, as one without
+  // AVX2 does: for the tests, which hold both walks to the same reading.
+  void UsePortableForms() { avx2_ = false; }
   // During OnMember: the member's floor key is its first own key, read at
   // its opening brace.
   bool member_floor_first() const { return member_floor_first_; }
