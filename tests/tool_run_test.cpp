@@ -665,6 +665,21 @@ TEST(ToolRunTest, CirclesPastTheBoundOfBpmEventsAreRefused) {
   }
 }
 
+// A name the run reports shows its control bytes written out, as a
+// quoted one does: an escape sequence in -o reaches no terminal.
+TEST(ToolRunTest, ANameWithControlBytesIsShownWrittenOut) {
+  RunOptions options = Given(RunOptions::Pass::kMidspin);
+  options.output_path = "\x1b[2Jout\n.adofai";
+  options.changes_path = "\x07" "changes.csv";
+  options.language = Language::kEnglish;
+  OptionRun run = RunWithOptions(testing::MakeLevel("RR!R", {}), options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Written: /memory/\\x1b[2Jout\\x0a.adofai\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("List of changes: /memory/\\x07changes.csv\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.files.count("\x1b[2Jout\n.adofai"), 1u);
+}
+
 // A path of no tile leaves neither pass anything to do: refused as soon as
 // it is read, with why; at a terminal the file question comes again.
 TEST(ToolRunTest, ALevelWithNoTileIsRefused) {

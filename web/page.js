@@ -8,6 +8,8 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const PALETTE = ['#2a6fdb', '#e8710a', '#1e9e5a', '#b03aa8', '#c79100', '#0a97ad', '#d6455d', '#6b5bd6'];
+  // A circle's fields in the table; the tool says in which order it asks
+  // for them.
   const QUESTIONS = ['start', 'end', 'bpm'];
   const circleRows = () => [...$('circles').tBodies[0].rows];
 
@@ -17,10 +19,14 @@
   let level = null;           // {name, source, facts, layout}
   let task = null;            // what the worker is doing: 'open', 'preview', 'run'
   let openGeneration = 0;
-  let lastRun = null;         // {timeline, pass, circles, figures, output, outputName} of the result shown
+  let lastRun = null;         // {timeline, pass, circles, figures, report, output, outputName} of the result shown
   let downloadUrl = null;     // {url, owner} of the download offered
 
-  tiletuneCore()().then((module) => { checks = module; refresh(); });
+  tiletuneCore()().then((module) => {
+    checks = module;
+    renumber();
+    refresh();
+  });
 
   // ---- the worker ----
 
@@ -106,6 +112,8 @@
     if (client.busy) client.restart();
     task = 'open';
     level = null;
+    limits = {key: null, smallest: null};
+    limitsRequest = null;
     clearPreview();
     clearResult();
     $('level-info').hidden = true;
@@ -150,6 +158,7 @@
     $('goto').value = '';
     renderCircles(null);
     updateCircles();
+    updateLimits();
   }
 
   function showRange() {
@@ -318,20 +327,65 @@
     return circleRows()[selected];
   }
 
-  // Why the field is refused, by the tool's own check of that answer, and
-  // one more rule: an end before its start, which the tool would take and
-  // turn into a circle of no tiles. "" when it is right or empty.
+  // Why the field is refused, by the tool's own check of that answer: a
+  // BPM below what the circle's tiles take too, as a terminal refuses it,
+  // once the worker has told what that is. "" when it is right or empty.
   function refusalOf(index, question) {
     const circle = circles[index];
     const text = circle[question].trim();
     if (text === '' || !checks || !level) return '';
-    const refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
-    if (refusal !== '' || question !== 'end') return refusal;
-    const start = wholeNumber(circle.start), end = wholeNumber(text);
-    return start !== null && end !== null && end < start ? words.endBelowStart : '';
+    let refusal = checks.checkAnswer(question, text, lastCircleFloor(), language);
+    const smallest = smallestBpm(index);
+    if (refusal === '' && question === 'bpm' && smallest !== null) {
+      refusal = checks.checkCircleBpm(text, index + 1, smallest, language);
+    }
+    return refusal;
   }
 
   const circleReady = (index) => QUESTIONS.every((q) => circles[index][q].trim() !== '' && refusalOf(index, q) === '');
+
+  // The questions of a circle in the order the tool asks them.
+  const askedOrder = () => (checks ? checks.circleQuestions() : QUESTIONS);
+
+  // The smallest BPM each circle takes, from the worker, for the circles'
+  // floors as they stand: {key, smallest} of the last answer, and the
+  // request on its way.
+  let limits = {key: null, smallest: null};
+  let limitsRequest = null;   // {key, promise}
+
+  const circleRanges = () => circles.map((c) => {
+    const from = wholeNumber(c.start), to = wholeNumber(c.end);
+    return from !== null && to !== null ? [from, to] : [1, 0];
+  });
+  const limitsKnown = () => limits.key === JSON.stringify(circleRanges());
+
+  // null while the worker has not told it for the floors as they stand.
+  function smallestBpm(index) {
+    if (!limitsKnown()) return null;
+    return index < limits.smallest.length ? limits.smallest[index] : 0;
+  }
+
+  // Asks the worker for the circles' smallest BPMs when their floors
+  // changed; resolves once they are known. A run waits for it, so a BPM
+  // too small for its circle is refused before the run, never by it.
+  function updateLimits() {
+    if (!level || level.facts.error) return Promise.resolve();
+    const ranges = circleRanges();
+    const key = JSON.stringify(ranges);
+    if (limits.key === key) return Promise.resolve();
+    if (limitsRequest && limitsRequest.key === key) return limitsRequest.promise;
+    const generation = openGeneration;
+    const promise = client.request('limits', {circles: ranges}).then(({smallest}) => {
+      if (generation !== openGeneration) return;
+      limits = {key, smallest};
+      circles.forEach((circle, index) => judgeField(index, 'bpm', true));
+      refresh();
+    }).catch(() => { /* a worker stopped is given the level again, and asked again */ }).finally(() => {
+      if (limitsRequest && limitsRequest.key === key) limitsRequest = null;
+    });
+    limitsRequest = {key, promise};
+    return promise;
+  }
 
   // Shows a field's refusal: at once when `now` (the field was left, or
   // changed by anything but typing) or when it clears or changes a mark
@@ -374,10 +428,9 @@
       row.querySelector('.colour').style.background = colourOf(n);
       const select = row.querySelector('input[type="radio"]');
       select.setAttribute('aria-label', `${words.circleSelect}: ${words.circleNumber(n)}`);
-      const labels = {start: words.circleStart(n), end: words.circleEnd(n), bpm: words.circleBpm(n)};
       for (const q of QUESTIONS) {
         const input = row.querySelector('.' + q);
-        input.previousElementSibling.textContent = labels[q];
+        input.previousElementSibling.textContent = checks ? checks.circleQuestion(q, n, language) : '';
         input.placeholder = q === 'bpm' ? '150' : '';
       }
       const remove = row.querySelector('.remove');
@@ -500,6 +553,7 @@
   // ---- state of the buttons ----
 
   function answersChanged() {
+    updateLimits();
     clearPreview();
     clearResult();
     updateCircles();
@@ -517,8 +571,6 @@
     }
     let countRefusal = level && checks && speed
       ? checks.checkAnswer('count', String(circles.length), lastCircleFloor(), language) : '';
-    // The speed pass without a circle would only copy the level.
-    if (countRefusal === '' && level && speed && circles.length === 0) countRefusal = words.noCircle;
     $('count-message').textContent = countRefusal;
     $('circles').setAttribute('aria-invalid', String(countRefusal !== ''));
     if (ready && speed) {
@@ -528,10 +580,12 @@
         note = countRefusal;
       } else if (first >= 0) {
         ready = false;
-        const question = QUESTIONS.find((q) => circles[first][q].trim() === '' || refusalOf(first, q) !== '');
-        const refusal = refusalOf(first, question);
-        const label = $(`circle-${circles[first].id}-${question}`).previousElementSibling.textContent;
-        note = refusal ? words.runBlockedCircle(first + 1, refusal) : label;
+        const question = askedOrder().find((q) => circles[first][q].trim() === '' || refusalOf(first, q) !== '');
+        if (question) {
+          const refusal = refusalOf(first, question);
+          const label = $(`circle-${circles[first].id}-${question}`).previousElementSibling.textContent;
+          note = refusal ? words.runBlockedCircle(first + 1, refusal) : label;
+        }
       }
     }
     $('run').disabled = !ready;
@@ -545,12 +599,7 @@
 
   // The answers in the order the tool asks for them, one per line.
   function answers() {
-    if (selectedPass() === '1') return '1\n';
-    let text = `2\n${circles.length}\n`;
-    for (const circle of circles) {
-      for (const q of QUESTIONS) text += circle[q].trim() + '\n';
-    }
-    return text;
+    return checks.scriptedAnswers(selectedPass(), circles.map(({start, end, bpm}) => ({start, end, bpm})));
   }
 
   // ---- preview and run ----
@@ -584,6 +633,12 @@
   }
 
   async function runTool(dryRun) {
+    if (selectedPass() === '2') {
+      const generation = openGeneration;
+      await updateLimits();
+      refresh();
+      if (generation !== openGeneration || $('run').disabled) return;
+    }
     const pass = selectedPass();
     const circles = circlesShown();
     const generation = openGeneration;
@@ -596,7 +651,6 @@
     try {
       const request = {answers: answers(), dryRun, language, restoreBpm: pass === '2' && $('restore-bpm').checked};
       const result = await client.request('run', request, showProgress);
-      if (result.figures) result.figures.restored = request.restoreBpm;
       if (generation !== openGeneration) return;
       if (dryRun) showPreview(result);
       else showResult(result, pass, circles);
@@ -620,12 +674,12 @@
   }
 
   let previewChanges = null;
-  let previewFigures = null;
+  let previewReport = null;
 
   function showPreview(result) {
     $('preview-section').hidden = false;
     previewChanges = result.changes;
-    previewFigures = result.status === 0 ? result.figures : null;
+    previewReport = result.status === 0 ? result.report : null;
     $('preview-summary').dataset.err = result.err;
     renderPreview();
     changeTable.show(result.changes, words);
@@ -637,8 +691,8 @@
   function renderPreview() {
     if (!previewChanges) return;
     const summary = $('preview-summary');
-    summary.classList.toggle('refusal', !previewFigures);
-    if (previewFigures) summary.replaceChildren(...figureLines(previewFigures, false));
+    summary.classList.toggle('refusal', !previewReport);
+    if (previewReport) summary.replaceChildren(...reportLines(previewReport));
     else summary.textContent = summary.dataset.err;
     $('preview-count').textContent = previewChanges.count ? words.changeCount(previewChanges.count) : words.previewNone;
   }
@@ -647,70 +701,24 @@
   // A BPM the pass worked out, rounded as a person would say it.
   const rounded = (value) => TiletuneChart.formatNumber(value, language, 2);
 
-  // The figures of a run as the page tells them, in its language: a line
-  // a circle in the circle's colour, totals, and warnings set apart.
-  function figureLines(figures, written) {
-    const lines = [];
-    const line = (text, className) => {
+  // What the run told, as the console tells it, line by line in the
+  // page's language: a circle's line with the circle's colour, warnings and
+  // notes set apart. Advice about a command-line option is advice about
+  // the page's own control for it.
+  function reportLines(report) {
+    return report.map((told) => {
       const element = document.createElement('p');
-      element.textContent = text;
-      if (className) element.className = className;
-      lines.push(element);
+      if (told.kind !== 'info') element.className = told.kind;
+      if (told.kind === 'warning') element.setAttribute('role', 'note');
+      if (told.circle > 0) {
+        const swatch = document.createElement('span');
+        swatch.className = 'swatch';
+        swatch.style.background = colourOf(told.circle);
+        element.append(swatch);
+      }
+      element.append(told.option === 'restore-bpm' ? words.restoreHint : checks.reportLine(told, language));
       return element;
-    };
-    if (written) line(words.resultWritten(written), 'done');
-    const bpm = (value) => (value === value ? rounded(value) : words.unknownBpm);
-    const warn = (text) => line(text, 'warning').setAttribute('role', 'note');
-    if (figures.noStartBpm) warn(words.noStartBpm);
-    if (figures.midspin) {
-      line(words.resultMidspin(number(figures.midspinTiles), number(figures.movedEvents), number(figures.insertedPairs)));
-      if (figures.keptSpeed) {
-        line(words.keptSpeed(number(figures.keptSpeedEvents), number(figures.leftOutSpeedUps),
-                             number(figures.usualChangedFloors)), 'note');
-      }
-      const after = figures.midspinAftermath;
-      if (after) {
-        const told = [after.floor, bpm(after.before), bpm(after.after), number(after.floors)];
-        warn(after.spread === 'ratio' ? words.midspinAftermathRatio(...told, after.ratio)
-          : after.spread === 'varied' ? words.midspinAftermathVaried(...told) : words.midspinAftermath(...told));
-      }
-      return lines;
-    }
-    const list = document.createElement('ul');
-    list.className = 'circle-results';
-    figures.circles.forEach((circle, index) => {
-      const item = document.createElement('li');
-      const swatch = document.createElement('span');
-      swatch.className = 'swatch';
-      swatch.style.background = colourOf(index + 1);
-      item.append(swatch, words.resultCircle(index + 1, circle.start, circle.end, number(circle.bpm), number(circle.events)));
-      list.append(item);
     });
-    if (figures.circlesAsked > figures.circles.length) {
-      const item = document.createElement('li');
-      item.textContent = words.resultMoreCircles(number(figures.circlesAsked - figures.circles.length));
-      list.append(item);
-    }
-    lines.push(list);
-    // Every event written counts, those returning to the level's BPM too.
-    line(words.resultSpeedTotal(number(figures.circlesAsked), number(figures.eventsWritten + figures.restoreEvents)));
-    if (figures.restoreEvents > 0) line(words.restoreSummary(number(figures.restoreEvents)));
-    if (figures.floorsWithEarlierBpm > 0) warn(words.warningEarlierBpm(number(figures.floorsWithEarlierBpm)));
-    if (figures.unrestoredCircles > 0) warn(words.unrestored(number(figures.unrestoredCircles)));
-    if (figures.tooSlowToRestore > 0) warn(words.tooSlowToRestore(number(figures.tooSlowToRestore)));
-    // Circles that share tiles: the later one's events stand there.
-    for (const o of figures.overlaps) warn(words.overlap(o.earlier, o.later, o.first, o.last));
-    if (figures.overlapCount > figures.overlaps.length) {
-      warn(words.moreOverlaps(number(figures.overlapCount - figures.overlaps.length)));
-    }
-    // Each line names one BPM pair only where every tile it counts has it.
-    for (const a of figures.aftermaths) {
-      const told = [a.circle, a.floor, bpm(a.before), bpm(a.after), number(a.floors)];
-      warn(a.spread === 'ratio' ? words.aftermathRatio(...told, a.ratio)
-        : a.spread === 'varied' ? words.aftermathVaried(...told) : words.aftermath(...told));
-    }
-    if (figures.aftermaths.length && !figures.restored) line(words.restoreHint, 'hint');
-    return lines;
   }
 
   function showResult(result, pass, circles) {
@@ -728,8 +736,8 @@
       bringIntoView('result-section', 'result-heading', words.announceRefused);
       return;
     }
-    lastRun = {timeline: result.timeline, pass, circles, figures: result.figures, output: result.output,
-               outputName: result.outputName};
+    lastRun = {timeline: result.timeline, pass, circles, figures: result.figures, report: result.report,
+               output: result.output, outputName: result.outputName};
     renderResult();
     downloadUrl = nameDownload(result);
     const link = $('download');
@@ -764,7 +772,7 @@
 
   function renderResult() {
     if (!lastRun) return;
-    $('result-view').replaceChildren(...figureLines(lastRun.figures, lastRun.outputName));
+    $('result-view').replaceChildren(...reportLines(lastRun.report));
   }
 
   // The chart's series: the level's own BPM in grey, the BPM after the
@@ -1039,6 +1047,8 @@
   window.tiletune = {
     tilePoint: (floor) => pathView.tilePoint(floor),
     chartFloors: () => chart.floorsInView(),
+    // Every answer checked, a circle's smallest BPM included.
+    answersChecked: () => !level || level.facts.error !== '' || selectedPass() !== '2' || limitsKnown(),
   };
 
   let saved = null;

@@ -14,9 +14,18 @@
 //   level.facts(language)             {bytes, tiles, midspins, lastCircleFloor, told, error}
 //   level.layout()                    {x, y: Float32Array, midspin: Uint8Array, bounds},
 //                                     floors 0 to tiles
-//   level.check(progress, language)   the tool's refusal of the whole file, or ""
+//   level.check(progress, language)   the tool's refusal of the whole file, or ""; it reads
+//                                     the level for smallestBpms too
+//   level.smallestBpms(circles)       for each [start, end] of circles, in order, the smallest
+//                                     BPM the speed pass takes for it (Float64Array; 0: any,
+//                                     Infinity: none); empty before check
 //   level.run(answers, dryRun, progress, language, restoreBpm)
-//       {status, out, err, outputName, output: [Uint8Array] or null, changes, figures, timeline}
+//       {status, out, err, outputName, output: [Uint8Array] or null, changes, report, figures,
+//        timeline}
+//       report: [{text, values, kind: "done", "info", "warning" or "note", circle, option}],
+//               what the run told, a line each, as reportLine renders it; option names the
+//               command-line option a line suggests ("restore-bpm"), "" for none; [] when
+//               the run failed
 //       changes: {count, kind, floor, newFloor, circle, restore, type, types, values, valueEnd,
 //                 number}, a typed array a field
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
@@ -32,6 +41,16 @@
 //   level.changesCsv()                the last run's changes as --changes writes them (Uint8Array)
 //   checkAnswer(question, text, lastCircleFloor, language)
 //                                     the tool's message refusing the answer, or ""
+//   checkCircleBpm(text, number, smallest, language)
+//                                     the refusal of circle number's BPM as the dialogue
+//                                     gives it at a terminal, smallest from smallestBpms
+//   circleQuestions()                 the questions of a circle in the order the tool asks
+//                                     them: "start", "end", "bpm"
+//   circleQuestion(question, number, language)
+//                                     the question as the tool asks it, without " : "
+//   scriptedAnswers(pass, circles)    the answers for run, one a line, in the tool's order;
+//                                     pass "1" or "2", circles [{start, end, bpm}] as typed
+//   reportLine(line, language)        a line of a run's report in the tool's words
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -49,6 +68,7 @@
 #include "app/answers.h"
 #include "app/changes_csv.h"
 #include "app/messages.h"
+#include "app/run_report.h"
 #include "app/timeline_csv.h"
 #include "app/times_csv.h"
 #include "app/tool_run.h"
@@ -61,6 +81,7 @@
 #include "level/level_error.h"
 #include "level/path_reading.h"
 #include "passes/level_change.h"
+#include "passes/speed/circle_bpm_limits.h"
 #include "passes/speed/step_headings.h"
 #include "passes/speed/tile_path.h"
 #include "platform/console.h"
@@ -430,8 +451,9 @@ class TimesColumns final : public TileTimesListener {
       if (other_timing_kinds_ >> i & 1) types.call<void>("push", std::string(kOtherTimingEvents[i]));
     }
     js.set("otherTimingTypes", types);
-    js.set("note", other_timing_tiles_ > 0 ? messages_.OtherTimingTiles(other_timing_tiles_, other_timing_kinds_)
-                                           : std::string());
+    js.set("note", other_timing_tiles_ > 0
+                       ? RenderLine(messages_, OtherTimingLine(other_timing_tiles_, other_timing_kinds_))
+                       : std::string());
     return js;
   }
 
@@ -525,6 +547,53 @@ val FiguresToJs(const RunFigures& figures) {
 // anything else, as on the console.
 Language ToolLanguage(const std::string& language) { return ParseLanguage(language).value_or(Language::kKorean); }
 
+const char* KindName(ReportLine::Kind kind) {
+  switch (kind) {
+    case ReportLine::Kind::kDone: return "done";
+    case ReportLine::Kind::kInfo: return "info";
+    case ReportLine::Kind::kWarning: return "warning";
+    case ReportLine::Kind::kNote: return "note";
+  }
+  return "info";
+}
+
+val ReportToJs(const RunReport& report) {
+  val lines = val::array();
+  for (const ReportLine& line : report.lines) {
+    val values = val::array();
+    for (const std::string& value : line.values) values.call<void>("push", value);
+    val one = val::object();
+    one.set("text", static_cast<int>(line.text));
+    one.set("values", values);
+    one.set("kind", KindName(line.kind));
+    one.set("circle", line.circle);
+    // The page words the console's advice about an option as advice about
+    // its own control for it.
+    one.set("option", line.text == Text::kRestoreHint ? "restore-bpm" : "");
+    lines.call<void>("push", one);
+  }
+  return lines;
+}
+
+// The questions of a circle by the names the page gives its fields.
+const char* QuestionName(CircleQuestion question) {
+  switch (question) {
+    case CircleQuestion::kCount: return "count";
+    case CircleQuestion::kStart: return "start";
+    case CircleQuestion::kEnd: return "end";
+    case CircleQuestion::kBpm: return "bpm";
+  }
+  return "bpm";
+}
+
+CircleQuestion ParseQuestion(const std::string& name) {
+  for (CircleQuestion question :
+       {CircleQuestion::kCount, CircleQuestion::kStart, CircleQuestion::kEnd, CircleQuestion::kBpm}) {
+    if (name == QuestionName(question)) return question;
+  }
+  return CircleQuestion::kBpm;
+}
+
 }  // namespace
 
 class WebLevel {
@@ -606,8 +675,12 @@ class WebLevel {
   std::string Check(val progress, const std::string& language) {
     const Messages messages(ToolLanguage(language));
     MemorySource source(bytes_, std::move(progress));
+    limits_.reset();
     try {
-      return messages.LevelRefusal(ReadWholeLevel(source));
+      auto limits = std::make_unique<CircleBpmLimits>();
+      std::string refusal = messages.LevelRefusal(ReadCircleBpmLimits(source, *limits));
+      if (refusal.empty()) limits_ = std::move(limits);
+      return refusal;
     } catch (const LevelError& problem) {
       return messages.LevelProblem(problem);
     } catch (const std::exception& error) {
@@ -630,6 +703,8 @@ class WebLevel {
     options.restore_bpm = restore_bpm;
     RunFigures figures;
     options.figures = &figures;
+    RunReport report;
+    options.report = &report;
     TimelineColumns timeline;
     options.timeline = &timeline;
     times_ = TimesColumns(options.language);
@@ -643,12 +718,26 @@ class WebLevel {
     bool written = status == 0 && files.committed && !dry_run;
     result.set("output", written ? files.output.Take() : val::null());
     result.set("changes", changes.columns.ToJs());
+    result.set("report", ReportToJs(report));
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());
     result.set("timeline", timeline.ToJs());
     result.set("times", times_.ToJs());
     timeline_csv_ = timeline.TakeCsv();
     changes_csv_ = changes.TakeCsv();
     return result;
+  }
+
+  // The page's circles are checked before the run, as a terminal checks
+  // each BPM as it is typed.
+  val SmallestBpms(val circles) const {
+    std::vector<Circle> asked;
+    const auto length = circles["length"].as<size_t>();
+    for (size_t k = 0; k < length; ++k) {
+      val range = circles[k];
+      asked.push_back(Circle{range[0].as<int32_t>(), range[1].as<int32_t>(), 0});
+    }
+    std::vector<double> smallest = limits_ ? limits_->SmallestBpms(asked) : std::vector<double>();
+    return TypedArray("Float64Array", smallest.data(), smallest.size());
   }
 
   val ChangesCsv() const { return Bytes(changes_csv_); }
@@ -659,6 +748,7 @@ class WebLevel {
   std::string name_;
   std::string bytes_;
   TilePath path_;
+  std::unique_ptr<CircleBpmLimits> limits_;  // once the whole level was read
   std::string changes_csv_;
   std::string timeline_csv_;
   TimesColumns times_{Language::kKorean};  // the last run's
@@ -668,10 +758,40 @@ class WebLevel {
 // own check of that question. `question` is "count", "start", "end" or "bpm".
 std::string CheckAnswer(const std::string& question, const std::string& text, int32_t last_circle_floor,
                         const std::string& language) {
-  static const std::unordered_map<std::string, CircleQuestion> kQuestions = {
-      {"count", CircleQuestion::kCount}, {"start", CircleQuestion::kStart},
-      {"end", CircleQuestion::kEnd},     {"bpm", CircleQuestion::kBpm}};
-  return RefuseCircleAnswer(Messages(ToolLanguage(language)), kQuestions.at(question), text, last_circle_floor);
+  return RefuseCircleAnswer(Messages(ToolLanguage(language)), ParseQuestion(question), text, last_circle_floor);
+}
+
+std::string CheckCircleBpm(const std::string& text, int32_t number, double smallest, const std::string& language) {
+  return RefuseCircleBpm(Messages(ToolLanguage(language)), number, text, smallest);
+}
+
+val CircleQuestions() {
+  val names = val::array();
+  for (CircleQuestion question : kCircleQuestions) names.call<void>("push", std::string(QuestionName(question)));
+  return names;
+}
+
+std::string CircleQuestionOf(const std::string& question, int32_t number, const std::string& language) {
+  return CircleQuestionText(Messages(ToolLanguage(language)), ParseQuestion(question), number);
+}
+
+std::string ScriptedAnswersOf(const std::string& pass, val circles) {
+  std::vector<CircleAnswers> answers;
+  const auto length = circles["length"].as<size_t>();
+  for (size_t k = 0; k < length; ++k) {
+    val circle = circles[k];
+    answers.push_back({circle["start"].as<std::string>(), circle["end"].as<std::string>(),
+                       circle["bpm"].as<std::string>()});
+  }
+  return ScriptedAnswers(pass == "1", answers);
+}
+
+std::string ReportLineOf(val line, const std::string& language) {
+  int text = line["text"].as<int>();
+  if (text < 0 || text >= static_cast<int>(Text::kCount)) return "";
+  ReportLine told{static_cast<Text>(text),
+                  emscripten::vecFromJSArray<std::string>(line["values"])};
+  return RenderLine(Messages(ToolLanguage(language)), told);
 }
 
 EMSCRIPTEN_BINDINGS(tiletune) {
@@ -683,10 +803,16 @@ EMSCRIPTEN_BINDINGS(tiletune) {
       .function("layout", &WebLevel::Layout)
       .function("check", &WebLevel::Check)
       .function("run", &WebLevel::Run)
+      .function("smallestBpms", &WebLevel::SmallestBpms)
       .function("changesCsv", &WebLevel::ChangesCsv)
       .function("timelineCsv", &WebLevel::TimelineCsv)
       .function("timesCsv", &WebLevel::TimesCsv);
   emscripten::function("checkAnswer", &CheckAnswer);
+  emscripten::function("checkCircleBpm", &CheckCircleBpm);
+  emscripten::function("circleQuestions", &CircleQuestions);
+  emscripten::function("circleQuestion", &CircleQuestionOf);
+  emscripten::function("scriptedAnswers", &ScriptedAnswersOf);
+  emscripten::function("reportLine", &ReportLineOf);
 }
 
 }  // namespace tiletune

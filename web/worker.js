@@ -10,7 +10,9 @@
 //   {type: 'facts', language}           -> {type: 'facts', facts}, the open level's again
 //   {type: 'run', answers, dryRun, language, restoreBpm}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
-//                                           changes, figures, timeline}
+//                                           changes, report, figures, timeline}
+//   {type: 'limits', circles}            -> {type: 'limits', smallest}, the smallest BPM each
+//                                           [start, end] of circles takes, in order
 //   {type: 'csv'}                       -> {type: 'csv', csv}, the last run's changes
 //   {type: 'timelineCsv'}               -> {type: 'csv', csv}, its speed by floor
 //   {type: 'forget', url}               -> {type: 'forgotten'}
@@ -79,8 +81,13 @@ function tiletuneWorker(createTiletune) {
     if (result.timeline) transfer.push(...typedArrays(result.timeline));
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
                       outputName: result.outputName, output, outputUrl, changes: result.changes,
-                      figures: result.figures, timeline: result.timeline},
+                      report: result.report, figures: result.figures, timeline: result.timeline},
                      transfer);
+  }
+
+  function limits({id, circles}) {
+    const smallest = level ? level.smallestBpms(circles) : new Float64Array(0);
+    self.postMessage({type: 'limits', id, smallest}, [smallest.buffer]);
   }
 
   function csv({id}) {
@@ -97,7 +104,7 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, facts, run, csv, timelineCsv, forget};
+  const handlers = {open, facts, run, limits, csv, timelineCsv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;

@@ -289,4 +289,49 @@ std::string RefuseCircleAnswer(const Messages& messages, CircleQuestion question
   }
 }
 
+const std::string& CircleAnswers::operator[](CircleQuestion question) const {
+  switch (question) {
+    case CircleQuestion::kStart:
+      return start;
+    case CircleQuestion::kEnd:
+      return end;
+    default:
+      return bpm;
+  }
+}
+
+std::string ScriptedAnswers(bool midspin, std::span<const CircleAnswers> circles) {
+  if (midspin) return "1\n";
+  auto trimmed = [](std::string_view text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  };
+  std::string answers = "2\n" + std::to_string(circles.size()) + "\n";
+  for (const CircleAnswers& circle : circles) {
+    for (CircleQuestion question : kCircleQuestions) answers.append(trimmed(circle[question])).append(1, '\n');
+  }
+  return answers;
+}
+
+std::string CircleQuestionText(const Messages& messages, CircleQuestion question, int32_t number) {
+  switch (question) {
+    case CircleQuestion::kCount:
+      return std::string(QuestionOf(messages[Text::kAskCircleCount]));
+    case CircleQuestion::kStart:
+      return std::string(QuestionOf(messages.AskCircleStart(number)));
+    case CircleQuestion::kEnd:
+      return std::string(QuestionOf(messages.AskCircleEnd(number)));
+    case CircleQuestion::kBpm:
+      break;
+  }
+  return std::string(QuestionOf(messages.AskCircleBpm(number)));
+}
+
+std::string RefuseCircleBpm(const Messages& messages, int32_t number, std::string_view token, double smallest) {
+  std::string refusal = RefuseCircleAnswer(messages, CircleQuestion::kBpm, token, 0);
+  if (!refusal.empty()) return refusal;
+  return RefuseBpmBelow(messages, number, *ParseBpm(token), smallest);
+}
+
 }  // namespace tiletune

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,28 @@ std::string RefuseBpm(const Messages& messages, double bpm);
 // The questions about circles, for checking one typed answer.
 enum class CircleQuestion { kCount, kStart, kEnd, kBpm };
 
+// The questions of each circle, in the order the dialogue asks them.
+inline constexpr CircleQuestion kCircleQuestions[] = {CircleQuestion::kStart, CircleQuestion::kEnd,
+                                                      CircleQuestion::kBpm};
+
+// One circle's answers as typed.
+struct CircleAnswers {
+  std::string start;
+  std::string end;
+  std::string bpm;
+  const std::string& operator[](CircleQuestion question) const;
+};
+
+// The answers a script pipes in for a run, one a line, in the order the
+// dialogue asks for them: the pass (1 the midspin pass, 2 the speed pass),
+// then for the speed pass the number of circles and each circle's answers.
+// Blanks around an answer are dropped.
+std::string ScriptedAnswers(bool midspin, std::span<const CircleAnswers> circles);
+
+// The question `question` of circle `number` as the dialogue asks it,
+// without what waits for the answer ("Circle 1, first tile?").
+std::string CircleQuestionText(const Messages& messages, CircleQuestion question, int32_t number);
+
 // Why `token`, typed as the answer to `question`, is refused, in the words
 // the dialogue uses for it; empty when it is taken. The page checks each
 // field with this as it is typed.
@@ -71,6 +94,10 @@ double LargestBpm();
 // A BPM of circle `number` below `smallest`, the least its events take
 // (CircleLimits::SmallestBpm): refused, naming it.
 std::string RefuseBpmBelow(const Messages& messages, int32_t number, double bpm, double smallest);
+// Circle `number`'s BPM as typed, refused as the dialogue at a terminal
+// refuses it: no number, not above 0, too large, or below `smallest`, the
+// least the circle takes (CircleBpmLimits::SmallestBpms).
+std::string RefuseCircleBpm(const Messages& messages, int32_t number, std::string_view token, double smallest);
 // That refusal, for a BPM found below it as the circle was written.
 std::string BpmBelowSmallest(const Messages& messages, int32_t number, double smallest);
 

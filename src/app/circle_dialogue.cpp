@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/answers.h"
+#include "app/run_report.h"
 
 namespace tiletune {
 
@@ -40,7 +41,7 @@ Circle CircleDialogue::AskCircle(int32_t number, int32_t last_floor, CircleLimit
 
 std::optional<bool> CircleDialogue::AskRestoreBpm(const std::vector<SpeedTimeline::CircleAftermath>& aftermaths) {
   if (!dialogue_.interactive()) return std::nullopt;
-  for (const auto& aftermath : aftermaths) dialogue_.Tell(dialogue_.messages().CircleAftermath(aftermath));
+  for (const auto& aftermath : aftermaths) dialogue_.Tell(RenderLine(dialogue_.messages(), CircleAftermathLine(aftermath)));
   return dialogue_.AskNumber(dialogue_.messages()[Text::kAskRestoreBpm]) == 1;
 }
 

@@ -36,6 +36,11 @@ std::string AnswerExcerpt(std::string_view answer) {
   return WithVisibleControls(answer.substr(0, end)) + "...";
 }
 
+std::string_view QuestionOf(std::string_view prompt) {
+  size_t end = prompt.find_last_not_of(" :");
+  return prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 std::string SpeedRatio(double before, double after) {
   double ratio = after / before;
   double rounded = std::round(ratio * 100) / 100;
@@ -124,10 +129,7 @@ std::string Messages::ChangesNotRegularFile(std::string_view name) const {
 
 std::string Messages::RefusedAnswer(std::string_view refusal, std::string_view prompt,
                                     std::string_view answer) const {
-  // The question without the " : " that waits for its answer.
-  size_t end = prompt.find_last_not_of(" :");
-  std::string_view question = prompt.substr(0, end == std::string_view::npos ? 0 : end + 1);
-  return Format(Text::kRefusedAnswer, {refusal, question, AnswerExcerpt(answer)});
+  return Format(Text::kRefusedAnswer, {refusal, QuestionOf(prompt), AnswerExcerpt(answer)});
 }
 
 std::string Messages::RefusedCircle(std::string_view refusal, int32_t number, std::string_view option) const {
@@ -209,94 +211,8 @@ std::string Messages::AlreadyCorrected(int32_t midspin_floor) const {
   return Format(Text::kAlreadyCorrected, {Number(midspin_floor), Number(int64_t{midspin_floor} - 1)});
 }
 
-std::string Messages::Written(std::string_view full_path) const {
-  return Format(Text::kWritten, {WithVisibleControls(full_path)});
-}
-
-std::string Messages::ChangesWritten(std::string_view full_path) const {
-  return Format(Text::kChangesWritten, {WithVisibleControls(full_path)});
-}
-
 std::string Messages::ChangesIsOutput(std::string_view name) const {
   return Format(Text::kChangesIsOutput, {Quoted(name)});
-}
-
-std::string Messages::MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) const {
-  return Format(Text::kMidspinSummary,
-                {std::to_string(midspin_tiles), Number(moved_events), Number(inserted_pairs)});
-}
-
-std::string Messages::SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles,
-                                   int64_t events) const {
-  std::string text;
-  int32_t number = 0;
-  for (const auto& report : reported) {
-    ++number;
-    text += Format(Text::kCircleReport, {Number(number), Number(report.circle.start_tile),
-                                         Number(report.circle.end_tile), Number(report.events)});
-    text += '\n';
-  }
-  if (circles > static_cast<int64_t>(reported.size())) {
-    text += Format(Text::kMoreCircles, {Number(circles - static_cast<int64_t>(reported.size()))});
-    text += '\n';
-  }
-  return text + Format(Text::kSpeedSummary, {Number(circles), Number(events)});
-}
-
-std::string Messages::EarlierBpm(int64_t floors) const { return Format(Text::kEarlierBpm, {Number(floors)}); }
-
-// A line names one pair of speeds only when every floor it counts has it.
-std::string Messages::CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const {
-  using Spread = SpeedTimeline::Spread;
-  Text text = aftermath.spread == Spread::kOneSpeed    ? Text::kCircleAftermath
-              : aftermath.spread == Spread::kSameRatio ? Text::kCircleAftermathRatio
-                                                       : Text::kCircleAftermathVaried;
-  return Format(text, {Number(aftermath.circle), Number(aftermath.floor), PlainDecimal(aftermath.before),
-                       PlainDecimal(aftermath.after), Number(aftermath.floors),
-                       SpeedRatio(aftermath.before, aftermath.after)});
-}
-
-std::string Messages::MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const {
-  using Spread = SpeedTimeline::Spread;
-  Text text = aftermath.spread == Spread::kOneSpeed    ? Text::kMidspinAftermath
-              : aftermath.spread == Spread::kSameRatio ? Text::kMidspinAftermathRatio
-                                                       : Text::kMidspinAftermathVaried;
-  double before = aftermath.before.value_or(0);
-  double after = aftermath.after.value_or(0);
-  return Format(text, {Number(aftermath.floor), PlainDecimal(before), PlainDecimal(after), Number(aftermath.floors),
-                       SpeedRatio(before, after)});
-}
-
-std::string Messages::MidspinKeptSpeed(int64_t kept_speed_events, int64_t left_out_speed_ups,
-                                       const std::optional<SpeedTimeline::MidspinAftermath>& usual) const {
-  return Format(Text::kMidspinKeptSpeed,
-                {Number(kept_speed_events), Number(left_out_speed_ups), Number(usual ? usual->floors : 0)});
-}
-
-std::string Messages::CircleOverlaps(const std::vector<SpeedPass::CircleOverlap>& listed, int64_t count) const {
-  std::string text;
-  for (const SpeedPass::CircleOverlap& overlap : listed) {
-    if (!text.empty()) text += '\n';
-    text += Format(Text::kCirclesOverlap, {Number(overlap.earlier), Number(overlap.later),
-                                           Number(overlap.first_floor), Number(overlap.last_floor)});
-  }
-  if (count > static_cast<int64_t>(listed.size())) {
-    text += '\n';
-    text += Format(Text::kMoreOverlaps, {Number(count - static_cast<int64_t>(listed.size()))});
-  }
-  return text;
-}
-
-std::string Messages::RestoreSummary(int64_t events) const { return Format(Text::kRestoreSummary, {Number(events)}); }
-
-std::string Messages::Unrestored(int64_t circles) const { return Format(Text::kUnrestored, {Number(circles)}); }
-
-std::string Messages::TooSlowToRestore(int64_t circles) const {
-  return Format(Text::kTooSlowToRestore, {Number(circles)});
-}
-
-std::string Messages::TimelineWritten(std::string_view full_path) const {
-  return Format(Text::kTimelineWritten, {WithVisibleControls(full_path)});
 }
 
 std::string Messages::TimelineIsOutput(std::string_view name) const {
@@ -311,30 +227,12 @@ std::string Messages::TimelineNotRegularFile(std::string_view name) const {
   return Format(Text::kTimelineNotRegularFile, {Quoted(name)});
 }
 
-std::string Messages::TimesWritten(std::string_view full_path) const {
-  return Format(Text::kTimesWritten, {full_path});
-}
-
 std::string Messages::TimesIsOutput(std::string_view name) const {
   return Format(Text::kTimesIsOutput, {Quoted(name)});
 }
 
 std::string Messages::TimesNotRegularFile(std::string_view name) const {
   return Format(Text::kTimesNotRegularFile, {Quoted(name)});
-}
-
-std::string Messages::OtherTimingTiles(int64_t tiles, uint8_t kinds) const {
-  std::string types;
-  for (size_t i = 0; i < kOtherTimingEvents.size(); ++i) {
-    if ((kinds >> i & 1) == 0) continue;
-    if (!types.empty()) types += ", ";
-    types += kOtherTimingEvents[i];
-  }
-  return Format(Text::kOtherTimingTiles, {Number(tiles), types});
-}
-
-std::string Messages::EmptyCircle(int32_t number, const Circle& circle) const {
-  return Format(Text::kEmptyCircle, {Number(number), Number(circle.start_tile), Number(circle.end_tile)});
 }
 
 }  // namespace tiletune

@@ -30,6 +30,9 @@ std::string AnswerExcerpt(std::string_view answer);
 // two decimals, or as many as it takes to show a very small ratio at all.
 std::string SpeedRatio(double before, double after);
 
+// A prompt without the " : " that waits for its answer.
+std::string_view QuestionOf(std::string_view prompt);
+
 class Messages {
  public:
   explicit Messages(Language language = Language::kKorean) : texts_(language) {}
@@ -78,42 +81,15 @@ class Messages {
   // A level the midspin pass has already corrected.
   std::string AlreadyCorrected(int32_t midspin_floor) const;
 
-  // The summary once the output is in place.
-  std::string Written(std::string_view full_path) const;
-  std::string MidspinSummary(size_t midspin_tiles, int64_t moved_events, int64_t inserted_pairs) const;
-  std::string SpeedSummary(const std::vector<SpeedPass::CircleReport>& reported, int64_t circles,
-                           int64_t events) const;
-  std::string ChangesWritten(std::string_view full_path) const;
+  // The report once the output is in place is a RunReport (run_report.h).
   // --changes naming the output itself.
   std::string ChangesIsOutput(std::string_view name) const;
-  // Floors inside the circles that held a BPM event before the run.
-  std::string EarlierBpm(int64_t floors) const;
-  // What a pass changed in the level's speed beyond the floors it meant to.
-  std::string CircleAftermath(const SpeedTimeline::CircleAftermath& aftermath) const;
-  std::string MidspinAftermath(const SpeedTimeline::MidspinAftermath& aftermath) const;
-  // How the midspin pass kept the level's speed where the usual way would
-  // have changed it.
-  std::string MidspinKeptSpeed(int64_t kept_speed_events, int64_t left_out_speed_ups,
-                               const std::optional<SpeedTimeline::MidspinAftermath>& usual) const;
-  // Circles that share floors: one line each of the first `listed`, and
-  // how many more there are.
-  std::string CircleOverlaps(const std::vector<SpeedPass::CircleOverlap>& listed, int64_t count) const;
-  std::string TimelineWritten(std::string_view full_path) const;
-  std::string RestoreSummary(int64_t events) const;
-  std::string Unrestored(int64_t circles) const;
-  std::string TooSlowToRestore(int64_t circles) const;
   std::string TimelineIsOutput(std::string_view name) const;
   std::string TimelineNotRegularFile(std::string_view name) const;
-  std::string TimesWritten(std::string_view full_path) const;
   std::string TimesIsOutput(std::string_view name) const;
   std::string TimesNotRegularFile(std::string_view name) const;
-  // The tiles whose time the times leave unknown for events of
-  // `kinds` (bit i: kOtherTimingEvents[i]).
-  std::string OtherTimingTiles(int64_t tiles, uint8_t kinds) const;
   // A file the run made and could not remove again.
   std::string CouldNotRemove(std::string_view name) const;
-  // A circle whose last floor lies below its first: it holds no floor.
-  std::string EmptyCircle(int32_t number, const Circle& circle) const;
 
  private:
   std::string Format(Text id, std::initializer_list<std::string_view> values) const {

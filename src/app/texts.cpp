@@ -430,7 +430,10 @@ std::string Texts::Format(Text id, std::initializer_list<std::string_view> value
   return FillPlaceholders((*this)[id], values);
 }
 
-std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
+namespace {
+
+template <typename Values>
+std::string Fill(std::string_view pattern, const Values& values) {
   std::string text;
   text.reserve(pattern.size() + 32);
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -447,6 +450,16 @@ std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std
     text += c;
   }
   return text;
+}
+
+}  // namespace
+
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  return Fill(pattern, values);
+}
+
+std::string FillPlaceholders(std::string_view pattern, std::span<const std::string> values) {
+  return Fill(pattern, values);
 }
 
 std::string WithVisibleControls(std::string_view text) {

@@ -192,6 +192,7 @@ class Texts {
 // Replaces each {n} (n from 1 to 9) in `pattern` with the n-th of `values`;
 // any other brace stays as it is.
 std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
+std::string FillPlaceholders(std::string_view pattern, std::span<const std::string> values);
 
 // `text` (an answer, a file name, an option) as a message may show it: each
 // control byte written out as \x00 .. \x1f or \x7f, and a C1 control

@@ -8,6 +8,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/run_report.h"
 #include "app/timeline_csv.h"
 #include "app/times_csv.h"
 #include "base/run_error.h"
@@ -23,10 +24,6 @@
 namespace tiletune {
 
 namespace {
-
-// Adds `line` on a line of its own after the text. (Appended, not joined
-// with +: GCC 12 warns wrongly of an overlap there.)
-void AddLine(std::string& text, std::string_view line) { text.append(1, '\n').append(line); }
 
 // Copies the level through `pass` into `output`; returns what the copy
 // found.
@@ -142,7 +139,7 @@ class ToolRun {
     bool timed = options_.times_path || options_.times;
     std::optional<TimingRecorder> recorder;
     auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? recorder.emplace(pass) : pass; };
-    std::string summary;
+    RunReport summary;
     LevelFacts facts;
     std::optional<MidspinPass> midspin_pass;
     std::optional<SpeedPass> speed_pass;
@@ -166,7 +163,7 @@ class ToolRun {
           MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
           facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
-          summary = MidspinSummary(pass);
+          summary = MidspinReport(pass);
         } else {
           CircleDialogue asked(dialogue_);
           GivenCircles given(options_, messages_);
@@ -175,7 +172,9 @@ class ToolRun {
           SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
           facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
           timeline = &pass.timeline();
-          if (facts.actions_closed) summary = SpeedSummary(pass);
+          if (facts.actions_closed) {
+            summary = SpeedReport(pass, {options_.pass && options_.circles.empty(), options_.restore_bpm});
+          }
         }
         break;
       } catch (const CircleBpmTooSmall& error) {
@@ -210,11 +209,7 @@ class ToolRun {
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
     bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
-    if (no_start_bpm && summary.empty()) {
-      summary = messages_[Text::kNoStartBpm];
-    } else if (no_start_bpm) {
-      AddLine(summary, messages_[Text::kNoStartBpm]);
-    }
+    if (no_start_bpm) summary.lines.push_back(NoStartBpmLine());
     if (options_.figures && facts.actions_closed) {
       *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
       options_.figures->no_start_bpm = no_start_bpm;
@@ -238,20 +233,21 @@ class ToolRun {
     if (times_file) group.push_back(times_file.get());
     if (!options_.dry_run) group.push_back(output.get());
     PendingFile::CommitTogether(group);
-    if (!options_.dry_run) {
-      dialogue_.Tell(messages_.Written(files_.FullPath(output_name)));
-    } else {
-      dialogue_.Tell(messages_[Text::kDryRun]);
+    RunReport report;
+    report.lines.push_back(options_.dry_run ? DryRunLine() : WrittenLine(Text::kWritten, files_.FullPath(output_name)));
+    if (changes_file) report.lines.push_back(WrittenLine(Text::kChangesWritten, files_.FullPath(*options_.changes_path)));
+    if (timeline_file) {
+      report.lines.push_back(WrittenLine(Text::kTimelineWritten, files_.FullPath(*options_.timeline_path)));
     }
-    if (changes_file) dialogue_.Tell(messages_.ChangesWritten(files_.FullPath(*options_.changes_path)));
-    if (timeline_file) dialogue_.Tell(messages_.TimelineWritten(files_.FullPath(*options_.timeline_path)));
     if (times_file) {
-      dialogue_.Tell(messages_.TimesWritten(files_.FullPath(*options_.times_path)));
+      report.lines.push_back(WrittenLine(Text::kTimesWritten, files_.FullPath(*options_.times_path)));
       if (times->other_timing_tiles() > 0) {
-        dialogue_.Tell(messages_.OtherTimingTiles(times->other_timing_tiles(), times->other_timing_kinds()));
+        report.lines.push_back(OtherTimingLine(times->other_timing_tiles(), times->other_timing_kinds()));
       }
     }
-    if (!summary.empty()) dialogue_.Tell(summary);
+    report.lines.insert(report.lines.end(), summary.lines.begin(), summary.lines.end());
+    TellReport(report);
+    if (options_.report) *options_.report = std::move(report);
     if (options_.timeline) options_.timeline->OnTimeline(*timeline);
     if (options_.times) options_.times->OnTileTimes(*times);
   }
@@ -259,67 +255,15 @@ class ToolRun {
   bool wrote_file() const { return !options_.dry_run; }
 
  private:
-  static RunFigures MidspinFigures(const MidspinPass& pass) {
-    RunFigures figures;
-    figures.midspin = true;
-    figures.midspin_tiles = static_cast<int64_t>(pass.midspin_floors().size());
-    figures.moved_events = pass.moved_events();
-    figures.inserted_pairs = pass.inserted_pairs();
-    figures.midspin_aftermath = pass.aftermath();
-    figures.kept_speed = pass.kept_speed();
-    figures.kept_speed_events = pass.kept_speed_events();
-    figures.left_out_speed_ups = pass.left_out_speed_ups();
-    figures.usual_midspin_aftermath = pass.usual_aftermath();
-    return figures;
-  }
-
-  static RunFigures SpeedFigures(const SpeedPass& pass) {
-    RunFigures figures;
-    figures.circles = pass.circle_reports();
-    figures.circles_asked = pass.circles_asked();
-    figures.events_written = pass.events_written();
-    figures.floors_with_earlier_bpm = pass.floors_with_earlier_bpm();
-    figures.restore_events = pass.restore_events();
-    figures.unrestored_circles = pass.unrestored_circles();
-    figures.too_slow_to_restore = pass.too_slow_to_restore();
-    figures.circle_aftermaths = pass.circle_aftermaths();
-    figures.overlaps = pass.overlaps();
-    figures.overlap_count = pass.overlap_count();
-    return figures;
-  }
-
-  // What the midspin pass did, how it kept the level's speed where the
-  // usual way would not have, and any floor it still changed.
-  std::string MidspinSummary(const MidspinPass& pass) const {
-    std::string summary =
-        messages_.MidspinSummary(pass.midspin_floors().size(), pass.moved_events(), pass.inserted_pairs());
-    if (pass.kept_speed()) {
-      AddLine(summary, messages_.MidspinKeptSpeed(pass.kept_speed_events(), pass.left_out_speed_ups(),
-                                                  pass.usual_aftermath()));
+  // Each file put in place is told on its own line, and the rest of the
+  // report after them as one message.
+  void TellReport(const RunReport& report) {
+    std::span<const ReportLine> lines(report.lines);
+    size_t done = 0;
+    while (done < lines.size() && lines[done].kind == ReportLine::Kind::kDone) {
+      dialogue_.Tell(RenderLine(messages_, lines[done++]));
     }
-    if (pass.aftermath()) AddLine(summary, messages_.MidspinAftermath(*pass.aftermath()));
-    return summary;
-  }
-
-  // What the speed pass did, and what it changed beyond its circles.
-  std::string SpeedSummary(const SpeedPass& pass) const {
-    // Every event written counts, those that end a circle at the level's
-    // own BPM too.
-    std::string summary = messages_.SpeedSummary(pass.circle_reports(), pass.circles_asked(),
-                                                 pass.events_written() + pass.restore_events());
-    if (pass.floors_with_earlier_bpm() > 0) AddLine(summary, messages_.EarlierBpm(pass.floors_with_earlier_bpm()));
-    summary += UnchangedNotes(pass);
-    if (pass.restore_events() > 0) AddLine(summary, messages_.RestoreSummary(pass.restore_events()));
-    if (pass.unrestored_circles() > 0) AddLine(summary, messages_.Unrestored(pass.unrestored_circles()));
-    if (pass.too_slow_to_restore() > 0) AddLine(summary, messages_.TooSlowToRestore(pass.too_slow_to_restore()));
-    if (pass.overlap_count() > 0) AddLine(summary, messages_.CircleOverlaps(pass.overlaps(), pass.overlap_count()));
-    // At a terminal the person was told what the circles change before
-    // the question about it, and has answered it.
-    if (pass.restore_asked()) return summary;
-    const std::vector<SpeedTimeline::CircleAftermath>& aftermaths = pass.circle_aftermaths();
-    for (const auto& aftermath : aftermaths) AddLine(summary, messages_.CircleAftermath(aftermath));
-    if (!aftermaths.empty() && !options_.restore_bpm) AddLine(summary, messages_[Text::kRestoreHint]);
-    return summary;
+    if (done < lines.size()) dialogue_.Tell(RenderLines(messages_, lines.subspan(done)));
   }
 
   // Opens the level and reads its path, so the person knows the level
@@ -401,19 +345,6 @@ class ToolRun {
       if (error.action() != FileError::Action::kNotRegularFile) throw;
       throw RunError((messages_.*not_regular_file)(path));
     }
-  }
-
-  // A speed pass that changed nothing says why, though it succeeded: no
-  // circle was given, or a circle's floors run backwards.
-  std::string UnchangedNotes(const SpeedPass& pass) const {
-    std::string notes;
-    if (options_.pass && options_.circles.empty()) AddLine(notes, messages_[Text::kNoCircleGiven]);
-    int32_t number = 0;
-    for (const auto& report : pass.circle_reports()) {
-      ++number;
-      if (report.circle.end_tile < report.circle.start_tile) AddLine(notes, messages_.EmptyCircle(number, report.circle));
-    }
-    return notes;
   }
 
   // The list of changes must not take the place of the level, nor of the

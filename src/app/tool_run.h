@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_report.h"
 #include "app/texts.h"
 #include "passes/level_change.h"
 #include "passes/speed/circle_source.h"
@@ -18,39 +19,6 @@
 #include "platform/file_system.h"
 
 namespace tiletune {
-
-// The figures behind a run's summary, for a caller that tells them in its
-// own words (the page, in whichever language it is switched to).
-struct RunFigures {
-  bool midspin = false;
-  // The midspin pass.
-  int64_t midspin_tiles = 0;
-  int64_t moved_events = 0;
-  int64_t inserted_pairs = 0;
-  // Where the usual way would have changed the level's speed, the pass
-  // kept it: speed events left on their floors, midspin tiles without 20,
-  // and what the usual way would have changed.
-  bool kept_speed = false;
-  int64_t kept_speed_events = 0;
-  int64_t left_out_speed_ups = 0;
-  std::optional<SpeedTimeline::MidspinAftermath> usual_midspin_aftermath;
-  // The speed pass: the first circles, each with its events, and totals.
-  std::vector<SpeedPass::CircleReport> circles;
-  int64_t circles_asked = 0;
-  int64_t events_written = 0;
-  int64_t floors_with_earlier_bpm = 0;
-  int64_t restore_events = 0;
-  int64_t unrestored_circles = 0;
-  int64_t too_slow_to_restore = 0;
-  // Circles that share floors: the first pairs, and how many there are.
-  std::vector<SpeedPass::CircleOverlap> overlaps;
-  int64_t overlap_count = 0;
-  // What the circles, or the midspin pass, changed beyond their floors.
-  std::vector<SpeedTimeline::CircleAftermath> circle_aftermaths;
-  std::optional<SpeedTimeline::MidspinAftermath> midspin_aftermath;
-  // The level sets no BPM of its own where the pass needed one.
-  bool no_start_bpm = false;
-};
 
 // Told the level's speed by floor, before and after the pass, once a run
 // has succeeded (the page draws it).
@@ -107,6 +75,9 @@ struct RunOptions {
   Language language = Language::kKorean;
   // Filled with the figures of the summary once the pass has run.
   RunFigures* figures = nullptr;
+  // Filled with what the run tells once it has succeeded, as lines the
+  // caller may render in any language.
+  RunReport* report = nullptr;
   // The tool was started as a double-click or a drag starts it: with no
   // arguments, or the level alone. Its window closes when the run ends, so
   // at a terminal the run waits for a key first. A command typed with

@@ -93,6 +93,11 @@ Survey SurveyLevel(const std::string& level) {
     tiletune::testing::StringSource look(level);
     tiletune::PathSummary path(/*keep_tiles=*/true);
     tiletune::ReadLevelPath(look, path);
+    // A path of no tile is refused as leaving neither pass anything to do.
+    if (path.tiles() == 0) {
+      survey.readable = false;
+      return survey;
+    }
     tiletune::PathTiles tiles = path.TakeTiles();
     tiletune::testing::StringSource source(level);
     tiletune::LevelFacts facts = copy.Run(source, &tiles);

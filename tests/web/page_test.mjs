@@ -271,6 +271,7 @@ async function pickCircles(page, circles) {
 async function runOnPage(page, pass, circles, how = 'type') {
   await choosePass(page, pass);
   if (pass === 2) await (how === 'click' ? pickCircles : typeCircles)(page, circles);
+  await page.waitForFunction(() => window.tiletune.answersChecked());
   if (await page.locator('#run').isDisabled()) {
     const refusals = await page.locator('#circles .message, #level-error').allTextContents();
     return {refusedBeforeRun: refusals.filter(Boolean).join(' / '), downloadOffered: false};
@@ -727,7 +728,8 @@ describe('the page runs the tool', () => {
       const cases = [
         ['start', '1', true], ['start', String(last), true], ['start', '0', false],
         ['start', String(last + 1), false], ['start', '1.5', false],
-        ['end', '1', true], ['end', '0', false], ['end', String(last + 1), false], ['end', 'x', false],
+        // An end below the start is an empty circle to the tool.
+        ['end', '1', true], ['end', '0', true], ['end', String(last + 1), false], ['end', 'x', false],
         ['bpm', '128.5', true], ['bpm', '+7', true], ['bpm', '.5', true], ['bpm', '150.', true],
         ['bpm', '0', false], ['bpm', '-5', false], ['bpm', '1e2', false], ['bpm', '12x', false],
         ['bpm', '1 2', false],
@@ -759,7 +761,8 @@ describe('the page runs the tool', () => {
       const level = Buffer.from('{\n\t"pathData": "R!",\n\t"actions":\n\t[\n\t]\n}\n');
       await chooseLevel(page, 'short.adofai', level);
       await choosePass(page, 2);
-      assert.ok(await page.locator('#run').isDisabled(), 'no circles: nothing to run');
+      // The tool runs the speed pass without circles on any level.
+      assert.ok(await page.locator('#run').isEnabled(), 'no circles refused');
       await page.click('#add-circle');
       assert.notEqual(await page.textContent('#count-message'), '');
       assert.ok(await page.locator('#run').isDisabled());
@@ -862,17 +865,17 @@ describe('the page runs the tool', () => {
     fs.rmSync(file);
   });
 
-  test('circles the tool would refuse, or no circle at all, disable Run with the field marked', async () => {
+  test('circles the tool would refuse disable Run with the field marked', async () => {
     const huge = '1' + '0'.repeat(308);
     const cases = [
-      {name: 'no circle', circles: [], marked: '#circles'},
-      {name: 'end below start', circles: [{start: 9, end: 3, bpm: 150}], marked: '.end'},
       {name: 'start outside the range', circles: [{start: 0, end: 3, bpm: 150}], marked: '.start'},
       {name: 'end outside the range', circles: [{start: 1, end: 23, bpm: 150}], marked: '.end'},
       {name: 'bpm 0', circles: [{start: 1, end: 3, bpm: 0}], marked: '.bpm', console: true},
       {name: 'bpm that doubles past the largest number', circles: [{start: 1, end: 3, bpm: huge}], marked: '.bpm',
        console: true},
-      {name: 'the second circle wrong', circles: [{start: 1, end: 3, bpm: 150}, {start: 12, end: 11, bpm: 90}],
+      {name: 'a BPM too small for the circle\'s tiles', circles: [{start: 1, end: 3, bpm: '0.0000001'}],
+       marked: '.bpm', console: true},
+      {name: 'the second circle wrong', circles: [{start: 1, end: 3, bpm: 150}, {start: 12, end: 23, bpm: 90}],
        marked: '.end'},
     ];
     await withPage(async (page) => {
@@ -881,6 +884,7 @@ describe('the page runs the tool', () => {
         await page.evaluate(() => document.querySelectorAll('#circles .remove').forEach((b) => b.click()));
         await choosePass(page, 2);
         await typeCircles(page, c.circles);
+        await page.waitForFunction(() => window.tiletune.answersChecked());
         assert.ok(await page.locator('#run').isDisabled(), `${c.name}: Run enabled`);
         assert.ok(await page.locator('#preview').isDisabled(), `${c.name}: Preview enabled`);
         const field = c.marked === '#circles' ? page.locator('#circles')
@@ -985,25 +989,94 @@ describe('the page runs the tool', () => {
     fs.rmSync(file);
   });
 
-  test('the language switch re-renders a result in the page\'s words, the console\'s lines kept', async () => {
+  // The lines the console tells after the path's facts, as the page names
+  // the output (without its folder).
+  const consoleReport = (native) => native.err.split('\n').slice(1, -1);
+  const shownReport = (page, where) => page.locator(`${where} p`).allTextContents();
+  // The page's lines are the console's, but that its advice names the
+  // page's control where the console's names the option.
+  const RESTORE_HINT = {ko: '“마법진이 끝나면', en: 'Tick “Return'};
+  function assertConsolesReport(lines, told, language) {
+    assert.equal(lines.length, told.length, `${language}: ${lines.join(' | ')}`);
+    lines.forEach((line, k) => {
+      if (told[k].includes('--restore-bpm')) assert.ok(line.startsWith(RESTORE_HINT[language]), line);
+      else assert.equal(line, told[k], `${language}, line ${k + 1}`);
+    });
+  }
+
+  test('the result and the preview are the console\'s report, line by line, in both languages', async () => {
+    const bytes = fixture('letters.adofai');
+    // Overlapping, backwards and leaving the level faster: every kind of line.
+    const circles = [{start: 1, end: 9, bpm: '128.5'}, {start: 6, end: 12, bpm: 90}, {start: 20, end: 14, bpm: 150}];
     await withPage(async (page) => {
       await page.click('[data-language="ko"]');
-      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
-      const shown = await runOnPage(page, 2, [{start: 1, end: 9, bpm: '128.5'}, {start: 11, end: 20, bpm: '90.000'}]);
-      assert.ok(shown.downloadOffered);
-      const korean = await page.textContent('#result-view');
-      await page.click('[data-language="en"]');
-      const english = await page.textContent('#result-view');
-      assert.notEqual(english, korean);
-      assert.match(english, /Circle 1 · tiles 1 to 9 · 128\.5 BPM/);
-      assert.match(english, /Circle 2 · tiles 11 to 20 · 90 BPM/);
-      assert.doesNotMatch(english, /[가-힣]|\d\.\d{6}/, `Korean or console numbers left in English: ${english}`);
+      await chooseLevel(page, 'letters.adofai', bytes);
+      const shown = await runOnPage(page, 2, circles);
+      assert.ok(shown.downloadOffered, shown.refusedBeforeRun);
+      for (const language of ['ko', 'en']) {
+        await page.click(`[data-language="${language}"]`);
+        const native = runNative('letters.adofai', bytes, 2, circles, ['--lang', language]);
+        const told = consoleReport(native);
+        assertConsolesReport(await shownReport(page, '#result-view'), told, language);
+        assert.ok(told.some((l) => l.includes('--restore-bpm')), 'no line names the option');
+        assert.ok(await page.locator('#result-view .swatch').count() >= circles.length, 'circle lines in their colours');
+      }
       assert.equal(await page.textContent('#summary'), shown.summary, 'the console\'s lines changed');
-      assert.equal(await page.textContent('.pass-title >> nth=1'), '2. Speed pass');
-      // The pass cards speak Korean again with the switch back.
+      // The dry run tells what a dry run of the console tells.
+      await page.click('#preview');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      const native = runNative('letters.adofai', bytes, 2, circles, ['--lang', 'en', '--dry-run']);
+      const preview = await shownReport(page, '#preview-summary');
+      assert.equal(preview[0], consoleReport(native)[0]);
+      assert.equal(preview.length, consoleReport(native).length);
       await page.click('[data-language="ko"]');
-      assert.match(await page.textContent('.pass-title >> nth=1'), /법진귀찮/);
-      assert.equal(await page.textContent('#result-view'), korean);
+    });
+  });
+
+  test('what the tool takes the page takes: no circle, a circle whose end is below its start', async () => {
+    const bytes = fixture('letters.adofai');
+    for (const circles of [[], [{start: 9, end: 3, bpm: 150}], [{start: 1, end: 3, bpm: 150}, {start: 12, end: 11, bpm: 90}]]) {
+      await withPage(async (page) => {
+        await page.click('[data-language="en"]');
+        await chooseLevel(page, 'letters.adofai', bytes);
+        const shown = await runOnPage(page, 2, circles);
+        const native = runNative('letters.adofai', bytes, 2, circles, ['--lang', 'en']);
+        assertSameAsNative(shown, native, 2);
+        assertConsolesReport(await shownReport(page, '#result-view'), consoleReport(native), 'en');
+        await page.click('[data-language="ko"]');
+      });
+    }
+  });
+
+  test('a BPM too small for its circle is refused before the run, in the words of a terminal', async () => {
+    // Tiles that turn almost all the way back take a BPM near 1 at least.
+    const level = Buffer.from('{\n\t"angleData": [0, 179.9999, 0, 179.9999, 0, 90],\n\t"settings": { "bpm": 100 },\n' +
+                              '\t"actions":\n\t[\n\t]\n}\n');
+    await withPage(async (page) => {
+      await page.click('[data-language="en"]');
+      await chooseLevel(page, 'tight.adofai', level);
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: 4, bpm: '0.5'}]);
+      await page.waitForFunction(() => window.tiletune.answersChecked());
+      const bpm = page.locator('#circles tbody tr .bpm');
+      assert.equal(await bpm.getAttribute('aria-invalid'), 'true');
+      assert.ok(await page.locator('#run').isDisabled());
+      const refusal = await page.textContent('#circles tbody tr .bpm + .message');
+      const native = runNative('tight.adofai', level, 2, [{start: 1, end: 4, bpm: '0.5'}], ['--lang', 'en']);
+      assert.equal(native.status, 1);
+      assert.ok(native.err.includes(refusal) && refusal.includes('circle 1'), `page "${refusal}", tool "${native.err}"`);
+      // The smallest BPM it names is taken, and the run is the console's.
+      const smallest = /(\d+\.\d+)/.exec(refusal)[1];
+      await bpm.fill(smallest);
+      const shown = await runOnPage(page, 2, []);
+      assertSameAsNative(shown, runNative('tight.adofai', level, 2, [{start: 1, end: 4, bpm: smallest}], ['--lang', 'en']), 2);
+      // Moving the circle onto tiles that take any BPM clears the refusal.
+      await page.locator('#circles tbody tr .start').fill('5');
+      await page.locator('#circles tbody tr .end').fill('5');
+      await bpm.fill('0.5');
+      await page.waitForFunction(() => window.tiletune.answersChecked());
+      assert.ok(await page.locator('#run').isEnabled(), 'a BPM the circle takes refused');
+      await page.click('[data-language="ko"]');
     });
   });
 

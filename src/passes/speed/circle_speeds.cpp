@@ -82,14 +82,18 @@ int64_t CircleSpeeds::WriteEvents(const Circle& circle, int32_t number, const Ti
   return written;
 }
 
+double CircleSpeeds::WalkPast(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) {
+  double smallest = std::numeric_limits<double>::infinity();
+  WalkCircle(circle, path, clockwise, [&](size_t, double travel) { smallest = std::min(smallest, travel); });
+  return smallest;
+}
+
 double CircleSpeeds::SmallestTravel(const Circle& circle, const TilePath& path,
                                     const std::vector<bool>& clockwise) const {
   // A copy walks: the headings and counters stay where this circle found
   // them.
   CircleSpeeds walker = *this;
-  double smallest = std::numeric_limits<double>::infinity();
-  walker.WalkCircle(circle, path, clockwise, [&](size_t, double travel) { smallest = std::min(smallest, travel); });
-  return smallest;
+  return walker.WalkPast(circle, path, clockwise);
 }
 
 int64_t CircleSpeeds::CountEvents(const Circle& circle, const TilePath& path,

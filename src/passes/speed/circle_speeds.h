@@ -50,6 +50,10 @@ class CircleSpeeds {
   // nothing the next circle starts from. A walk over the circle's tiles:
   // for a source that can ask for its BPM again.
   double SmallestTravel(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
+  // Walks `circle` as WriteEvents would, moving the headings and step
+  // counters along, but writes nothing; returns its smallest travel angle
+  // (infinite when it has no tile).
+  double WalkPast(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise);
   // How many events WriteEvents would write for `circle` next, walked as
   // SmallestTravel walks it.
   int64_t CountEvents(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise) const;
