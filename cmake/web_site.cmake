@@ -40,7 +40,8 @@ if(EXISTS /usr/share/nodejs)
 endif()
 
 # The page itself is copied as it is; a change to it re-runs this step.
-foreach(page_file index.html page.css strings.js worker.js gestures.js path_view.js chart.js change_table.js page.js)
+foreach(page_file index.html page.css strings.js worker.js gestures.js path_view.js chart.js tile_times.js player.js
+                  change_table.js page.js)
   configure_file(web/${page_file} ${TILETUNE_SITE_DIR}/${page_file} COPYONLY)
 endforeach()
 

@@ -1,8 +1,9 @@
 'use strict';
-// The chart of BPM by floor for the floors in view: step lines, each value
-// holding from its floor until the next one's. The page hands it the
-// series (the level's own BPM in grey, the BPM after the pass in colour by
-// circle), the circles as bands and the floors to mark. It opens on the
+// The chart by floor for the floors in view, of BPM or of each tile's time
+// in ms: step lines, each value holding from its floor until the next
+// one's. The page hands it the series (the level's own values in grey,
+// those after the pass in colour by circle), the circles as bands and the
+// floors to mark, and the floor being played. It opens on the
 // circles and the floors after them whose speed they changed, zooms and
 // pans as the path does (Ctrl and the wheel, drag, two fingers, keys), and
 // tells the page the floor under the pointer and a clicked one.
@@ -44,6 +45,7 @@ const TiletuneChart = (() => {
       this.events = events;
       this.data = null;
       this.view = {from: 0, to: 1};
+      this.played = -1;
       this.pending = false;
       this.listen();
       new ResizeObserver(() => this.redraw()).observe(canvas);
@@ -57,11 +59,12 @@ const TiletuneChart = (() => {
       }).observe(canvas);
     }
 
-    // `data`: {lastFloor, series: [{floors: Int32Array, bpms: Float64Array,
-    // colour, width, from?, to?}] (drawn in order, each only on its floors
-    // from..to), circles: [{from, to, colour}], marks: [floor], stretches:
-    // [{from, to}] (floors that run at another speed after the pass),
-    // words}.
+    // `data`: {lastFloor, unit ('BPM' or 'ms', the axis's name), digits
+    // (the axis's decimals), series: [{floors: Int32Array, values:
+    // Float64Array, colour, width, from?, to?}] (drawn in order, each only
+    // on its floors from..to; a value holds until the next floor listed),
+    // circles: [{from, to, colour}], marks: [floor], stretches: [{from,
+    // to}] (floors that run at another speed after the pass), words}.
     setData(data) {
       this.data = data;
       this.showCircles();
@@ -77,7 +80,9 @@ const TiletuneChart = (() => {
       if (!circles.length) return this.showWhole();
       const from = Math.min(...circles.map((c) => c.from));
       let to = Math.max(...circles.map((c) => c.to));
-      const longest = from + Math.max(200, 3 * (to - from + 1));
+      // On a narrow screen less of what follows, so the circle stays wide
+      // enough to read.
+      const longest = from + Math.max(Math.min(200, Math.round(this.plotWidth() / 5)), 3 * (to - from + 1));
       for (const stretch of this.data.stretches || []) {
         if (stretch.from <= to + 1) to = Math.max(to, Math.min(stretch.to, longest));
       }
@@ -96,6 +101,13 @@ const TiletuneChart = (() => {
       from = Math.max(0, Math.min(from, last - span));
       this.view = {from, to: Math.min(last, from + span)};
       this.redraw();
+    }
+
+    // The floor being played (-1: none), a line across the chart.
+    setPlayed(floor) {
+      if (floor === this.played) return;
+      this.played = floor;
+      if (this.data) this.redraw();
     }
 
     floorsInView() {
@@ -179,28 +191,24 @@ const TiletuneChart = (() => {
       return this.prepared;
     }
 
-    // Each series' lowest and highest BPM in each pixel column; NaN where
-    // the series has no value there. Series of the same values (the BPM
-    // after the pass, and each circle's stretch of it) share one walk.
+    // Each series' lowest and highest value in each pixel column; NaN
+    // where the series has no value there. Series of the same values over
+    // the whole path share one walk.
+    // A series on some floors only (a circle's) walks those alone, so a
+    // column at its edge shows none of its neighbours' values.
     columns(series, plotWidth, walked) {
-      const whole = walked.get(series.bpms) || this.walk(series.floors, series.bpms, plotWidth);
-      walked.set(series.bpms, whole);
-      if (series.from === undefined && series.to === undefined) return whole;
-      const low = new Float64Array(plotWidth).fill(NaN), high = new Float64Array(plotWidth).fill(NaN);
-      const perColumn = (this.view.to - this.view.from + 1) / plotWidth;
-      const first = series.from ?? 0, last = series.to ?? this.data.lastFloor;
-      for (let c = 0; c < plotWidth; ++c) {
-        const a = this.view.from + c * perColumn;
-        if (Math.ceil(a + perColumn) - 1 < first || Math.floor(a) > last) continue;
-        low[c] = whole.low[c];
-        high[c] = whole.high[c];
+      if (series.from !== undefined || series.to !== undefined) {
+        return this.walk(series.floors, series.values, plotWidth, series.from ?? 0, series.to ?? this.data.lastFloor);
       }
-      return {low, high};
+      const whole = walked.get(series.values) || this.walk(series.floors, series.values, plotWidth);
+      walked.set(series.values, whole);
+      return whole;
     }
 
-    walk(floors, bpms, plotWidth) {
+    // A value holds from its floor to the next one's; NaN (unknown) draws
+    // nothing, and a column counts only the values it knows.
+    walk(floors, values, plotWidth, first = 0, last = this.data.lastFloor) {
       const low = new Float64Array(plotWidth).fill(NaN), high = new Float64Array(plotWidth).fill(NaN);
-      const first = 0, last = this.data.lastFloor;
       const perColumn = (this.view.to - this.view.from + 1) / plotWidth;
       let i = -1;
       for (let c = 0; c < plotWidth; ++c) {
@@ -209,11 +217,12 @@ const TiletuneChart = (() => {
         if (end < start) continue;
         if (i < 0 || floors[i] > start) i = lastAtOrBefore(floors, start);
         else while (i + 1 < floors.length && floors[i + 1] <= start) ++i;
-        let lowest = i >= 0 ? bpms[i] : Infinity, highest = i >= 0 ? bpms[i] : -Infinity;
+        let lowest = Infinity, highest = -Infinity;
+        if (i >= 0 && values[i] === values[i]) lowest = highest = values[i];
         while (i + 1 < floors.length && floors[i + 1] <= end) {
           ++i;
-          if (bpms[i] < lowest) lowest = bpms[i];
-          if (bpms[i] > highest) highest = bpms[i];
+          if (values[i] < lowest) lowest = values[i];
+          if (values[i] > highest) highest = values[i];
         }
         if (highest >= lowest) {
           low[c] = lowest;
@@ -238,11 +247,11 @@ const TiletuneChart = (() => {
       const {left, top, bottom} = MARGIN;
       const plotWidth = this.plotWidth(), plotHeight = height - top - bottom;
       const {drawn} = this.prepare();
-      let maxBpm = 0;
-      for (const {high} of drawn) for (const v of high) if (v > maxBpm) maxBpm = v;
-      const yStep = niceStep(maxBpm || 1, Math.max(2, Math.floor(plotHeight / 45)));
-      const topBpm = Math.max(yStep, Math.ceil((maxBpm || 1) * 1.05 / yStep) * yStep);
-      const yOf = (bpm) => top + plotHeight - plotHeight * bpm / topBpm;
+      let highest = 0;
+      for (const {high} of drawn) for (const v of high) if (v > highest) highest = v;
+      const yStep = niceStep(highest || 1, Math.max(2, Math.floor(plotHeight / 45)));
+      const topValue = Math.max(yStep, Math.ceil((highest || 1) * 1.05 / yStep) * yStep);
+      const yOf = (value) => top + plotHeight - plotHeight * value / topValue;
 
       // The circles as bands behind everything.
       for (const circle of this.data.circles) {
@@ -261,13 +270,13 @@ const TiletuneChart = (() => {
       context.lineWidth = 1;
       context.textAlign = 'right';
       context.textBaseline = 'middle';
-      for (let bpm = 0; bpm <= topBpm + 1e-9; bpm += yStep) {
-        const y = Math.round(yOf(bpm)) + 0.5;
+      for (let value = 0; value <= topValue + 1e-9; value += yStep) {
+        const y = Math.round(yOf(value)) + 0.5;
         context.beginPath();
         context.moveTo(left, y);
         context.lineTo(left + plotWidth, y);
         context.stroke();
-        context.fillText(formatNumber(bpm, words.locale), left - 6, y);
+        context.fillText(formatNumber(value, words.locale, 3), left - 6, y);
       }
       const {from, to} = this.view;
       const xStep = Math.max(1, niceStep(to - from + 1, Math.max(2, Math.floor(plotWidth / 80))));
@@ -289,7 +298,7 @@ const TiletuneChart = (() => {
       context.translate(12, top + plotHeight / 2);
       context.rotate(-Math.PI / 2);
       context.textBaseline = 'middle';
-      context.fillText('BPM', 0, 0);
+      context.fillText(this.data.unit || 'BPM', 0, 0);
       context.restore();
 
       if (!drawn.some(({high}) => high.some((v) => v === v))) {
@@ -376,10 +385,12 @@ const TiletuneChart = (() => {
         context.fillText(text, x + 6, y + 10);
       }
 
-      if (this.hover >= from && this.hover <= to) {
-        const x = Math.round(this.xOfFloor(this.hover + 0.5)) + 0.5;
-        context.strokeStyle = '#1d2733';
-        context.lineWidth = 1;
+      // The tile being played, and the one under the pointer.
+      for (const [floor, colour, width] of [[this.played, '#e8710a', 2], [this.hover, '#1d2733', 1]]) {
+        if (floor < from || floor > to) continue;
+        const x = Math.round(this.xOfFloor(floor + 0.5)) + 0.5;
+        context.strokeStyle = colour;
+        context.lineWidth = width;
         context.beginPath();
         context.moveTo(x, top);
         context.lineTo(x, top + plotHeight);
@@ -433,10 +444,11 @@ const TiletuneChart = (() => {
   }
 
   // A number as a person writes it: no trailing zeros, no more decimals
-  // than `digits` (six, as many as the file's BPMs have), thousands grouped
-  // in the page's language from 10,000 on (90, 128.5, 12,000).
+  // than `digits` (six, as many as the file's BPMs have), and no thousands
+  // separators anywhere on the page (90, 128.5, 12000): floors are typed
+  // and copied into commands without them, and the console writes none.
   function formatNumber(value, locale, digits = 6) {
-    return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: digits, useGrouping: Math.abs(value) >= 10000});
+    return Number(value).toLocaleString(locale || 'en', {maximumFractionDigits: digits, useGrouping: false});
   }
 
   return {Chart, formatNumber, lastAtOrBefore};

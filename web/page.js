@@ -19,8 +19,11 @@
   let level = null;           // {name, source, facts, layout}
   let task = null;            // what the worker is doing: 'open', 'preview', 'run'
   let openGeneration = 0;
-  let lastRun = null;         // {timeline, pass, circles, figures, report, output, outputName} of the result shown
+  let lastRun = null;         // {timeline, times, pass, circles, figures, report, output, outputName} of the result shown
   let downloadUrl = null;     // {url, owner} of the download offered
+  let surveyed = null;        // {timeline, times} of the level as it is, before any pass
+  let ranTimes = null;        // {times, circles} of the last preview or run of the answers as they stand
+  let chartMode = 'bpm';      // what the chart shows: 'bpm', or 'ms' (each tile's time)
 
   tiletuneCore()().then((module) => {
     checks = module;
@@ -112,6 +115,9 @@
     if (client.busy) client.restart();
     task = 'open';
     level = null;
+    surveyed = null;
+    ranTimes = null;
+    updatePlayer();
     limits = {key: null, smallest: null};
     limitsRequest = null;
     clearPreview();
@@ -124,8 +130,10 @@
       const opened = await client.request('open', {file: source, name, language}, showProgress);
       if (generation !== openGeneration) return;
       level = {name, source, facts: opened.facts, layout: opened.layout};
+      surveyed = null;
       showLevel();
       announce(words.announceOpened(name));
+      if (!level.facts.error) surveyLevel(generation);
     } catch (error) {
       if (generation !== openGeneration) return;
       if (!(error instanceof Cancelled)) showFailure(error);
@@ -141,7 +149,7 @@
   function showLevel() {
     const {facts} = level;
     const refused = facts.error !== '';
-    $('level-name').textContent = `${level.name} · ${facts.bytes.toLocaleString(language)} ${words.bytes}`;
+    $('level-name').textContent = `${level.name} · ${facts.bytes} ${words.bytes}`;
     $('level-error').textContent = facts.error;
     $('level-error').hidden = !refused;
     $('file').setAttribute('aria-invalid', String(refused));
@@ -159,6 +167,19 @@
     renderCircles(null);
     updateCircles();
     updateLimits();
+  }
+
+  // The level's own speed and times, asked of the worker once the level
+  // is shown: for the BPM beside each circle's field, and for playing the
+  // level before any pass.
+  async function surveyLevel(generation) {
+    try {
+      const result = await client.request('survey', {language});
+      if (generation !== openGeneration || !level || result.status !== 0) return;
+      surveyed = {timeline: result.timeline, times: TiletuneTimes.fromCore(result.times)};
+      renderCircles(null);
+      updatePlayer();
+    } catch { /* the level plays once a preview or a run gives its times */ }
   }
 
   function showRange() {
@@ -431,13 +452,27 @@
       for (const q of QUESTIONS) {
         const input = row.querySelector('.' + q);
         input.previousElementSibling.textContent = checks ? checks.circleQuestion(q, n, language) : '';
-        input.placeholder = q === 'bpm' ? '150' : '';
       }
+      showBpmHint(index);
       const remove = row.querySelector('.remove');
       remove.setAttribute('aria-label', words.removeCircle(n));
       remove.title = words.removeCircle(n);
     });
     $('circle-count').textContent = circles.length;
+  }
+
+  // The level's own BPM where the circle starts (or at its start tile),
+  // beside the BPM field: a hint to go by, never a value that looks typed.
+  function showBpmHint(index) {
+    const row = circleRows()[index];
+    const hint = row && row.querySelector('.bpm-hint');
+    if (!hint) return;
+    const timeline = surveyed && surveyed.timeline;
+    const start = circles[index] ? wholeNumber(circles[index].start) : null;
+    const floor = start !== null && start >= 0 ? start : 0;
+    const at = timeline ? TiletuneChart.lastAtOrBefore(timeline.floor, floor) : -1;
+    hint.textContent = at < 0 ? '' : words.levelBpmHint(timeline.before[at] === timeline.before[at]
+      ? rounded(timeline.before[at]) : words.unknownBpm);
   }
 
   // The circles as the path and the chart show them: typed floors that
@@ -464,10 +499,14 @@
       return;
     }
     const circle = circles[selected];
-    const number = circle ? selected + 1 : circles.length + 1;
+    const number = circle && !finished(circle) ? selected + 1 : circles.length + 1;
     shown.textContent = circle && circle.nextPick === 'end' ? words.nextPickEnd(number) : words.nextPickStart(number);
     shown.hidden = false;
   }
+
+  // A circle with both its ends: the next click on the path starts another.
+  const finished = (circle) => circle.nextPick === 'start' && wholeNumber(circle.start) !== null &&
+                               wholeNumber(circle.end) !== null;
 
   // A circle's end dragged on the path to another tile: one step to undo
   // for the whole drag.
@@ -511,7 +550,7 @@
   // end (the two in order, whichever was picked first).
   function pickFloor(floor) {
     changeCircles(() => {
-      const circle = circleForPick();
+      const circle = circleForPick(true);
       if (circle.nextPick === 'start') {
         circle.start = String(floor);
         circle.end = '';
@@ -539,11 +578,11 @@
     }, `drag-${gesture}`);
   }
 
-  // Inside a change: the selected circle, or a new one; a tile picked
-  // means the speed pass.
-  function circleForPick() {
+  // Inside a change: the selected circle, or a new one (also for a click
+  // after a finished circle, `clicked`); a tile picked means the speed pass.
+  function circleForPick(clicked = false) {
     if (selectedPass() !== '2') document.querySelector('input[name="pass"][value="2"]').checked = true;
-    if (!circles[selected]) {
+    if (!circles[selected] || (clicked && finished(circles[selected]))) {
       circles.push(newCircle());
       selected = circles.length - 1;
     }
@@ -556,7 +595,9 @@
     updateLimits();
     clearPreview();
     clearResult();
+    ranTimes = null;
     updateCircles();
+    updatePlayer();
     refresh();
   }
 
@@ -591,6 +632,8 @@
     $('run').disabled = !ready;
     $('preview').disabled = !ready;
     $('run-note').textContent = note;
+    $('copy-command').disabled = !ready || !speed || circles.length === 0;
+    $('save-circles').disabled = circles.length === 0;
   }
 
   function passChanged() {
@@ -612,6 +655,8 @@
     $('result-section').hidden = true;
     $('download').hidden = true;
     $('chain').hidden = true;
+    $('show-changes').hidden = true;
+    $('save-times').hidden = true;
     $('download').removeAttribute('href');
     if (downloadUrl) forgetDownload(downloadUrl);
     downloadUrl = null;
@@ -643,17 +688,21 @@
     const circles = circlesShown();
     const generation = openGeneration;
     task = dryRun ? 'preview' : 'run';
-    // A run keeps the preview of the same answers beside its result.
+    // A run keeps the preview of the same answers beside its result, and a
+    // preview the result of a run.
     if (dryRun) clearPreview();
-    clearResult();
+    else clearResult();
     refresh();
     showProgress({phase: task, done: 0, total: level.facts.bytes});
     try {
       const request = {answers: answers(), dryRun, language, restoreBpm: pass === '2' && $('restore-bpm').checked};
       const result = await client.request('run', request, showProgress);
       if (generation !== openGeneration) return;
+      const times = result.status === 0 ? TiletuneTimes.fromCore(result.times) : null;
+      if (times) ranTimes = {times, circles, pass};
       if (dryRun) showPreview(result);
-      else showResult(result, pass, circles);
+      else showResult(result, pass, circles, times);
+      updatePlayer();
     } catch (error) {
       if (generation !== openGeneration) return;
       if (error instanceof Cancelled) {
@@ -676,8 +725,11 @@
   let previewChanges = null;
   let previewReport = null;
 
-  function showPreview(result) {
+  // The changes of a dry run, or (`ofRun`) of the run whose result is shown.
+  function showPreview(result, ofRun = false) {
     $('preview-section').hidden = false;
+    $('preview-heading').dataset.text = ofRun ? 'changesHeading' : 'previewHeading';
+    $('preview-heading').textContent = words[$('preview-heading').dataset.text];
     previewChanges = result.changes;
     previewReport = result.status === 0 ? result.report : null;
     $('preview-summary').dataset.err = result.err;
@@ -721,7 +773,7 @@
     });
   }
 
-  function showResult(result, pass, circles) {
+  function showResult(result, pass, circles, times) {
     $('result-section').hidden = false;
     const failed = result.status !== 0 || !result.output;
     $('error').hidden = !failed;
@@ -736,8 +788,8 @@
       bringIntoView('result-section', 'result-heading', words.announceRefused);
       return;
     }
-    lastRun = {timeline: result.timeline, pass, circles, figures: result.figures, report: result.report,
-               output: result.output, outputName: result.outputName};
+    lastRun = {timeline: result.timeline, times, pass, circles, figures: result.figures, report: result.report,
+               output: result.output, outputName: result.outputName, result};
     renderResult();
     downloadUrl = nameDownload(result);
     const link = $('download');
@@ -747,11 +799,14 @@
     link.hidden = false;
     $('chain').hidden = pass !== '1';
     $('save-timeline').hidden = !result.timeline;
+    $('save-times').hidden = !times;
+    $('show-changes').hidden = !result.changes || result.changes.count === 0;
     if (result.timeline) {
       $('chart').hidden = false;
       $('chart-circles').hidden = !circles.length;
-      chart.setData(chartData());
-      drawChart();
+      // After the speed pass, what a circle is for: every tile one beat.
+      chartMode = times && pass === '2' ? 'ms' : 'bpm';
+      showChartMode();
     }
     bringIntoView('result-section', 'result-heading', words.announceDone);
   }
@@ -781,18 +836,54 @@
   // runs at another speed marked, and the stretches they begin.
   const BEFORE_COLOUR = '#b4bbc3', AFTER_COLOUR = '#1d2733', MARK_COLOUR = '#b3261e';
 
+  const PAIR_COLOUR = '#e8710a';
+
   function chartData() {
-    const {timeline, circles, figures} = lastRun;
-    const series = [
-      {floors: timeline.floor, bpms: timeline.before, colour: BEFORE_COLOUR, width: 4},
-      {floors: timeline.floor, bpms: timeline.after, colour: AFTER_COLOUR, width: 2},
-      ...circles.map((circle) => ({floors: timeline.floor, bpms: timeline.after, colour: circle.colour, width: 3,
-                                   from: circle.from, to: circle.to})),
-    ];
+    const {timeline, times, circles, figures} = lastRun;
     const changed = figures.midspin ? (figures.midspinAftermath ? [figures.midspinAftermath] : []) : figures.aftermaths;
     const stretches = changed.map((a) => ({from: a.floor, to: a.floor + a.floors - 1}));
-    return {lastFloor: level.facts.tiles, series, circles, marks: stretches.map((st) => st.from), stretches,
-            words: chartWords()};
+    const common = {lastFloor: level.facts.tiles, circles, marks: stretches.map((st) => st.from), stretches,
+                    words: chartWords()};
+    if (chartMode === 'ms' && times) {
+      // A value a tile: the floors are every floor. The tiles whose time
+      // the pass changed beyond a circle in red; a midspin's pairs after
+      // the midspin pass, whose time after it is unknown, at their time
+      // before, in orange.
+      const floors = Int32Array.from({length: times.count}, (_, f) => f);
+      const pairs = times.after.ms.map((v, f) => (times.pair[f] ? times.before.ms[f] : NaN));
+      return {...common, unit: 'ms', series: [
+        {floors, values: times.before.ms, colour: BEFORE_COLOUR, width: 4},
+        {floors, values: times.after.ms, colour: AFTER_COLOUR, width: 2},
+        ...stretches.map((st) => ({floors, values: times.after.ms, colour: MARK_COLOUR, width: 3, from: st.from, to: st.to})),
+        ...circles.map((circle) => ({floors, values: times.after.ms, colour: circle.colour, width: 3,
+                                     from: circle.from, to: circle.to})),
+        ...(times.pair.some((p) => p) ? [{floors, values: pairs, colour: PAIR_COLOUR, width: 3}] : []),
+      ]};
+    }
+    return {...common, unit: 'BPM', series: [
+      {floors: timeline.floor, values: timeline.before, colour: BEFORE_COLOUR, width: 4},
+      {floors: timeline.floor, values: timeline.after, colour: AFTER_COLOUR, width: 2},
+      ...circles.map((circle) => ({floors: timeline.floor, values: timeline.after, colour: circle.colour, width: 3,
+                                   from: circle.from, to: circle.to})),
+    ]};
+  }
+
+  // The chart in BPM or in each tile's time, as chartMode says; the view
+  // of floors is kept when only the mode changes.
+  function showChartMode(keepView = false) {
+    if (!lastRun || !lastRun.timeline) return;
+    const ms = chartMode === 'ms';
+    $('chart-ms').hidden = !lastRun.times;
+    $('chart-ms').setAttribute('aria-pressed', String(ms));
+    $('chart-bpm').setAttribute('aria-pressed', String(!ms));
+    $('chart-title').dataset.text = ms ? 'chartTitleMs' : 'chartTitle';
+    $('chart-canvas').dataset.label = ms ? 'chartLabelMs' : 'chartLabel';
+    $('chart-title').textContent = words[$('chart-title').dataset.text];
+    $('chart-canvas').setAttribute('aria-label', words[$('chart-canvas').dataset.label]);
+    const view = chart.view;
+    chart.setData(chartData());
+    if (keepView) chart.setView(view.from, view.to);
+    drawChart();
   }
 
   function chartWords() {
@@ -812,14 +903,23 @@
       element.append(swatch, text);
       return element;
     };
-    const items = [item(BEFORE_COLOUR, words.chartBefore), item(AFTER_COLOUR, words.chartAfter),
+    const ms = chart.data.unit === 'ms';
+    const items = [item(BEFORE_COLOUR, ms ? words.chartBeforeMs : words.chartBefore),
+                   item(AFTER_COLOUR, ms ? words.chartAfterMs : words.chartAfter),
                    ...lastRun.circles.map((c, i) => item(c.colour, words.chartCircle(i + 1)))];
-    if (chart.data.marks.length) items.push(item(MARK_COLOUR, words.chartChanged, 'mark'));
+    if (chart.data.marks.length) items.push(item(MARK_COLOUR, ms ? words.chartChangedMs : words.chartChanged, 'mark'));
+    if (ms && lastRun.times.pair.some((p) => p)) items.push(item(PAIR_COLOUR, words.chartPairMs));
     $('chart-legend').replaceChildren(...items);
   }
 
-  // What the chart shows at a floor: the BPM before and after the pass.
+  // What the chart shows at a floor: the BPM, or the tile's time, before
+  // and after the pass.
   function chartValue(floor) {
+    if (lastRun && chartMode === 'ms' && lastRun.times) {
+      const {times} = lastRun;
+      if (floor >= times.count) return null;
+      return {before: times.before.ms[floor], after: times.pair[floor] ? NaN : times.after.ms[floor]};
+    }
     const timeline = lastRun && lastRun.timeline;
     if (!timeline) return null;
     const at = TiletuneChart.lastAtOrBefore(timeline.floor, floor);
@@ -847,6 +947,180 @@
     $('circle-section').scrollIntoView({block: 'start'});
   }
 
+  // ---- playing the level ----
+
+  // Tiles played before a circle's first, to come into it at the level's
+  // pace.
+  const LEAD_IN = 4;
+  let playedTimes = null;
+
+  // The times to play: the last preview's or run's of the answers as they
+  // stand, else the level's own; a circle's first tile is accented.
+  function updatePlayer() {
+    const source = ranTimes || (surveyed && surveyed.times ? {times: surveyed.times, circles: []} : null);
+    $('player').hidden = !source || !level || Boolean(level.facts.error);
+    if (!source) {
+      if (playedTimes) player.setTimes(null, []);
+      playedTimes = null;
+      return;
+    }
+    if (source.times !== playedTimes) {
+      playedTimes = source.times;
+      player.setTimes(source.times, source.circles.filter((c) => c.to >= c.from).map((c) => c.from));
+      // Only a run has an "after"; the level alone plays as it is.
+      setPlaySide(ranTimes ? 'after' : 'before');
+    }
+    $('play-after').disabled = !ranTimes;
+    fillPlayFrom(source.circles);
+    showPlayerStatus(-1, false);
+  }
+
+  function fillPlayFrom(shownCircles) {
+    const select = $('play-from');
+    const kept = select.value;
+    const options = [['start', words.playFromStart], ['floor', words.playFromFloor],
+                     ...shownCircles.map((c, i) => [`circle-${i}`, words.playFromCircle(i + 1, LEAD_IN)])
+                       .filter((_, i) => shownCircles[i].to >= shownCircles[i].from)];
+    select.replaceChildren(...options.map(([value, text]) => {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = text;
+      return option;
+    }));
+    select.value = options.some(([value]) => value === kept) ? kept : 'start';
+    $('play-floor-field').hidden = select.value !== 'floor';
+  }
+
+  function setPlaySide(side) {
+    player.setSide(side);
+    $('play-before').setAttribute('aria-pressed', String(side === 'before'));
+    $('play-after').setAttribute('aria-pressed', String(side === 'after'));
+  }
+
+  // Play from what the choice says: the start, a floor (the field, else
+  // the keyboard's tile), or a circle with a few tiles before it, to the
+  // tile after its last so that tile's beat is heard too.
+  function playChosen() {
+    if (!player.ready) return;
+    const last = player.times.count - 1;
+    const choice = $('play-from').value;
+    if (choice === 'floor') {
+      const typed = wholeNumber($('play-floor').value);
+      player.play(typed !== null ? typed : Math.max(0, pathView.focus), last);
+    } else if (choice.startsWith('circle-')) {
+      const circle = (ranTimes ? ranTimes.circles : [])[Number(choice.slice(7))];
+      if (!circle) return player.play(0, last);
+      player.play(Math.max(0, circle.from - LEAD_IN), Math.min(last, circle.to + 1));
+    } else {
+      player.play(0, last);
+    }
+  }
+
+  function playOrPause() {
+    if (player.state === 'stopped') playChosen();
+    else player.toggle();
+  }
+
+  function showPlayerStatus(floor, unknown) {
+    const parts = [];
+    if (floor >= 0 && player.ready) {
+      const seconds = player.axis(player.side).at[floor] / 1000;
+      parts.push(words.playerAt(floor, TiletuneChart.formatNumber(seconds, language, 2)));
+      if (unknown) parts.push(words.playerUnknown);
+    } else if (!ranTimes) {
+      parts.push(words.playerBeforeRun);
+    }
+    const other = playedTimes ? playedTimes.otherTimedTiles : 0;
+    if (other > 0) parts.push(words.playerOtherTimed(other));
+    $('player-status').textContent = parts.join(' ');
+    $('player-status').classList.toggle('unknown', unknown);
+  }
+
+  const player = new TiletunePlayer.Player({
+    onFloor: (floor, unknown) => {
+      pathView.setMarker(floor, unknown);
+      chart.setPlayed(floor);
+      showPlayerStatus(floor, unknown);
+    },
+    onState: (state) => {
+      const playing = state === 'playing';
+      $('play-text').dataset.text = playing ? 'pause' : 'play';
+      $('play-text').textContent = words[$('play-text').dataset.text];
+      $('play').querySelector('.play-icon').textContent = playing ? '❚❚' : '▶';
+    },
+  });
+
+  // ---- circle sets: saved, loaded, and as the command line ----
+
+  const CIRCLE_SET_KIND = 'tiletune circles';
+
+  function saveCircleSet() {
+    const set = {kind: CIRCLE_SET_KIND, version: 1, level: level ? level.name : '',
+                 restoreBpm: $('restore-bpm').checked,
+                 circles: circles.map(({start, end, bpm}) => ({start: start.trim(), end: end.trim(), bpm: bpm.trim()}))};
+    const base = level ? level.name.replace(/\.[^.]*$/, '') : 'level';
+    const url = URL.createObjectURL(new Blob([JSON.stringify(set, null, 1) + '\n'], {type: 'application/json'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = `${base}.circles.json`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // A set read back as it was saved: its circles replace the table's, one
+  // step to undo; anything else is refused and the table left alone.
+  async function loadCircleSet(file) {
+    let set = null;
+    try {
+      set = JSON.parse(await file.text());
+    } catch { /* refused below */ }
+    const text = (v) => typeof v === 'string' || (typeof v === 'number' && Number.isFinite(v));
+    const fits = set && set.kind === CIRCLE_SET_KIND && Array.isArray(set.circles) &&
+                 set.circles.every((c) => c && text(c.start) && text(c.end) && text(c.bpm));
+    if (!fits) {
+      $('circle-set-message').textContent = words.circlesRefused(file.name);
+      return;
+    }
+    changeCircles(() => {
+      circles = set.circles.map((c) => ({...newCircle(), start: String(c.start), end: String(c.end), bpm: String(c.bpm)}));
+      selected = circles.length - 1;
+    });
+    $('restore-bpm').checked = set.restoreBpm === true;
+    if (selectedPass() !== '2') {
+      document.querySelector('input[name="pass"][value="2"]').checked = true;
+      passChanged();
+    }
+    $('circle-set-message').textContent = words.circlesLoaded(circles.length, file.name);
+  }
+
+  // The command that runs these circles on this level, as the console
+  // takes them; quoted where a shell would split or change the name.
+  function circleCommand() {
+    const quote = (text) => (/^[\w.,@+=:\/-]+$/.test(text) ? text : `"${text.replace(/(["\\$`])/g, '\\$1')}"`);
+    const parts = ['tiletune'];
+    if (language === 'en') parts.push('--lang', 'en');
+    for (const c of circles) parts.push('--circle', `${c.start.trim()}-${c.end.trim()}@${c.bpm.trim()}`);
+    if ($('restore-bpm').checked) parts.push('--restore-bpm');
+    parts.push(quote(level ? level.name : 'level.adofai'));
+    return parts.join(' ');
+  }
+
+  // Shown at once, to copy by hand where the browser keeps the clipboard
+  // to itself (a page from a folder may not have it).
+  async function copyCommand() {
+    const command = circleCommand();
+    $('command').textContent = command;
+    $('command').hidden = false;
+    $('circle-set-message').textContent = words.commandShown;
+    getSelection().selectAllChildren($('command'));
+    try {
+      await navigator.clipboard.writeText(command);
+      $('circle-set-message').textContent = words.commandCopied;
+    } catch { /* selected, to copy by hand */ }
+  }
+
   // ---- language ----
 
   function applyLanguage(next) {
@@ -867,14 +1141,16 @@
     renumber();
     showRange();
     showNextPick();
-    if (level) $('level-name').textContent = `${level.name} · ${level.facts.bytes.toLocaleString(language)} ${words.bytes}`;
+    if (level) $('level-name').textContent = `${level.name} · ${level.facts.bytes} ${words.bytes}`;
     if (shownProgress) showProgress(shownProgress);
     if (previewChanges && !$('preview-section').hidden) {
       renderPreview();
       changeTable.show(previewChanges, words);
     }
     renderResult();
-    drawChart();
+    showChartMode(true);
+    if (level) updatePlayer();
+    if (!$('command').hidden) $('command').textContent = circleCommand();
     if (level && level.facts.error && task === null) retellRefusal();
     refresh();
   }
@@ -890,6 +1166,10 @@
     selectedCircle: () => selected,
     picking: () => $('pick-drag').getAttribute('aria-pressed') === 'true',
     onWheelHint: () => TiletuneGestures.flashHint($('path-wheel-hint')),
+    onFocusFloor: (floor) => {
+      announce(`${words.floor} ${floor}${level.layout.midspin[floor] ? ` (${words.midspin})` : ''}`);
+      if ($('play-from').value === 'floor') $('play-floor').value = String(floor);
+    },
     onHover: (floors, x, y) => {
       if (!floors.length) {
         tip.hidden = true;
@@ -917,9 +1197,11 @@
       }
       const value = chartValue(floor);
       const frame = chartTip.parentElement.getBoundingClientRect();
-      const bpm = (v) => (v === v ? rounded(v) : words.unknownBpm);
+      const ms = chartMode === 'ms' && lastRun.times;
+      const bpm = (v) => (v === v ? TiletuneChart.formatNumber(v, language, ms ? 3 : 2) : words.unknownBpm);
       chartTip.textContent = value === null ? `${words.floor} ${floor}`
-        : words.chartPoint(floor, bpm(value.before), value.after === value.before ? null : bpm(value.after));
+        : (ms ? words.chartPointMs : words.chartPoint)(floor, bpm(value.before),
+                                                       value.after === value.before ? null : bpm(value.after));
       chartTip.style.left = `${Math.min(x - frame.left + 12, frame.width - 200)}px`;
       chartTip.style.top = `${Math.max(0, y - frame.top - 30)}px`;
       chartTip.hidden = false;
@@ -973,6 +1255,12 @@
       $('goto').select();
     } else if (event.key === 'Escape') {
       $('floor-choice').hidden = true;
+      player.stop();
+    } else if (event.key === ' ' && !event.ctrlKey && !event.metaKey && !event.altKey && !$('player').hidden &&
+               !event.target.closest('input, select, textarea, button, a, summary, label, [contenteditable]')) {
+      // Space plays and pauses, but never where it types or presses.
+      event.preventDefault();
+      playOrPause();
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && event.target !== $('goto') &&
                (event.key.toLowerCase() === 'z' || event.key.toLowerCase() === 'y')) {
       // The circles' own undo, in their fields too: what was typed there is
@@ -987,6 +1275,34 @@
     if (!event.target.closest('#floor-choice')) $('floor-choice').hidden = true;
   }, true);
   $('chart-circles').addEventListener('click', () => chart.showCircles());
+  for (const [id, mode] of [['chart-ms', 'ms'], ['chart-bpm', 'bpm']]) {
+    $(id).addEventListener('click', () => {
+      chartMode = mode;
+      showChartMode(true);
+    });
+  }
+  $('play').addEventListener('click', playOrPause);
+  $('stop').addEventListener('click', () => player.stop());
+  $('play-before').addEventListener('click', () => setPlaySide('before'));
+  $('play-after').addEventListener('click', () => setPlaySide('after'));
+  $('tempo').addEventListener('change', () => player.setTempo(Number($('tempo').value)));
+  $('play-from').addEventListener('change', () => {
+    $('play-floor-field').hidden = $('play-from').value !== 'floor';
+    if ($('play-from').value === 'floor' && $('play-floor').value === '' && pathView.focus >= 0) {
+      $('play-floor').value = String(pathView.focus);
+    }
+  });
+  $('save-circles').addEventListener('click', saveCircleSet);
+  $('load-circles').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) loadCircleSet(file);
+  });
+  $('copy-command').addEventListener('click', copyCommand);
+  $('show-changes').addEventListener('click', () => {
+    if (!lastRun) return;
+    showPreview(lastRun.result, true);
+  });
   $('chart-whole').addEventListener('click', () => chart.showWhole());
 
   $('file').addEventListener('change', (event) => {
@@ -1028,6 +1344,7 @@
   });
   $('save-csv').addEventListener('click', () => saveCsv('csv', 'changes.csv'));
   $('save-timeline').addEventListener('click', () => saveCsv('timelineCsv', 'timeline.csv'));
+  $('save-times').addEventListener('click', () => saveCsv('timesCsv', 'times.csv'));
   $('chain').addEventListener('click', chainSpeedPass);
   $('zoom-in').addEventListener('click', () => pathView.zoomBy(1.6));
   $('zoom-out').addEventListener('click', () => pathView.zoomBy(1 / 1.6));
@@ -1047,6 +1364,18 @@
   window.tiletune = {
     tilePoint: (floor) => pathView.tilePoint(floor),
     chartFloors: () => chart.floorsInView(),
+    // The times played and charted, as the core gave them.
+    times: () => playedTimes,
+    player: () => ({state: player.state, side: player.side, tempo: player.tempo, floor: player.shown,
+                    range: {...player.range}}),
+    chartColumns: () => {
+      const prepared = chart.prepare();
+      return prepared ? {unit: chart.data.unit, view: {...chart.view},
+                         series: prepared.drawn.map(({series, low, high}) => ({colour: series.colour, from: series.from,
+                                                                               to: series.to, low: [...low], high: [...high]}))}
+        : null;
+    },
+    chartValue: (floor) => chartValue(floor),
     // Every answer checked, a circle's smallest BPM included.
     answersChecked: () => !level || level.facts.error !== '' || selectedPass() !== '2' || limitsKnown(),
   };

@@ -38,6 +38,7 @@ const TiletunePathView = (() => {
       this.layout = null;
       this.circles = [];      // [{from, to, colour}], in the table's order
       this.lit = -1;          // a floor shown from elsewhere (a row, a chart point)
+      this.marker = null;     // {floor, unknown}: the tile being played
       this.focus = -1;        // the floor last gone to or picked: zooms centre on it
       this.scale = 1;         // pixels per tile length
       this.centre = {x: 0, y: 0};
@@ -139,6 +140,38 @@ const TiletunePathView = (() => {
       const left = Math.max(0, -rect.left), right = Math.min(width, window.innerWidth - rect.left);
       if (bottom - top < 80 || right - left < 80) return {x: width / 2, y: height / 2};
       return {x: (left + right) / 2, y: (top + bottom) / 2};
+    }
+
+    // The tile being played (-1: none), marked as unknown where its time
+    // is; the view follows it.
+    setMarker(floor, unknown) {
+      this.marker = floor >= 0 && floor < this.floors ? {floor, unknown} : null;
+      if (this.marker) this.follow(floor);
+      this.redraw();
+    }
+
+    // Brings the floor back into view when it is near the edge or beyond,
+    // at the zoom as it stands.
+    follow(floor) {
+      if (!this.layout || floor < 0 || floor >= this.floors || this.gesture) return;
+      const {width, height} = this.size();
+      const p = this.toScreen(this.layout.x[floor], this.layout.y[floor]);
+      const margin = Math.min(60, width / 6, height / 6);
+      if (p.x >= margin && p.x <= width - margin && p.y >= margin && p.y <= height - margin) return;
+      this.moved = true;
+      this.centre = {x: this.layout.x[floor], y: this.layout.y[floor]};
+      this.redraw();
+    }
+
+    // The keyboard's tile moved to `floor`: close enough to read, in view.
+    focusFloor(floor) {
+      if (!this.layout) return;
+      floor = Math.max(0, Math.min(this.floors - 1, floor));
+      this.focus = floor;
+      if (this.scale < READABLE_SCALE) this.goTo(floor);
+      else this.follow(floor);
+      this.redraw();
+      this.events.onFocusFloor?.(floor);
     }
 
     // Rings a floor picked out elsewhere (-1: none).
@@ -276,6 +309,37 @@ const TiletunePathView = (() => {
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
       this.drawHandles(context);
       this.drawRing(context, this.lit, '#e8710a', 3);
+      if (document.activeElement === this.canvas && this.focus >= 0) {
+        context.setLineDash([4, 3]);
+        this.drawRing(context, this.focus, '#1d2733', 2);
+        context.setLineDash([]);
+      }
+      this.drawMarker(context);
+    }
+
+    // The tile being played: a filled dot, hollow and dashed where its time
+    // after the pass is unknown and it is passed at its time before.
+    drawMarker(context) {
+      if (!this.marker) return;
+      const p = this.toScreen(this.layout.x[this.marker.floor], this.layout.y[this.marker.floor]);
+      const radius = Math.max(7, Math.min(this.scale * 0.45, 14));
+      context.beginPath();
+      context.arc(p.x, p.y, radius, 0, 2 * Math.PI);
+      context.lineWidth = 3;
+      context.strokeStyle = '#ffffff';
+      context.stroke();
+      if (this.marker.unknown) {
+        context.fillStyle = 'rgba(232, 113, 10, 0.25)';
+        context.fill();
+        context.setLineDash([3, 3]);
+        context.lineWidth = 2.5;
+        context.strokeStyle = '#b3261e';
+        context.stroke();
+        context.setLineDash([]);
+      } else {
+        context.fillStyle = '#e8710a';
+        context.fill();
+      }
     }
 
     // Each circle's first and last tile as a handle to drag.
@@ -398,7 +462,7 @@ const TiletunePathView = (() => {
         context.arc(p.x, p.y, Math.max(3.5, tile / 2), 0, 2 * Math.PI);
         context.stroke();
       }
-      if (asTiles) this.drawNumbers(context, visible);
+      if (asTiles) this.drawNumbers(context, visible, tile / 2.6);
       if (this.hover >= 0 && this.hover < this.floors) {
         const p = this.toScreen(x[this.hover], y[this.hover]);
         context.strokeStyle = '#111';
@@ -410,29 +474,35 @@ const TiletunePathView = (() => {
     }
 
     // Every step-th floor's number, with step 1, 2 or 5 times a power of
-    // ten, except where it would cover another: where tiles lie on one
-    // another or crowd, the lower floor keeps its number.
-    drawNumbers(context, visible) {
+    // ten, right beside its own tile: on the first side (right, left, above,
+    // below) where it covers no tile and no other number, so it never reads
+    // as another tile's; where tiles crowd too much for that, none.
+    drawNumbers(context, visible, radius) {
       const wanted = Math.max(1, NUMBERS_APART / this.scale);
       const power = 10 ** Math.floor(Math.log10(wanted));
       const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= wanted);
       context.font = `11px ${getComputedStyle(this.canvas).fontFamily}`;
       context.textAlign = 'left';
-      context.textBaseline = 'bottom';
+      context.textBaseline = 'middle';
       context.lineWidth = 3;
       context.strokeStyle = 'rgba(255,255,255,0.9)';
       context.fillStyle = '#1d2733';
-      const offset = Math.min(this.scale * 0.35, 12) + 2;
       const placed = new Labels();
-      for (const i of visible) {
-        if (i % step !== 0) continue;
-        const p = this.toScreen(this.layout.x[i], this.layout.y[i]);
+      const points = visible.map((i) => this.toScreen(this.layout.x[i], this.layout.y[i]));
+      for (const p of points) placed.put({x: p.x - radius, y: p.y - radius, w: 2 * radius, h: 2 * radius});
+      const gap = radius + 2;
+      visible.forEach((i, k) => {
+        if (i % step !== 0) return;
+        const p = points[k];
         const text = String(i);
-        const box = {x: p.x + offset - 2, y: p.y - offset - 13, w: text.length * 6.5 + 4, h: 14};
-        if (!placed.add(box)) continue;
-        context.strokeText(text, p.x + offset, p.y - offset);
-        context.fillText(text, p.x + offset, p.y - offset);
-      }
+        const w = text.length * 6.5 + 2, h = 13;
+        const sides = [{x: p.x + gap, y: p.y - h / 2}, {x: p.x - gap - w, y: p.y - h / 2},
+                       {x: p.x - w / 2, y: p.y - gap - h}, {x: p.x - w / 2, y: p.y + gap}];
+        const box = sides.map((at) => ({...at, w, h})).find((b) => placed.add(b));
+        if (!box) return;
+        context.strokeText(text, box.x + 1, box.y + h / 2);
+        context.fillText(text, box.x + 1, box.y + h / 2);
+      });
     }
 
     // A dot a tile, straight into an image: the path grey, midspins red,
@@ -551,19 +621,28 @@ const TiletunePathView = (() => {
       });
       canvas.addEventListener('keydown', (event) => {
         const moves = {ArrowLeft: [40, 0], ArrowRight: [-40, 0], ArrowUp: [0, 40], ArrowDown: [0, -40]};
-        if (moves[event.key]) this.panBy(...moves[event.key]);
+        const along = {ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1, ']': 1, '[': -1};
+        if (along[event.key] && (event.shiftKey || event.key === ']' || event.key === '[')) {
+          // The keyboard's tile, a floor on or back along the path.
+          this.focusFloor(this.focus < 0 ? 0 : this.focus + along[event.key]);
+        } else if (moves[event.key]) this.panBy(...moves[event.key]);
         else if (event.key === '+' || event.key === '=') this.zoomBy(1.5);
         else if (event.key === '-') this.zoomBy(1 / 1.5);
         else if (event.key === '0') this.fit();
-        else if (event.key === 'Home') this.goTo(0);
-        else if (event.key === 'End') this.goTo(this.floors - 1);
+        else if (event.key === 'Home') this.focusFloor(0);
+        else if (event.key === 'End') this.focusFloor(this.floors - 1);
         else if (event.key === 'PageDown' || event.key === 'PageUp') {
           // A step of ten floors from the focused tile along the path.
-          const from = Math.max(0, this.focus);
-          this.goTo(Math.max(0, Math.min(this.floors - 1, from + (event.key === 'PageDown' ? 10 : -10))));
+          this.focusFloor(Math.max(0, this.focus) + (event.key === 'PageDown' ? 10 : -10));
+        } else if (event.key === 'Enter' && this.layout) {
+          // Picks the keyboard's tile, as a click on it would.
+          if (this.focus < 0) this.focusFloor(0);
+          else this.events.onPick?.(this.focus);
         } else return;
         event.preventDefault();
       });
+      canvas.addEventListener('focus', () => this.redraw());
+      canvas.addEventListener('blur', () => this.redraw());
     }
   }
 
@@ -575,11 +654,7 @@ const TiletunePathView = (() => {
     }
     // Takes the box when it covers none taken before; false otherwise.
     add(box) {
-      const CELL = 64;
-      const keys = [];
-      for (let cx = Math.floor(box.x / CELL); cx <= Math.floor((box.x + box.w) / CELL); ++cx) {
-        for (let cy = Math.floor(box.y / CELL); cy <= Math.floor((box.y + box.h) / CELL); ++cy) keys.push(`${cx},${cy}`);
-      }
+      const keys = this.keys(box);
       for (const key of keys) {
         for (const other of this.cells.get(key) || []) {
           if (box.x < other.x + other.w && other.x < box.x + box.w && box.y < other.y + other.h && other.y < box.y + box.h) {
@@ -587,11 +662,23 @@ const TiletunePathView = (() => {
           }
         }
       }
+      this.put(box, keys);
+      return true;
+    }
+    // Takes the box whatever it covers (a tile, which labels keep off).
+    put(box, keys = this.keys(box)) {
       for (const key of keys) {
         if (!this.cells.has(key)) this.cells.set(key, []);
         this.cells.get(key).push(box);
       }
-      return true;
+    }
+    keys(box) {
+      const CELL = 64;
+      const keys = [];
+      for (let cx = Math.floor(box.x / CELL); cx <= Math.floor((box.x + box.w) / CELL); ++cx) {
+        for (let cy = Math.floor(box.y / CELL); cy <= Math.floor((box.y + box.h) / CELL); ++cy) keys.push(`${cx},${cy}`);
+      }
+      return keys;
     }
   }
 

@@ -62,6 +62,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -543,6 +544,20 @@ val FiguresToJs(const RunFigures& figures) {
   return js;
 }
 
+// A refusal told when a level is opened, before any run: the sentence the
+// console ends it with, that no file was written, would only alarm there,
+// as nothing was to be written yet.
+std::string AtOpen(std::string refusal) {
+  for (std::string_view ending : {std::string_view(" No file was written."),
+                                  std::string_view(" 파일을 만들지 않았습니다.")}) {
+    if (refusal.size() >= ending.size() && refusal.compare(refusal.size() - ending.size(), ending.size(), ending) == 0) {
+      refusal.resize(refusal.size() - ending.size());
+      break;
+    }
+  }
+  return refusal;
+}
+
 // The page's language, "ko" or "en", for the tool's own words; Korean for
 // anything else, as on the console.
 Language ToolLanguage(const std::string& language) { return ParseLanguage(language).value_or(Language::kKorean); }
@@ -627,7 +642,7 @@ class WebLevel {
     facts.set("lastCircleFloor", summary.last_circle_floor());
     facts.set("told", error.empty() ? messages.PathFacts(summary.tiles(), summary.midspins(),
                                                          summary.last_circle_floor()) : "");
-    facts.set("error", error);
+    facts.set("error", AtOpen(error));
     return facts;
   }
 
@@ -680,11 +695,11 @@ class WebLevel {
       auto limits = std::make_unique<CircleBpmLimits>();
       std::string refusal = messages.LevelRefusal(ReadCircleBpmLimits(source, *limits));
       if (refusal.empty()) limits_ = std::move(limits);
-      return refusal;
+      return AtOpen(refusal);
     } catch (const LevelError& problem) {
-      return messages.LevelProblem(problem);
+      return AtOpen(messages.LevelProblem(problem));
     } catch (const std::exception& error) {
-      return error.what();
+      return AtOpen(error.what());
     }
   }
 

@@ -10,11 +10,14 @@
 //   {type: 'facts', language}           -> {type: 'facts', facts}, the open level's again
 //   {type: 'run', answers, dryRun, language, restoreBpm}
 //                                       -> {type: 'ran', status, err, outputName, output, outputUrl,
-//                                           changes, report, figures, timeline}
+//                                           changes, report, figures, timeline, times}
+//   {type: 'survey', language}          -> {type: 'ran', ...}: a dry run of the speed pass without
+//                                           circles, for the level's own speed and times
 //   {type: 'limits', circles}            -> {type: 'limits', smallest}, the smallest BPM each
 //                                           [start, end] of circles takes, in order
 //   {type: 'csv'}                       -> {type: 'csv', csv}, the last run's changes
 //   {type: 'timelineCsv'}               -> {type: 'csv', csv}, its speed by floor
+//   {type: 'timesCsv'}                  -> {type: 'csv', csv}, its time of every tile
 //   {type: 'forget', url}               -> {type: 'forgotten'}
 // and along the way {type: 'progress', phase, done, total}; a request that
 // fails answers {type: 'failed', message}.
@@ -25,8 +28,11 @@ function tiletuneWorker(createTiletune) {
   let levelSize = 0;
   const ready = createTiletune().then((module) => { tool = module; });
 
-  const typedArrays = (object) => Object.values(object)
-    .filter((value) => ArrayBuffer.isView(value)).map((view) => view.buffer);
+  // The buffers of the typed arrays in `object` and the objects within it,
+  // handed over rather than copied.
+  const typedArrays = (object) => Object.values(object || {}).flatMap((value) =>
+    ArrayBuffer.isView(value) ? [value.buffer]
+      : value && typeof value === 'object' && !Array.isArray(value) ? typedArrays(value) : []);
 
   async function open({id, file, name, language}) {
     await ready;
@@ -79,10 +85,19 @@ function tiletuneWorker(createTiletune) {
     const outputUrl = output ? URL.createObjectURL(output) : null;
     const transfer = typedArrays(result.changes);
     if (result.timeline) transfer.push(...typedArrays(result.timeline));
+    const times = result.times ?? null;
+    if (times) transfer.push(...typedArrays(times));
     self.postMessage({type: 'ran', id, dryRun, status: result.status, out: result.out, err: result.err,
                       outputName: result.outputName, output, outputUrl, changes: result.changes,
-                      report: result.report, figures: result.figures, timeline: result.timeline},
+                      report: result.report, figures: result.figures, timeline: result.timeline, times},
                      transfer);
+  }
+
+  // The level's own speed and times, for playing it and hinting its BPM
+  // before any circle is chosen: the speed pass with no circle changes
+  // nothing.
+  function survey({id, language}) {
+    run({id, answers: '2\n0\n', dryRun: true, language, restoreBpm: false});
   }
 
   function limits({id, circles}) {
@@ -98,13 +113,17 @@ function tiletuneWorker(createTiletune) {
     self.postMessage({type: 'csv', id, csv: new Blob([level.timelineCsv()], {type: 'text/csv'})});
   }
 
+  function timesCsv({id}) {
+    self.postMessage({type: 'csv', id, csv: new Blob([level.timesCsv()], {type: 'text/csv'})});
+  }
+
   // A download the page no longer offers.
   function forget({id, url}) {
     URL.revokeObjectURL(url);
     self.postMessage({type: 'forgotten', id});
   }
 
-  const handlers = {open, facts, run, limits, csv, timelineCsv, forget};
+  const handlers = {open, facts, run, survey, limits, csv, timelineCsv, timesCsv, forget};
   let queue = Promise.resolve();
   self.onmessage = (event) => {
     const request = event.data;

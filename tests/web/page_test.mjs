@@ -282,6 +282,10 @@ async function runOnPage(page, pass, circles, how = 'type') {
 }
 
 async function readResult(page) {
+  // The page moves the focus to the result in the frame after it is laid
+  // out; on a busy machine that frame may come a little later.
+  await page.waitForFunction(() => document.activeElement.id === 'result-heading', null, {timeout: 5000})
+    .catch(() => {});
   const shown = {
     error: await page.locator('#error').isVisible() ? await page.textContent('#error') : null,
     summary: await page.textContent('#summary'),
@@ -919,7 +923,11 @@ describe('the page runs the tool', () => {
     await withPage(async (page) => {
       const facts = await chooseLevel(page, 'cut-off.adofai', cutOff);
       assert.notEqual(facts.error, '', 'the cut-off level was taken');
-      assert.ok(native.err.split('\n').includes(facts.error), `the page said "${facts.error}", the tool "${native.err}"`);
+      // The console's refusal, without its news that no file was written:
+      // at open, nothing was to be.
+      assert.doesNotMatch(facts.error, /파일을 만들지 않았습니다/);
+      assert.ok(native.err.split('\n').includes(`${facts.error} 파일을 만들지 않았습니다.`),
+                `the page said "${facts.error}", the tool "${native.err}"`);
       assert.equal(await page.getAttribute('#file', 'aria-invalid'), 'true');
       assert.equal(await page.locator('#path-section').isVisible(), false);
       for (const pass of [1, 2]) {
@@ -930,7 +938,9 @@ describe('the page runs the tool', () => {
       await page.click('[data-language="en"]');
       await page.waitForFunction((ko) => document.getElementById('level-error').textContent !== ko, facts.error);
       const english = runNative('cut-off.adofai', cutOff, 1, [], ['--lang', 'en']);
-      assert.ok(english.err.split('\n').includes(await page.textContent('#level-error')));
+      const refusal = await page.textContent('#level-error');
+      assert.doesNotMatch(refusal, /No file was written/);
+      assert.ok(english.err.split('\n').includes(`${refusal} No file was written.`), refusal);
       await page.click('[data-language="ko"]');
     });
   });
@@ -1173,6 +1183,480 @@ describe('the page runs the tool', () => {
   });
 
   test('the page raised no script error and fetched nothing from elsewhere', () => {
+    assert.deepEqual(pageErrors, []);
+  });
+});
+
+// ---- the times of the tiles: charted, and played ----
+
+// The page as a maker opens it, from its folder (file://), offline.
+const withFolderPage = (run) => withPage(run, pathToFileURL(path.join(siteDir, 'index.html')).href);
+
+// Every click the page hands to Web Audio, with the tile the player named
+// on it: the `when` of a source is the audio clock's time it sounds at.
+async function recordClicks(page) {
+  await page.addInitScript(() => {
+    window.clicks = [];
+    for (const kind of [AudioScheduledSourceNode, AudioBufferSourceNode, OscillatorNode]) {
+      if (!Object.prototype.hasOwnProperty.call(kind.prototype, 'start')) continue;
+      const start = kind.prototype.start;
+      kind.prototype.start = function (when, ...rest) {
+        window.clicks.push({when, floor: this.tiletuneFloor, accent: this.tiletuneAccent});
+        return start.call(this, when, ...rest);
+      };
+    }
+  });
+}
+
+const playerState = (page) => page.evaluate(() => window.tiletune.player());
+const clicksNow = (page) => page.evaluate(() => window.clicks.slice());
+
+async function waitForPlayer(page, state) {
+  await page.waitForFunction((s) => window.tiletune.player().state === s, state, {timeout: 60000});
+}
+
+// The time each floor is reached on a side of the pass, in seconds, as the
+// core gave it to the page.
+const coreTimes = (page, side) => page.evaluate((s) => [...window.tiletune.times()[s].reached], side);
+
+// The native tool's --times CSV of a run, as rows of numbers (NaN empty).
+function nativeTimes(levelName, bytes, circles) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tiletune-web-times-'));
+  try {
+    fs.writeFileSync(path.join(dir, levelName), bytes);
+    const run = spawnSync(nativeTool, ['-n', '--times', 'times.csv', levelName], {cwd: dir, input: answersFor(2, circles)});
+    assert.equal(run.status, 0, run.stderr.toString());
+    const csv = fs.readFileSync(path.join(dir, 'times.csv'));
+    const [head, ...rows] = csv.toString('utf8').trim().split(/\r?\n/);
+    const names = head.split(',');
+    const table = rows.map((row) => Object.fromEntries(row.split(',').map((v, i) => [names[i], v === '' ? NaN : Number(v)])));
+    return Object.assign(table, {csv});
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+const realLevel = path.join(sharedLevels, 'letters-classic.adofai');
+const hasRealLevel = fs.existsSync(realLevel);
+
+describe('the page shows each tile\'s time and plays the level', () => {
+  test('letters-classic, circle 41-52@180: time per tile is flat at 333.333 ms there, as the core says',
+       {skip: !hasRealLevel && 'no ../shared/levels'}, async () => {
+    const bytes = fs.readFileSync(realLevel);
+    const circles = [{start: 41, end: 52, bpm: 180}];
+    const native = nativeTimes('letters-classic.adofai', bytes, circles);
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters-classic.adofai', bytes);
+      await runOnPage(page, 2, circles);
+      // After the speed pass the chart opens in time per tile.
+      assert.equal(await page.getAttribute('#chart-ms', 'aria-pressed'), 'true');
+      await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+      await page.waitForFunction(() => window.tiletune.chartColumns()?.unit === 'ms');
+      const {series, view} = await page.evaluate(() => window.tiletune.chartColumns());
+      const circle = series.find((s) => s.from === 41 && s.to === 52);
+      assert.ok(circle, 'no series for the circle');
+      const drawn = circle.low.map((low, c) => [low, circle.high[c]]).filter(([low]) => low === low);
+      assert.ok(drawn.length > 10, `the circle covers ${drawn.length} columns`);
+      for (const [low, high] of drawn) {
+        assert.ok(Math.abs(low - 60000 / 180) < 1e-6 && Math.abs(high - 60000 / 180) < 1e-6, `${low}..${high} ms`);
+      }
+      // The tiles after the circle whose time changed are drawn apart.
+      assert.ok(series.some((s) => s.from === 53 && s.colour === '#b3261e'), 'the aftermath is not marked');
+      assert.ok(view.from <= 41 && view.to >= 52, `the chart opened on ${view.from}..${view.to}`);
+      // Every floor's times as the console's CSV has them.
+      const shown = await page.evaluate(() => {
+        const t = window.tiletune.times();
+        return {msAfter: [...t.after.ms], msBefore: [...t.before.ms], reached: [...t.after.reached]};
+      });
+      for (const row of native) {
+        for (const [column, values] of [['ms_after', shown.msAfter], ['ms_before', shown.msBefore],
+                                        ['time_after', shown.reached]]) {
+          const a = row[column], b = values[row.floor];
+          assert.ok(a === b || Math.abs(a - b) < 1e-5 || (a !== a && b !== b), `floor ${row.floor} ${column}: ${a} / ${b}`);
+        }
+      }
+      // Saved, the times are the console's --times.
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-times')]);
+      assert.ok(Buffer.compare(fs.readFileSync(await download.path()), native.csv) === 0, 'the saved times differ from --times');
+      // The tip at a circle's tile tells its time, before and after.
+      assert.deepEqual(await page.evaluate(() => window.tiletune.chartValue(45)), {before: 222.222222222222222, after: 60000 / 180});
+      // BPM stays a click away.
+      await page.click('#chart-bpm');
+      await page.waitForFunction(() => window.tiletune.chartColumns()?.unit === 'BPM');
+      assert.equal(await page.textContent('#chart-title'), '층별 BPM');
+      await page.click('#chart-ms');
+      assert.equal(await page.textContent('#chart-title'), '타일별 시간 (ms)');
+    });
+  });
+
+  test('the clicks of a circle played with its lead-in fall at the core\'s times, the first accented', async () => {
+    const [name, bytes, circle] = hasRealLevel ? ['letters-classic.adofai', fs.readFileSync(realLevel), {start: 41, end: 52, bpm: 180}]
+      : ['letters.adofai', fixture('letters.adofai'), {start: 11, end: 20, bpm: 300}];
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, name, bytes);
+      await runOnPage(page, 2, [circle]);
+      await page.selectOption('#play-from', 'circle-0');
+      await page.click('#play');
+      await waitForPlayer(page, 'stopped');
+      const clicks = await clicksNow(page);
+      const reached = await coreTimes(page, 'after');
+      const floors = clicks.map((c) => c.floor);
+      assert.equal(floors[0], circle.start - 4, 'the lead-in');
+      assert.equal(floors.at(-1), circle.end + 1, 'the tile after the circle');
+      assert.deepEqual(clicks.filter((c) => c.accent).map((c) => c.floor), [circle.start]);
+      for (let k = 1; k < clicks.length; ++k) {
+        const scheduled = clicks[k].when - clicks[0].when;
+        const core = reached[floors[k]] - reached[floors[0]];
+        assert.ok(Math.abs(scheduled - core) < 0.001, `floor ${floors[k]}: ${scheduled} s, the core ${core} s`);
+      }
+      // Each tile of the circle one beat of its BPM after the one before.
+      const inside = clicks.filter((c) => c.floor > circle.start && c.floor <= circle.end);
+      for (const c of inside) {
+        const before = clicks[clicks.indexOf(c) - 1];
+        assert.ok(Math.abs(c.when - before.when - 60 / circle.bpm) < 0.001, `floor ${c.floor}`);
+      }
+    });
+  });
+
+  test('play, pause (Space), stop (Esc), tempo and before/after while playing', async () => {
+    const bytes = fixture('letters.adofai');
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await runOnPage(page, 2, [{start: 1, end: 9, bpm: 150}]);
+      await page.locator('#player').scrollIntoViewIfNeeded();
+      await page.click('#play');
+      await page.waitForFunction(() => window.tiletune.player().floor >= 2);
+      // Space pauses, away from any field: the tile stays.
+      await page.locator('#path').focus();
+      await page.keyboard.press('Space');
+      const paused = await playerState(page);
+      assert.equal(paused.state, 'paused');
+      const handed = (await clicksNow(page)).length;
+      await page.waitForTimeout(400);
+      assert.equal((await playerState(page)).floor, paused.floor, 'the marker moved while paused');
+      assert.equal(await page.textContent('#play-text'), '재생');
+      // Space again plays on from there, with no click repeated.
+      await page.keyboard.press('Space');
+      await page.waitForFunction((n) => window.clicks.length > n + 1, handed);
+      const resumed = await clicksNow(page);
+      assert.ok(resumed[handed].floor > paused.floor, `played on from ${resumed[handed].floor}`);
+      // 50 %: each tile takes twice its time; the side switch keeps playing
+      // and the gaps follow the level's own times.
+      const gaps = async (side, factor, from) => {
+        await page.waitForFunction((n) => window.clicks.length >= n + 4, from);
+        const clicks = (await clicksNow(page)).slice(from + 1);
+        const reached = await coreTimes(page, side);
+        for (let k = 1; k < clicks.length; ++k) {
+          const core = (reached[clicks[k].floor] - reached[clicks[k - 1].floor]) * factor;
+          assert.ok(Math.abs(clicks[k].when - clicks[k - 1].when - core) < 0.001,
+                    `${side} at ${100 / factor} %, floor ${clicks[k].floor}: ${clicks[k].when - clicks[k - 1].when} s, the core ${core} s`);
+        }
+      };
+      let from = (await clicksNow(page)).length;
+      await page.selectOption('#tempo', '50');
+      await gaps('after', 2, from);
+      from = (await clicksNow(page)).length;
+      await page.click('#play-before');
+      assert.equal((await playerState(page)).state, 'playing');
+      assert.equal((await playerState(page)).side, 'before');
+      await gaps('before', 2, from);
+      from = (await clicksNow(page)).length;
+      await page.selectOption('#tempo', '25');
+      await gaps('before', 4, from);
+      // Esc stops: the marker goes, and Play starts from the start again.
+      await page.keyboard.press('Escape');
+      const stopped = await playerState(page);
+      assert.equal(stopped.state, 'stopped');
+      assert.equal(stopped.floor, -1);
+      const count = (await clicksNow(page)).length;
+      await page.waitForTimeout(300);
+      assert.equal((await clicksNow(page)).length, count, 'clicks after Esc');
+      await page.selectOption('#tempo', '100');
+      await page.click('#play');
+      await page.waitForFunction((n) => window.clicks.length > n, count);
+      assert.equal((await clicksNow(page))[count].floor, 0);
+      await page.click('#stop');
+    });
+  });
+
+  test('before any pass the level plays as it is, and a tile of unknown time is passed and marked', async () => {
+    // No BPM in the settings: nothing is known before the first BPM event.
+    const level = Buffer.from('{\n\t"pathData": "RRRRURRRRR",\n\t"settings": { "version": 13 },\n\t"actions":\n\t[\n' +
+                              '\t\t{ "floor": 4, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 240, "bpmMultiplier": 1 }\n\t]\n}\n');
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'no-bpm.adofai', level);
+      await page.waitForSelector('#player', {state: 'visible'});
+      assert.equal(await page.isDisabled('#play-after'), true, 'an "after" without a pass');
+      const marked = [];
+      await page.exposeFunction('markedTile', (text) => marked.push(text));
+      await page.evaluate(() => new MutationObserver(() => {
+        const status = document.getElementById('player-status');
+        if (status.classList.contains('unknown')) window.markedTile(status.textContent);
+      }).observe(document.getElementById('player-status'), {attributes: true, childList: true, subtree: true}));
+      await page.click('#play');
+      await waitForPlayer(page, 'stopped');
+      const floors = (await clicksNow(page)).map((c) => c.floor);
+      assert.deepEqual(floors.slice(0, 2), [0, 2], 'the start and floor 1 share their time');
+      assert.equal(floors.at(-1), 10);
+      assert.ok(marked.length > 0, 'no tile marked as of unknown time');
+    });
+  });
+
+  test('after the midspin pass its pairs are charted at their time before, and marked as they play', async () => {
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await runOnPage(page, 1, []);
+      // The midspin pass opens on BPM; time per tile is a click away.
+      assert.equal(await page.getAttribute('#chart-bpm', 'aria-pressed'), 'true');
+      await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+      await page.click('#chart-ms');
+      await page.waitForFunction(() => window.tiletune.chartColumns()?.unit === 'ms');
+      const {series} = await page.evaluate(() => window.tiletune.chartColumns());
+      assert.ok(series.some((s) => s.colour === '#e8710a' && s.low.some((v) => v === v)), 'the pairs are not drawn');
+      assert.match(await page.textContent('#chart-legend'), /미드스핀 쌍/);
+      const pairs = await page.evaluate(() => [...window.tiletune.times().pair].flatMap((p, f) => (p ? [f] : [])));
+      assert.ok(pairs.length > 0, 'no pair marked by the core');
+      const marked = [];
+      await page.exposeFunction('markedTile', (floor) => marked.push(floor));
+      await page.evaluate(() => new MutationObserver(() => {
+        if (document.getElementById('player-status').classList.contains('unknown')) {
+          window.markedTile(window.tiletune.player().floor);
+        }
+      }).observe(document.getElementById('player-status'), {attributes: true, childList: true, subtree: true}));
+      await page.selectOption('#play-from', 'floor');
+      await page.fill('#play-floor', String(Math.max(0, pairs[0] - 2)));
+      await page.click('#play');
+      await page.waitForFunction((f) => window.tiletune.player().floor > f + 1, pairs[0]);
+      await page.click('#stop');
+      assert.ok(marked.length > 0 && marked.every((f) => pairs.includes(f)), `marked ${marked}, pairs ${pairs}`);
+      // Their clicks fall at the core's times after the pass all the same.
+      const clicks = await clicksNow(page);
+      const reached = await coreTimes(page, 'after');
+      for (let k = 1; k < clicks.length; ++k) {
+        const core = reached[clicks[k].floor] - reached[clicks[0].floor];
+        assert.ok(Math.abs(clicks[k].when - clicks[0].when - core) < 0.001, `floor ${clicks[k].floor}`);
+      }
+    });
+  });
+
+  test('a 40,000-tile level plays without a long task, the view following the marker', async () => {
+    const big = path.join(outputDir, 'big-40000.adofai');
+    const made = spawnSync('python3', [path.join(root, '../shared/perf/biglevel.py'), big, '40000', '40000', '--angles']);
+    if (made.status !== 0) return;
+    await withFolderPage(async (page) => {
+      await page.setInputFiles('#file', big);
+      await page.waitForSelector('#player', {state: 'visible', timeout: 120000});
+      await page.locator('#path').scrollIntoViewIfNeeded();
+      await page.evaluate(() => {
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+          .observe({type: 'longtask'});
+      });
+      await page.click('#zoom-in');
+      await page.click('#zoom-in');
+      await page.click('#play');
+      await page.waitForFunction(() => window.tiletune.player().floor >= 30, null, {timeout: 60000});
+      const floor = (await playerState(page)).floor;
+      const p = await page.evaluate((f) => window.tiletune.tilePoint(f), floor);
+      const box = await page.locator('#path').boundingBox();
+      assert.ok(p.x >= box.x && p.x <= box.x + box.width && p.y >= box.y && p.y <= box.y + box.height,
+                `floor ${floor} is out of the view`);
+      await page.click('#stop');
+      const longTasks = await page.evaluate(() => window.longTasks);
+      assert.ok(longTasks.every((d) => d < 250), `long tasks while playing: ${longTasks.join(', ')} ms`);
+    });
+    fs.rmSync(big, {force: true});
+  });
+});
+
+describe('the maker\'s workbench', () => {
+  test('after a finished circle, the next click on the path starts a new circle', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await clickTile(page, 1);
+      await clickTile(page, 3);
+      assert.match(await page.textContent('#next-pick'), /2번째 마법진의 시작/);
+      await clickTile(page, 11);
+      await clickTile(page, 14);
+      const rows = page.locator('#circles tbody tr');
+      assert.equal(await rows.count(), 2);
+      assert.deepEqual([await rows.nth(0).locator('.start').inputValue(), await rows.nth(0).locator('.end').inputValue()], ['1', '3']);
+      assert.deepEqual([await rows.nth(1).locator('.start').inputValue(), await rows.nth(1).locator('.end').inputValue()], ['11', '14']);
+      // The badge sits below the path, never over its tiles.
+      const badge = await page.locator('#next-pick').boundingBox(), canvas = await page.locator('#path').boundingBox();
+      assert.ok(badge.y >= canvas.y + canvas.height - 1, 'the badge covers the path');
+    });
+  });
+
+  test('tiles are picked from the keyboard', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await page.locator('#path').focus();
+      await page.keyboard.press('Home');
+      for (let k = 0; k < 2; ++k) await page.keyboard.press('Shift+ArrowRight');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('PageDown');
+      await page.keyboard.press(']');
+      await page.keyboard.press('Enter');
+      const row = page.locator('#circles tbody tr').last();
+      assert.equal(await row.locator('.start').inputValue(), '2');
+      assert.equal(await row.locator('.end').inputValue(), '13');
+      assert.equal(await page.textContent('#announce'), '층 13');
+    });
+  });
+
+  test('Preview keeps the run\'s result, and the result lists its changes', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 1, end: 9, bpm: 150}];
+    const native = runNative('letters.adofai', bytes, 2, circles, ['--changes', 'changes.csv']);
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await runOnPage(page, 2, circles);
+      await page.click('#preview');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      assert.ok(await page.locator('#result-section').isVisible(), 'the preview took the result away');
+      assert.ok(await page.locator('#download').isVisible(), 'the download went');
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await runOnPage(page, 2, circles);
+      assert.equal(await page.locator('#preview-section').isVisible(), false);
+      await page.click('#show-changes');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      assert.equal(await page.textContent('#preview-heading'), '바뀐 내용');
+      const rows = native.csv.toString('utf8').trim().split('\n').length - 1;
+      assert.equal(await page.textContent('#preview-count'), `변경 ${rows}건`);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-csv')]);
+      assert.ok(Buffer.compare(fs.readFileSync(await download.path()), native.csv) === 0, 'the changes differ from --changes');
+    });
+  });
+
+  test('a circle set is saved, loaded back, and copied as the command that does the same', async () => {
+    const bytes = fixture('letters.adofai');
+    const circles = [{start: 1, end: 9, bpm: 150}, {start: 11, end: 20, bpm: '128.5'}];
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await choosePass(page, 2);
+      await typeCircles(page, circles);
+      await page.check('#restore-bpm');
+      const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#save-circles')]);
+      assert.equal(saved.suggestedFilename(), 'letters.circles.json');
+      const setFile = path.join(outputDir, 'letters.circles.json');
+      fs.copyFileSync(await saved.path(), setFile);
+      assert.ok(fs.statSync(setFile).size < 1024, 'the set is not small');
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']).catch(() => {});
+      await page.click('#copy-command');
+      const command = await page.textContent('#command');
+      assert.equal(command, 'tiletune --circle 1-9@150 --circle 11-20@128.5 --restore-bpm letters.adofai');
+      // The command, run in the level's folder, writes what the page writes.
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tiletune-web-command-'));
+      fs.writeFileSync(path.join(dir, 'letters.adofai'), bytes);
+      const args = command.split(' ').slice(1);
+      const run = spawnSync(nativeTool, args, {cwd: dir, input: ''});
+      assert.equal(run.status, 0, run.stderr.toString());
+      const written = fs.readFileSync(path.join(dir, 'get_speed.adofai'));
+      fs.rmSync(dir, {recursive: true, force: true});
+      const shown = await readResult(await (async () => {
+        await page.click('#run');
+        await page.waitForSelector('#result-section', {state: 'visible'});
+        return page;
+      })());
+      assert.ok(Buffer.compare(shown.output, written) === 0, 'the command writes another file than the page');
+      // Loaded into a fresh page, the set is the table again.
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await page.setInputFiles('#load-circles', setFile);
+      await page.waitForFunction(() => document.querySelectorAll('#circles tbody tr').length === 2);
+      const rows = page.locator('#circles tbody tr');
+      for (const [i, c] of circles.entries()) {
+        assert.equal(await rows.nth(i).locator('.start').inputValue(), String(c.start));
+        assert.equal(await rows.nth(i).locator('.end').inputValue(), String(c.end));
+        assert.equal(await rows.nth(i).locator('.bpm').inputValue(), String(c.bpm));
+      }
+      assert.ok(await page.isChecked('#restore-bpm'));
+      assert.ok(await page.isChecked('input[name="pass"][value="2"]'));
+      // Anything else is refused, and the table kept.
+      await page.setInputFiles('#load-circles', {name: 'other.json', mimeType: 'application/json', buffer: Buffer.from('{"a": 1}')});
+      await page.waitForFunction(() => document.getElementById('circle-set-message').textContent.includes('other.json'));
+      assert.equal(await rows.count(), 2);
+      fs.rmSync(setFile);
+    });
+  });
+
+  test('the BPM field is empty until typed, the level\'s BPM beside it; the file box speaks the page\'s language', async () => {
+    const bytes = fixture('letters.adofai');
+    const native = runNative('letters.adofai', bytes, 2, [{start: 1, end: 9, bpm: 150}], ['-n', '--timeline', 'timeline.csv']);
+    const [, first] = native.timeline.toString('utf8').split('\n');
+    const levelBpm = first.split(',')[1];
+    await withFolderPage(async (page) => {
+      assert.equal(await page.textContent('#drop .choose'), '파일 고르기');
+      const input = await page.locator('#file').boundingBox();
+      assert.ok(!input || input.width <= 1, 'the browser\'s own file button shows');
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await choosePass(page, 2);
+      await page.click('#add-circle');
+      const row = page.locator('#circles tbody tr').last();
+      assert.equal(await row.locator('.bpm').getAttribute('placeholder'), null);
+      await page.waitForFunction(() => document.querySelector('#circles .bpm-hint').textContent !== '');
+      assert.equal(await row.locator('.bpm-hint').textContent(), `레벨: ${levelBpm} BPM`);
+      const text = await page.evaluate(() => document.body.innerText);
+      assert.doesNotMatch(text, /No file chosen|선택된 파일 없음/);
+      await page.click('[data-language="en"]');
+      assert.equal(await page.textContent('#drop .choose'), 'Choose a file');
+      assert.equal(await row.locator('.bpm-hint').textContent(), `level: ${levelBpm} BPM`);
+      await page.click('[data-language="ko"]');
+    });
+  });
+
+  test('numbers carry no thousands separators anywhere', async () => {
+    const file = writeLevel('wide.adofai', 12000, 1500);
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'wide.adofai', file);
+      const shown = await runOnPage(page, 2, [{start: 1, end: 11000, bpm: 150}]);
+      assert.ok(shown.downloadOffered);
+      await page.click('#show-changes');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      for (const language of ['ko', 'en']) {
+        await page.click(`[data-language="${language}"]`);
+        const text = await page.evaluate(() => document.body.innerText);
+        assert.doesNotMatch(text, /\d,\d{3}/, `${language}: a number with a separator`);
+        assert.match(text, /12000/);
+      }
+      await page.click('[data-language="ko"]');
+    });
+    fs.rmSync(file);
+  });
+
+  test('at 390 px: the change table shows it scrolls, and Run stays reachable with many circles', async () => {
+    const bytes = fixture('letters.adofai');
+    await withFolderPage(async (page) => {
+      await page.setViewportSize({width: 390, height: 844});
+      await chooseLevel(page, 'letters.adofai', bytes);
+      await choosePass(page, 2);
+      const many = Array.from({length: 12}, (_, k) => ({start: 1 + k, end: 2 + k, bpm: 100 + k}));
+      await typeCircles(page, many);
+      for (const at of ['first', 'last']) {
+        await page.locator(`#circles tbody tr >> nth=${at === 'first' ? 0 : -1}`).scrollIntoViewIfNeeded();
+        const run = await page.locator('#run').boundingBox();
+        assert.ok(run.y >= 0 && run.y + run.height <= 844, `Run off screen by the ${at} circle (${run.y})`);
+      }
+      await page.click('#preview');
+      await page.waitForSelector('#preview-section', {state: 'visible'});
+      assert.ok(await page.locator('#preview-section .scroll-note').isVisible(), 'nothing says the table scrolls');
+      const [scroll, client] = await page.locator('#changes').evaluate((e) => [e.scrollWidth, e.clientWidth]);
+      assert.ok(scroll > client, 'the table does not scroll sideways');
+    });
+  });
+
+  test('the times and the workbench raised no script error', () => {
     assert.deepEqual(pageErrors, []);
   });
 });
