@@ -63,7 +63,10 @@ std::optional<int32_t> MidspinPass::RaisedFloor(const ActionMember& member) {
   // The cheap test first: most members are on no floor near a midspin.
   if (!member.floor) return std::nullopt;
   int64_t floor = *member.floor;
-  if (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1)) NoteEarlierPair(member);
+  // An earlier run's pairs are the copy's to find: the look refuses nothing
+  // (reading their multipliers there too cost the midspin pass 2.4% more
+  // instructions on the benchmark's letter level, 92.1 million against 89.9).
+  if (!looking_ && (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1))) NoteEarlierPair(member);
   if (!IsMidspinFloor(floor + 1)) return std::nullopt;
   if (FindPair(member.text, 'a', 'n', member.after_floor) == std::string_view::npos) return std::nullopt;
   std::string_view type = OwnString(member.text, "eventType").value_or("");
@@ -166,6 +169,7 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   // The usual way, weighed as the pass itself weighs it at the array's
   // end, on the members a copy would hand it.
   MidspinPass usual;
+  usual.looking_ = true;
   try {
     usual.CountTiles(static_cast<size_t>(path.tile_count()));
   } catch (const LevelError&) {

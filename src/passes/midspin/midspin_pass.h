@@ -154,6 +154,8 @@ class MidspinPass final : public LevelPass {
   std::vector<bool> moved_stays_when_kept_;
   // The level's events came with the options: the copy adds none.
   bool timeline_given_ = false;
+  // The pass weighs the usual way for Decide, writing nothing.
+  bool looking_ = false;
 };
 
 }  // namespace tiletune
