@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,48 @@ TEST(LevelSurveyTest, HandsOnTheMembersUpToTheArraysEnd) {
     EXPECT_EQ(recorder.floors, (std::vector<int32_t>{1, 3, -1}));
     EXPECT_EQ(recorder.bpms, (std::vector<double>{120}));
     EXPECT_EQ(recorder.ends, 0);
+  }
+}
+
+// Told to weigh only the speed events and the members on marked floors,
+// the look passes over every other member whose type stands right after
+// its floor, and hands on whatever it cannot settle so: a type written
+// elsewhere or spaced otherwise, or one it could not see whole.
+TEST(LevelSurveyTest, PassesOverWhatTheMidspinLookNeedsNot) {
+  const std::vector<std::string> passed_over = {
+      "{ \"floor\": 1, \"eventType\": \"Twirl\" }",
+      "{ \"floor\": 4, \"eventType\": \"SetSpeedy\", \"angleOffset\": 1 }",
+      "{ \"floor\": 5, \"eventType\": \"MoveCamera\", \"angleOffset\": 1, \"x\": [{ \"floor\": 2 }] }",
+  };
+  const std::vector<std::string> handed_on = {
+      "{ \"floor\": 1, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 90 }",
+      "{ \"floor\": 2, \"eventType\": \"Twirl\", \"angleOffset\": 1 }",  // a marked floor
+      "{ \"floor\": 3,\"eventType\": \"Twirl\" }",
+      "{ \"eventType\": \"Twirl\", \"floor\": 3 }",
+      "{ \"floor\": 3, \"eventType\" : \"SetSpeed\" }",
+      "{ \"floor\": 3, \"eventType\": 7 }",
+      "{ \"floor\": 3 }",
+      "{ \"x\": 1 }",
+  };
+  std::string level = "{ \"pathData\": \"RR!RR\", \"actions\": [\n";
+  for (size_t k = 0; k < handed_on.size(); ++k) {
+    if (k < passed_over.size()) level += passed_over[k] + ",\n";
+    level += handed_on[k] + ",\n";
+  }
+  level += "{ \"floor\": 1, \"eventType\": \"Twirl\" }\n]}";
+  const std::vector<bool> marked = {false, false, true};
+  for (size_t read : {size_t{1}, size_t{7}, size_t{64}, SIZE_MAX}) {
+    testing::StringSource in(level, read);
+    Recorder recorder;
+    ASSERT_TRUE(SurveyActions(in, recorder, {}, &marked)) << read;
+    // Short reads may leave a member unsettled, handed on: never the reverse.
+    for (const std::string& member : handed_on) {
+      EXPECT_NE(std::find(recorder.members.begin(), recorder.members.end(), member), recorder.members.end())
+          << read << ": " << member;
+    }
+    if (read == SIZE_MAX) {
+      EXPECT_EQ(recorder.members, handed_on);
+    }
   }
 }
 

@@ -318,12 +318,31 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
       member_floor_ = floor;
       floor_start_ = base_ + at;
       floor_end_ = base_ + end;
+      if (reported_floors_ != nullptr && PassesOver(text, end, floor)) member_open_ = kNone;
       return kWalkOn;
     }
   }
   size_t pos = ReadLeadingFloor(text, brace + 1);
   if (suspended_ || !member_floor_key_seen_) return pos;
   return kWalkOn;
+}
+
+bool LevelScanner::PassesOver(std::string_view text, size_t floor_end, int32_t floor) const {
+  // Of the members the look is told of, it weighs only the speed events
+  // and those on a marked floor. The type is compared where levels write
+  // it, as ReadSpeedEvent compares it; a member the compare does not
+  // settle (its type elsewhere, odd spacing, the text ending first) is
+  // reported and read by its own keys. On the 9 MB letter level the
+  // midspin pass's look ran 42.9M instructions reporting every member.
+  constexpr std::string_view kUsualKey = ", \"eventType\": ";
+  constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
+  const char* const data = text.data();
+  if (text.size() - floor_end < kUsualKey.size() + kSetSpeed.size() + 1) return false;
+  if (std::memcmp(data + floor_end, kUsualKey.data(), kUsualKey.size()) != 0) return false;
+  const char* const type = data + floor_end + kUsualKey.size();
+  if (*type != '"' || std::memcmp(type, kSetSpeed.data(), kSetSpeed.size()) == 0) return false;
+  const auto at = static_cast<size_t>(floor);
+  return at >= reported_floors_->size() || !(*reported_floors_)[at];
 }
 
 void LevelScanner::CloseMember(size_t brace, Listener& listener) {

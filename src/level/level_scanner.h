@@ -82,6 +82,13 @@ class LevelScanner {
   // reported, so the look keeps nothing of the actions and refuses nothing
   // there that the copy would not refuse in its own time.
   void LookForPathOnly() { path_only_ = true; }
+  // For the look through the actions of a pass that needs only the speed
+  // events and the members on the floors marked in `floors` (by floor; it
+  // outlives the scan): a member written the usual way, its floor first
+  // and its type right after it, that is no "SetSpeed" event and stands on
+  // no marked floor is passed over by its braces alone, neither held nor
+  // reported. Any other member is reported as always.
+  void ReportOnlySpeedEventsAnd(const std::vector<bool>* floors) { reported_floors_ = floors; }
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
@@ -133,6 +140,9 @@ class LevelScanner {
   static constexpr size_t kWalkOn = SIZE_MAX;
   size_t OpenMember(std::string_view text, size_t brace);
   void CloseMember(size_t brace, Listener& listener);
+  // Whether a member whose usual floor `floor` ends at `floor_end` is one
+  // the look passes over (see ReportOnlySpeedEventsAnd).
+  bool PassesOver(std::string_view text, size_t floor_end, int32_t floor) const;
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanBpmValue(std::string_view text, size_t pos, Listener& listener);
@@ -188,6 +198,7 @@ class LevelScanner {
   bool member_floor_first_ = false;
   std::optional<int32_t> member_floor_;
   uint64_t floor_start_ = 0, floor_end_ = 0;
+  const std::vector<bool>* reported_floors_ = nullptr;  // see ReportOnlySpeedEventsAnd
 
   AngleList angles_;
 

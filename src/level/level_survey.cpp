@@ -42,10 +42,12 @@ class Survey : public LevelScanner::Listener {
 
 }  // namespace
 
-bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits) {
+bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits,
+                   const std::vector<bool>* only_speed_and) {
   LevelReader reader(in, BlockReader::kDefaultBlockSize);
   LevelScanner& scanner = reader.scanner();
   scanner.SkipPathTiles();
+  scanner.ReportOnlySpeedEventsAnd(only_speed_and);
   Survey survey(reader, pass);
   try {
     for (;;) {

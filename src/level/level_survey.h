@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "io/byte_stream.h"
 #include "level/level_pass.h"
@@ -29,7 +30,13 @@ struct SurveyLimits {
 // ends first, cannot be read as the copy reads it, or passes a limit: the
 // copy then meets the same level in its own time and says what it finds.
 // Throws only what reading `in` throws.
-bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits = {});
+//
+// Given `only_speed_and` (by floor), the pass is told only of the speed
+// events, the members on the floors it marks, and any member whose type
+// does not stand right after its floor (see
+// LevelScanner::ReportOnlySpeedEventsAnd).
+bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits = {},
+                   const std::vector<bool>* only_speed_and = nullptr);
 
 }  // namespace tiletune
 

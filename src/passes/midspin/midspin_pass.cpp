@@ -177,7 +177,13 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   }
   usual.path_ = path.Figures();
   usual.MarkNewMidspins();
-  if (!SurveyActions(in, usual, limits)) return Options();
+  // Of the other members, only those on a floor before a midspin tile may
+  // move.
+  std::vector<bool> before_midspin(static_cast<size_t>(path.tile_count()) + 1);
+  for (int32_t floor : usual.midspin_floors()) {
+    if (floor > 0) before_midspin[static_cast<size_t>(floor) - 1] = true;
+  }
+  if (!SurveyActions(in, usual, limits, &before_midspin)) return Options();
   usual.timeline_.SetLastFloor(usual.tile_count_);
   for (const PairEvent& event : usual.PlanPairs()) {
     usual.timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);
