@@ -234,15 +234,25 @@ SpeedTimeline::Cursor::Cursor(const View& view, int64_t floor, std::optional<uin
       return at < floor || (after_tag && at == floor && e.tag <= *after_tag);
     };
     at_[l] = static_cast<size_t>(std::partition_point(list.begin(), list.end(), before) - list.begin());
+    ReadHead(l);
   }
   next_floor_ = FindNextFloor();
 }
 
+void SpeedTimeline::Cursor::ReadHead(size_t l) {
+  const ChunkedList<Event>& list = *view_.lists[l];
+  if (at_[l] == list.size()) {
+    head_floor_[l] = INT64_MAX;
+    return;
+  }
+  const Event& next = list[at_[l]];
+  head_floor_[l] = next.floor + int64_t{view_.raise[l]};
+  head_tag_[l] = next.tag;
+}
+
 int64_t SpeedTimeline::Cursor::FindNextFloor() const {
   int64_t floor = INT64_MAX;
-  for (size_t l = 0; l < view_.count; ++l) {
-    if (at_[l] < view_.lists[l]->size()) floor = std::min(floor, (*view_.lists[l])[at_[l]].floor + int64_t{view_.raise[l]});
-  }
+  for (size_t l = 0; l < view_.count; ++l) floor = std::min(floor, head_floor_[l]);
   return floor;
 }
 
@@ -251,11 +261,13 @@ const SpeedTimeline::Event* SpeedTimeline::Cursor::TakeNext(int64_t floor) {
   // of one of them.
   size_t first = view_.count;
   for (size_t l = 0; l < view_.count; ++l) {
-    const ChunkedList<Event>& list = *view_.lists[l];
-    if (at_[l] == list.size() || list[at_[l]].floor + int64_t{view_.raise[l]} != floor) continue;
-    if (first == view_.count || list[at_[l]].tag < (*view_.lists[first])[at_[first]].tag) first = l;
+    if (head_floor_[l] != floor) continue;
+    if (first == view_.count || head_tag_[l] < head_tag_[first]) first = l;
   }
-  return first == view_.count ? nullptr : &(*view_.lists[first])[at_[first]++];
+  if (first == view_.count) return nullptr;
+  const Event* event = &(*view_.lists[first])[at_[first]++];
+  ReadHead(first);
+  return event;
 }
 
 const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor() {

@@ -190,9 +190,17 @@ class SpeedTimeline {
     // The next event of `floor` in the order they take effect, or null.
     const Event* TakeNext(int64_t floor);
     int64_t FindNextFloor() const;
+    // Notes the floor and order of list `l`'s next event.
+    void ReadHead(size_t l);
 
     View view_;
     size_t at_[3] = {};
+    // Each list's next event, its floor as the view raises it (INT64_MAX
+    // past its end) and its order, kept beside the lists so that choosing
+    // the next event reads no chunk: the midspin pass's weighing of the
+    // 9 MB letter level ran 14.2M instructions reading the lists each time.
+    int64_t head_floor_[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+    uint32_t head_tag_[3] = {};
     int64_t next_floor_ = INT64_MAX;
     std::vector<const Event*> events_;
   };
