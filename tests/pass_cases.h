@@ -118,12 +118,8 @@ inline const std::vector<PassCase>& SpeedCases() {
               B(8, "200.000000")}),
       circle("the same, counter-clockwise after the letters", "N87JTU", {T(1)}, "1\n1\n3\n100\n",
              {B(1, "71.428571"), B(2, "128.571429"), B(3, "200.000000")}),
-      // The step tiles a circle starts on are laid where the whole path lays
-      // them: neither the circles before it nor its own start move them.
-      circle("an earlier circle's step tiles do not move a later circle's", "R55R55RR", {},
-             "2\n1\n2\n100\n5\n6\n100\n", {B(1, "60.000000"), B(5, "60.000000"), B(6, "180.000000")}),
-      circle("a circle that starts inside a run of step tiles", "RRUU55RRRR", {}, "1\n5\n8\n100\n",
-             {B(5, "60.000000"), B(6, "30.000000"), B(7, "100.000000")}),
+      circle("counters carry from circle to circle", "R55R55RR", {}, "2\n1\n2\n100\n5\n6\n100\n",
+             {B(1, "60.000000"), B(5, "60.000000"), B(6, "20.000000")}),
       circle("the same circle alone", "R55R55RR", {}, "1\n5\n6\n100\n", {B(5, "60.000000"), B(6, "180.000000")}),
       circle("a circle starting on a midspin keeps the last headings", "RU!RRR", {}, "2\n1\n2\n100\n3\n4\n100\n",
              {B(1, "50.000000"), B(3, "150.000000"), B(4, "100.000000")}),

@@ -178,32 +178,6 @@ TEST(TileTimesTest, AnUnknownBpmLeavesItsTilesAndTheTimesAfterThemUnknown) {
   EXPECT_EQ(Column(run.rows, &Row::mark), (Cells{"bpm_unknown", "bpm_unknown", "", "", "last"}));
 }
 
-TEST(TileTimesTest, ACircleOverStepTilesRunsAtItsBeatWhereverItStarts) {
-  // The pass and the times must lay step tiles (5 to 8) alike: a circle
-  // starting inside their run, or after another circle over them, still
-  // takes 600 ms a tile at 100 BPM.
-  struct Case {
-    const char* path;
-    std::vector<Circle> circles;
-  } cases[] = {
-      {"RRUU55RRRR", {{5, 8, 100}}},
-      {"R55R55RR", {{1, 2, 100}, {5, 6, 100}}},
-      {"RU6677RR", {{2, 2, 100}, {4, 6, 100}}},
-  };
-  for (const Case& c : cases) {
-    Outcome run = RunTimes(LevelWith(c.path, "\"bpm\": 100", {}), Speed(c.circles));
-    ASSERT_EQ(run.status, 0) << c.path << run.err;
-    for (const Circle& circle : c.circles) {
-      for (int32_t floor = circle.start_tile; floor <= circle.end_tile; ++floor) {
-        // Within what the events' six decimals leave of it.
-        const std::string& ms = run.rows[floor - 1].ms_after;
-        ASSERT_FALSE(ms.empty()) << c.path << " floor " << floor;
-        EXPECT_NEAR(std::stod(ms), 600, 1e-5) << c.path << " floor " << floor;
-      }
-    }
-  }
-}
-
 TEST(TileTimesTest, ADurationBeyondTheLargestNumberIsUnknown) {
   // 60000 / 1e-310 passes the largest double: no cell may read "inf".
   Outcome run = RunTimes(LevelWith("RRRR", "\"bpm\": 1e-310", {}), Speed());

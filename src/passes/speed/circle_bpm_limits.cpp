@@ -24,9 +24,10 @@ void CircleBpmLimits::OnActionsEnd(EventLineSink&) {
 std::vector<double> CircleBpmLimits::SmallestBpms(std::span<const Circle> circles) const {
   std::vector<double> smallest;
   if (!actions_ended_) return smallest;
-  // Each circle's walk starts where the one before left the headings, as
-  // it does when the pass writes them.
+  // Each circle's walk starts where the one before left the headings and
+  // step counters, as it does when the pass writes them.
   CircleSpeeds speeds;
+  speeds.ResetStepCounters();
   for (const Circle& circle : circles) {
     smallest.push_back(speeds.SmallestCircleBpm(speeds.WalkPast(circle, path_, clockwise_)));
   }

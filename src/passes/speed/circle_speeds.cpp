@@ -40,26 +40,12 @@ double TravelAngle(double current_heading, double next_heading, bool odd_midspin
   return travel < kLeastTravel ? 360 : travel;
 }
 
+void CircleSpeeds::ResetStepCounters() { steps_.ResetSteps(); }
+
 const TileAngle* CircleSpeeds::AngleOf(const TilePath& path, size_t k) {
   if (!path.is_angle_tile(k)) return tile_angles_.Find(path.tile(k));
   angle_tile_.angle = path.heading(k);
   return &angle_tile_;
-}
-
-void CircleSpeeds::StartStepsAt(const TilePath& path, size_t k) {
-  // Only the last letter before k and the step tiles after it count: the
-  // walk starts again at that letter (or at the first tile).
-  size_t from = k;
-  while (from > 0) {
-    --from;
-    const TileAngle* pair = path.tile(from) == '!' ? nullptr : AngleOf(path, from);
-    if (pair != nullptr && !IsStepTile(pair->tile)) break;
-  }
-  steps_ = StepHeadings();
-  for (size_t j = from; j < k; ++j) {
-    if (path.tile(j) == '!') continue;
-    if (const TileAngle* pair = AngleOf(path, j)) steps_.Enter(*pair);
-  }
 }
 
 template <typename Visit>
@@ -69,8 +55,8 @@ void CircleSpeeds::WalkCircle(const Circle& circle, const TilePath& path, const 
       clockwise.size() < path.size()) {
     return;
   }
+  steps_.ResetBase();
   size_t k = static_cast<size_t>(circle.start_tile) - 1;
-  StartStepsAt(path, k);
   while (k < static_cast<size_t>(circle.end_tile)) {
     size_t next_k;
     double travel = Travel(path, k, clockwise[k], &next_k);
@@ -125,6 +111,7 @@ int64_t CircleSpeeds::CountEvents(const Circle& circle, const TilePath& path,
 std::vector<double> CircleSpeeds::PathTravels(const TilePath& path, const std::vector<bool>& clockwise) {
   std::vector<double> travels(path.size(), std::numeric_limits<double>::quiet_NaN());
   CircleSpeeds walker;
+  walker.ResetStepCounters();
   walker.WalkCircle(Circle{1, path.LastCircleFloor(), 0}, path, clockwise,
                     [&](size_t k, double travel) { travels[k] = travel; });
   return travels;

@@ -30,6 +30,10 @@ double TravelAngle(double current_heading, double next_heading, bool odd_midspin
 
 class CircleSpeeds {
  public:
+  // Called once at the end of the actions array, before its first circle:
+  // the step tile counters carry from circle to circle only within it.
+  void ResetStepCounters();
+
   // Writes the BPM events of `circle`, which is empty or lies within floors
   // 1 to path.LastCircleFloor(); `clockwise` has an entry for every floor.
   // Each event is also told to `changes`, when given, under the circle's
@@ -77,11 +81,6 @@ class CircleSpeeds {
   // angle, in order, moving the headings and step counters along.
   template <typename Visit>
   void WalkCircle(const Circle& circle, const TilePath& path, const std::vector<bool>& clockwise, Visit&& visit);
-  // Sets the step counters and the last letter's heading to those a walk
-  // from the first tile has on reaching tile k, so that a circle starting
-  // inside a run of step tiles (5 to 8) lays them where the path lays them,
-  // whatever circles came before it.
-  void StartStepsAt(const TilePath& path, size_t k);
   // The table's pair for tile k, or nullptr.
   const TileAngle* AngleOf(const TilePath& path, size_t k);
   // The travel angle of tile k; sets *next_k to the next tile to process.

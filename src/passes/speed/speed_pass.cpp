@@ -54,6 +54,7 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
   int32_t last_floor = path_.LastCircleFloor();
   timeline_.SetLastFloor(static_cast<int32_t>(std::min<size_t>(path_.size(), INT32_MAX)));
   int32_t count = circles_.AskCircleCount(last_floor);
+  speeds_.ResetStepCounters();
   InsertedEvents inserted(timeline_, changes_, options_.keep_every_event);
   PathLimits limits(speeds_, path_, clockwise);
   const int64_t event_bound = EventBound(path_.size());

@@ -26,6 +26,8 @@ class StepHeadings {
  public:
   // The step counters start again; the last letter's heading stays.
   void ResetSteps() { fives_ = sixes_ = sevens_ = eights_ = 0; }
+  // As if no letter had been seen.
+  void ResetBase() { base_angle_ = 0; }
 
   // The heading of tile `pair` where it stands, moving past it: a step tile
   // counts itself, a letter (or an angle tile) becomes the new base.
