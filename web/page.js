@@ -685,7 +685,9 @@
       if (generation !== openGeneration || $('run').disabled) return;
     }
     const pass = selectedPass();
-    const circles = circlesShown();
+    // Circles left in the table belong to the speed pass alone: a midspin
+    // run neither charts them nor accents their tiles.
+    const circles = pass === '2' ? circlesShown() : [];
     const generation = openGeneration;
     task = dryRun ? 'preview' : 'run';
     // A run keeps the preview of the same answers beside its result, and a

@@ -1656,6 +1656,50 @@ describe('the maker\'s workbench', () => {
     });
   });
 
+  test('a midspin run charts no circle left in the table, and plays none', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 2, end: 9, bpm: 200}]);
+      const shown = await runOnPage(page, 1, []);
+      assert.ok(shown.downloadOffered, 'no download offered');
+      assert.doesNotMatch(await page.textContent('#chart-legend'), /1번째 마법진/);
+      assert.ok(await page.locator('#chart-circles').isHidden(), 'the chart offers circles the run had none of');
+      const from = await page.locator('#play-from option').evaluateAll((options) => options.map((o) => o.value));
+      assert.deepEqual(from.filter((v) => v.startsWith('circle')), []);
+    });
+  });
+
+  test('the chart\'s floor numbers stand whole inside it, the last floor of a long level too', async () => {
+    const file = writeLevel('long-chart.adofai', 10000, 0);
+    await withFolderPage(async (page) => {
+      // Every number drawn under the chart, with where its ends fall.
+      await page.evaluate(() => {
+        const fill = CanvasRenderingContext2D.prototype.fillText;
+        window.chartLabels = [];
+        CanvasRenderingContext2D.prototype.fillText = function (text, x, y, ...rest) {
+          if (this.canvas.id === 'chart-canvas' && this.textAlign === 'center' && this.textBaseline === 'top') {
+            const half = this.measureText(text).width / 2;
+            window.chartLabels.push({text: String(text), left: x - half, right: x + half, width: this.canvas.clientWidth});
+          }
+          return fill.call(this, text, x, y, ...rest);
+        };
+      });
+      await chooseLevel(page, 'long-chart.adofai', file);
+      const shown = await runOnPage(page, 2, [{start: 1, end: 100, bpm: 240}]);
+      assert.ok(shown.downloadOffered, 'no download offered');
+      for (const width of [1280, 390]) {
+        await page.setViewportSize({width, height: 844});
+        await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+        await page.evaluate(() => { window.chartLabels = []; });
+        await page.click('#chart-whole');
+        await page.waitForFunction(() => window.chartLabels.some((l) => l.text === '10000'));
+        const labels = await page.evaluate(() => window.chartLabels);
+        for (const l of labels) assert.ok(l.left >= 0 && l.right <= l.width, `at ${width} px "${l.text}" runs from ${l.left} to ${l.right} of ${l.width}`);
+      }
+    });
+  });
+
   test('the times and the workbench raised no script error', () => {
     assert.deepEqual(pageErrors, []);
   });
