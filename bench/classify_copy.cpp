@@ -39,9 +39,8 @@ int main(int argc, char** argv) {
   while ((n = std::fread(buffer.get(), 1, kBlock, in)) > 0) {
     std::memset(buffer.get() + n, 0, kMarkBlockSize);  // the last block's padding flags nothing
     for (size_t at = 0; at < n; at += kMarkBlockSize) {
-      ByteClasses classes = ClassifyBytes(buffer.get() + at);
-      StringMarks strings = MarkStrings<PrefixXorPortable>(classes, ~uint64_t{0}, carry);
-      outside_brackets += static_cast<uint64_t>(std::popcount((classes.opens | classes.closes) & ~strings.in_string));
+      BlockMarks marks = MarkBlock(buffer.get() + at, ~uint64_t{0}, carry);
+      outside_brackets += static_cast<uint64_t>(std::popcount(marks.brackets));
     }
     if (std::fwrite(buffer.get(), 1, n, out) != n) {
       std::perror(argv[2]);

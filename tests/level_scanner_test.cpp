@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/int32_text.h"
 #include "level/level_error.h"
 #include "level/level_pass.h"
 #include "level/level_reader.h"
+#include "level/member_keys.h"
 #include "level/path_reading.h"
 #include "platform/number_text.h"
 #include "string_streams.h"
@@ -46,11 +50,13 @@ class Recorder : public LevelScanner::Listener {
 
 // Scans `level` read `piece` bytes at a time, keeping what the scanner asks
 // to keep, as the copy does.
-Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr) {
+Recorder Scan(const std::string& level, size_t piece = SIZE_MAX, LevelScanner* scanner_out = nullptr,
+             bool portable = false) {
   Recorder recorder;
   recorder.level = level;
   testing::StringSource source(level);
   LevelReader reader(source, std::min(piece, std::max<size_t>(level.size(), 1)));
+  if (portable) reader.scanner().UsePortableForms();
   while (reader.Advance(std::min(reader.scanned(), reader.scanner().held_from()), recorder)) {
   }
   reader.scanner().Finish();
@@ -120,14 +126,23 @@ TEST(LevelScannerTest, FloorValues) {
       {"3.0", std::nullopt},                   {"1e2", std::nullopt},
       {"\"3\"", std::nullopt},                 {"-", std::nullopt},
       {"null", std::nullopt},                  {"3x", std::nullopt},
+      {"999999999", 999999999},                {"1234567890", 1234567890},
+      {"7 ", 7},
   };
+  // Compact, and spaced as levels write it (read by a quicker way).
+  const std::pair<const char*, const char*> layouts[] = {{"{\"floor\": ", "}"},
+                                                         {"{ \"floor\": ", ", \"eventType\": \"Twirl\" }"}};
   for (const auto& c : cases) {
-    for (size_t piece : kPieces) {
-      Recorder r = Scan(std::string("{\"pathData\": \"R\", \"actions\": [{\"floor\": ") + c.value + "}]}", piece);
-      ASSERT_EQ(r.log.size(), 2u) << c.value;
-      std::string expected = std::string("{\"floor\": ") + c.value + "}";
-      if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + c.value + "]";
-      EXPECT_EQ(r.log[0], expected) << c.value << ", pieces of " << piece;
+    for (auto [before, after] : layouts) {
+      std::string member = std::string(before) + c.value + after;
+      for (size_t piece : kPieces) {
+        Recorder r = Scan("{\"pathData\": \"R\", \"actions\": [" + member + "]}", piece);
+        ASSERT_EQ(r.log.size(), 2u) << c.value;
+        std::string value = std::string(c.value).substr(0, std::string(c.value).find(' '));
+        std::string expected = member;
+        if (c.floor) expected += " @" + std::to_string(*c.floor) + " [" + value + "]";
+        EXPECT_EQ(r.log[0], expected) << member << ", pieces of " << piece;
+      }
     }
   }
 }
@@ -345,6 +360,87 @@ TEST(LevelScannerTest, MembersEndWhereTheirBracesDo) {
     line += "]}";
     members.push_back("end: ]}");
     for (size_t piece : kPieces) EXPECT_EQ(Scan(line, piece).log, members) << line << ", pieces of " << piece;
+  }
+}
+
+}  // namespace
+}  // namespace tiletune
+
+namespace tiletune {
+namespace {
+
+// Random members of every shape the walk over the actions array meets: as
+// levels write them, keys in another order, compact, nested objects and
+// arrays, brackets and escapes inside strings, backslashes outside them,
+// values that are not objects, LF and CR LF line ends.
+std::string RandomMember(std::mt19937& random) {
+  static const char* const kStrings[] = {"\"Twirl\"", "\"a ] } [ {\"", "\"q \\\" \\\\\"", "\"\\\\\"", "\"\"",
+                                         "\"floor\"", "\"}\\\\\\\"]\"",
+                                         "\"longer than a key, \\\" a quote, \\\\ a backslash, ] } [ {, \\\\\\\"\""};
+  auto value = [&](int depth, auto& self) -> std::string {
+    switch (random() % (depth > 2 ? 3 : 6)) {
+      case 0: return std::to_string(random() % 1000);
+      case 1: return kStrings[random() % std::size(kStrings)];
+      case 2: return "-1.5e2";
+      case 3: return "[" + self(depth + 1, self) + ", " + self(depth + 1, self) + "]";
+      case 4: return "{\"floor\": " + self(depth + 1, self) + "}";
+      default: return "{ \"k\": " + self(depth + 1, self) + " }";
+    }
+  };
+  const std::string floor = std::to_string(random() % 100000);
+  switch (random() % 8) {
+    case 0: return "{ \"floor\": " + floor + ", \"eventType\": \"Twirl\" }";
+    case 1: return "{ \"floor\": " + floor + ", \"eventType\": \"AddText\", \"text\": " + value(0, value) + " }";
+    case 2: return "{\"floor\":" + floor + ",\"x\":" + value(0, value) + "}";
+    case 3: return "{ \"eventType\": " + value(0, value) + ", \"floor\": " + floor + " }";
+    case 4: return "{ \"a\": " + value(0, value) + ", \"floor\": " + value(0, value) + " }";
+    case 5: return "{ \"floor\": " + floor + ", \\\"s\": \"]\" }";  // a backslash outside strings escapes nothing
+    case 6: return value(0, value);
+    default: return "{ \"floor\": " + floor + ", \"list\": [" + value(0, value) + "], \"o\": {\"floor\": 1} }";
+  }
+}
+
+// Each member from its brace to its matching brace and its first own
+// "floor" key, as the member's own key reader finds them.
+std::vector<std::string> ExpectedMembers(const std::vector<std::string>& members) {
+  std::vector<std::string> log;
+  for (const std::string& member : members) {
+    if (member[0] != '{') continue;
+    std::string entry = member;
+    std::optional<std::string_view> floor = OwnValue(member, "floor");
+    if (floor && !floor->empty() && floor->front() != '"' && floor->front() != '{' && floor->front() != '[') {
+      if (std::optional<int32_t> n = ParseInt32(*floor, false)) {
+        entry += " @" + std::to_string(*n) + " [" + std::string(*floor) + "]";
+      }
+    }
+    log.push_back(entry);
+  }
+  return log;
+}
+
+TEST(LevelScannerTest, RandomLevelsReadAlikeAtEveryBlockSize) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 150; ++round) {
+    const char* line_end = round % 2 == 0 ? "\n" : "\r\n";
+    std::vector<std::string> members(random() % 40);
+    std::string level =
+        std::string("{") + line_end + "\t\"artist\": \"a name \\\"quoted\\\" \\\\ and long enough\"," + line_end +
+        "\t\"pathData\": \"RUL\"," + line_end + "\t\"actions\":" + line_end + "\t[" + line_end;
+    for (size_t k = 0; k < members.size(); ++k) {
+      members[k] = RandomMember(random);
+      level += "\t\t" + members[k] + (k + 1 < members.size() ? "," : "") + line_end;
+    }
+    level += std::string("\t]") + line_end + "}" + line_end;
+    std::vector<std::string> expected = ExpectedMembers(members);
+    expected.push_back("end: ]" + std::string(line_end[0] == '\r' ? "\r" : ""));
+    for (size_t piece : kPieces) {
+      // Both walks, whichever this processor would choose.
+      for (bool portable : {false, true}) {
+        Recorder r = Scan(level, piece, nullptr, portable);
+        ASSERT_EQ(r.log, expected) << "round " << round << ", pieces of " << piece << (portable ? ", portable" : "")
+                                   << "\n" << level;
+      }
+    }
   }
 }
 

@@ -64,7 +64,7 @@ double NormalizeHeading(double degrees) {
 }
 
 size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter& lines,
-                       AngleTileListener& listener) {
+                       TileListener& listener) {
   if (!carried_.empty()) {
     // A number the last text ended in: its rest, then the whole of it.
     size_t end = pos;
@@ -123,7 +123,7 @@ void AngleList::Carry(std::string_view part) {
   carried_.append(part);
 }
 
-void AngleList::TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener) {
+void AngleList::TakeNumber(std::string_view token, int64_t line, TileListener& listener) {
   if (token.size() > kLongestNumber) Fail(LevelProblem::kNumberTooLong, token, 0);
   if (expect_ == Expect::kAfterNumber) Fail(LevelProblem::kAngleMissingComma, token, line);
   double value = 0;
@@ -141,12 +141,12 @@ LevelProblem AngleList::Parse(std::string_view token, double* value) {
   return LevelProblem::kNone;
 }
 
-void AngleList::Add(double value, AngleTileListener& listener) {
+void AngleList::Add(double value, TileListener& listener) {
   batch_.push_back(value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(value));
   if (batch_.size() == kBatch) Flush(listener);
 }
 
-void AngleList::Flush(AngleTileListener& listener) {
+void AngleList::Flush(TileListener& listener) {
   if (batch_.empty()) return;
   listener.OnAngleTiles(batch_);
   batch_.clear();

@@ -14,16 +14,9 @@
 
 #include "level/level_error.h"
 #include "level/line_counter.h"
+#include "level/tile_listener.h"
 
 namespace tiletune {
-
-// Receives the tiles of an angle list in path order, a run at a time.
-class AngleTileListener {
- public:
-  virtual ~AngleTileListener() = default;
-  // Headings in [0, 360), or kMidspinHeading.
-  virtual void OnAngleTiles(std::span<const double> headings) = 0;
-};
 
 // A heading in degrees, normalised into [0, 360).
 double NormalizeHeading(double degrees);
@@ -36,7 +29,7 @@ class AngleList {
   // by the text's end is kept and goes on with the next text). Throws
   // LevelError for anything that is not a number, with its line from
   // `lines`, and for a number longer than kLongestNumber.
-  size_t Read(std::string_view text, size_t pos, bool last, LineCounter& lines, AngleTileListener& listener);
+  size_t Read(std::string_view text, size_t pos, bool last, LineCounter& lines, TileListener& listener);
   bool ended() const { return ended_; }
 
  private:
@@ -48,9 +41,9 @@ class AngleList {
   // number longer than kLongestNumber.
   void Carry(std::string_view part);
   // Reads a whole number token found at `line`, and adds its tile.
-  void TakeNumber(std::string_view token, int64_t line, AngleTileListener& listener);
-  void Add(double value, AngleTileListener& listener);
-  void Flush(AngleTileListener& listener);
+  void TakeNumber(std::string_view token, int64_t line, TileListener& listener);
+  void Add(double value, TileListener& listener);
+  void Flush(TileListener& listener);
 
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;

@@ -23,8 +23,9 @@ std::string PaddedFloor(int64_t floor, size_t width) {
   return text;
 }
 
+// Only blanks, as JSON counts them (the text is within one line).
 bool OnlyBlanks(std::string_view text) {
-  return text.find_first_not_of(" \t\r") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 // The last LF of text[from, end), or npos.
@@ -136,7 +137,10 @@ void LevelCopy::WriteUpTo(uint64_t end) {
 
 void LevelCopy::OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
                          uint64_t floor_end) {
-  ActionMember member{Bytes(open, close + 1), floor, floor ? static_cast<size_t>(floor_end - open) : 0,
+  // Within the reader's text by the scanner's word: no bounds to check.
+  const std::string_view member_text(reader_->text().data() + (open - reader_->base()),
+                                     static_cast<size_t>(close + 1 - open));
+  ActionMember member{member_text, floor, floor ? static_cast<size_t>(floor_end - open) : 0,
                       reader_->scanner().member_floor_first()};
   std::optional<int32_t> raised = pass_.OnActionMember(member);
   if (!raised) return;

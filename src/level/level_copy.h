@@ -1,5 +1,7 @@
 // The one pass over a level: read it a block at a time, let the scanner
-// find its structure and the pass act on it, and write every byte out,
+// find its structure (the top level key by key, the actions array by its
+// block marks, see level_scanner.h) and the pass act on it, and write
+// every byte out,
 // each LF that lacks its CR given one, unchanged except where the pass
 // raises a floor number or inserts lines at the end of the actions array.
 //
@@ -45,9 +47,10 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   LevelCopy(LevelPass& pass, LineWriter& out, const Limits& limits) : pass_(pass), out_(out), limits_(limits) {}
 
   // Copies all of `in` to the writer given at construction, which it does
-  // not flush. Throws RunError when reading or writing fails or the pass
-  // stops the run, and LevelError when the path cannot be read or more
-  // than the limit would have to be held. `path`, when given, holds the
+  // not flush. What the source, the sink or the pass throws goes through
+  // (a read or a write that fails, a run the pass ends); throws LevelError
+  // itself when the level cannot be read or more than the limit would have
+  // to be held. `path`, when given, holds the
   // tiles of the path of these very bytes, read before: the pass gets them
   // from there (they are taken, and their memory freed) and the path is
   // passed over.

@@ -11,12 +11,9 @@
 #include <string_view>
 
 #include "base/chunked_list.h"
+#include "level/tile_listener.h"
 
 namespace tiletune {
-
-// The heading an angle list gives a midspin tile; every other heading is
-// normalised into [0, 360), so it never equals this.
-inline constexpr double kMidspinHeading = 999;
 
 // One object directly inside the actions array.
 struct ActionMember {
@@ -34,14 +31,9 @@ class EventLineSink {
   virtual void WriteEventLine(std::string_view line) = 0;
 };
 
-class LevelPass {
+// A pass hears the path's tiles first (see TileListener), then the members.
+class LevelPass : public TileListener {
  public:
-  virtual ~LevelPass() = default;
-  // The tiles of a "pathData" string, in path order, a run at a time.
-  virtual void OnLetterTiles(std::string_view letters) = 0;
-  // The tiles of an "angleData" list, in path order, a run at a time:
-  // headings in [0, 360), or kMidspinHeading.
-  virtual void OnAngleTiles(std::span<const double> headings) = 0;
   // A whole angle list at once, read before the copy, for a pass to keep
   // as it is rather than copy; by default handed on a run at a time.
   virtual void OnAngleList(ChunkedList<double>&& headings) {

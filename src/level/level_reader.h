@@ -1,7 +1,7 @@
 // The one loop that reads a level: a block of the input at a time into
-// the block reader's buffer, each scanned as it comes (stage two of the
-// reading, over the scanner's block marks), behind whatever the caller
-// still keeps. Every offset is counted from the input's first byte, so
+// the block reader's buffer, each scanned as it comes (the scanner marks
+// and walks it, see level_scanner.h), behind whatever the caller still
+// keeps. Every offset is counted from the input's first byte, so
 // nothing that holds one needs adjusting when the buffer moves on.
 //
 // The copy, the look at the path before the questions, and the tests all

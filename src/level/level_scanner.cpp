@@ -50,7 +50,6 @@ size_t LevelScanner::Scan(std::string_view text, uint64_t base, size_t pos, bool
   lines_.StartText(base);
   last_ = last;
   suspended_ = false;
-  classified_at_ = SIZE_MAX;  // a new text
   if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
@@ -99,15 +98,29 @@ size_t LevelScanner::Suspend(size_t pos, Key key) {
 
 size_t LevelScanner::ClosingQuote(std::string_view text, size_t pos) {
   // A backslash escapes the byte after it, which may be the first of the
-  // next text. Strings are short: a byte loop beats a library call.
+  // next text. Keys are short, and a byte loop beats a library call there;
+  // past their length the string is the path, which memchr passes over (on
+  // the 9 MB letter level, a 50,000-tile path read twice: 0.3M instructions
+  // of the speed pass's 47.3M against 1.2M a byte at a time).
+  constexpr size_t kShort = 16;
   const char* data = text.data();
   const size_t size = text.size();
   if (escape_open_) {
     escape_open_ = false;
     ++pos;
   }
+  size_t quote = 0;  // the next quote from `pos` on, or size: found once, as escapes are passed
   for (;;) {
-    while (pos < size && data[pos] != '"' && data[pos] != '\\') ++pos;
+    const size_t stop = std::min(size, pos + kShort);
+    while (pos < stop && data[pos] != '"' && data[pos] != '\\') ++pos;
+    if (pos == stop && pos < size) {
+      if (quote < pos) {
+        const void* found = std::memchr(data + pos, '"', size - pos);
+        quote = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+      }
+      const void* backslash = std::memchr(data + pos, '\\', quote - pos);
+      pos = backslash != nullptr ? static_cast<size_t>(static_cast<const char*>(backslash) - data) : quote;
+    }
     if (pos >= size) {
       escape_open_ = pos > size;
       return std::string_view::npos;
@@ -140,14 +153,21 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
   const char* data = text.data();
   const size_t size = text.size();
   while (pos < size) {
+    if (actions_depth_ != 0 && (member_open_ == kNone || member_floor_key_seen_)) {
+      pos = WalkActions(text, pos, listener);
+      if (suspended_ || pos == size) return pos;
+      if (member_open_ == kNone) {
+        Close(pos, listener);  // the array's closing bracket
+        ++pos;
+        continue;
+      }
+      // A member whose floor is not its first key: its keys are read one
+      // by one, up to its floor.
+    }
     while (pos < size && !IsStructural(data[pos])) ++pos;
     if (pos == size) break;
     switch (data[pos]) {
       case '"':
-        if (member_open_ != kNone && member_floor_key_seen_ && depth_ >= actions_depth_ + 1) {
-          pos = SkipMemberRest(text, pos);
-          break;
-        }
         if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1) ||
             (settings_depth_ != 0 && depth_ == settings_depth_ && !bpm_key_seen_)) {
           // A string that may be a key that matters.
@@ -162,11 +182,8 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
         break;
       case '{':
       case '[':
+        ++depth_;
         ++pos;
-        if (Open(text, pos - 1)) {
-          pos = ReadLeadingFloor(text, pos);
-          if (suspended_) return pos;
-        }
         break;
       default:  // '}' or ']'
         Close(pos, listener);
@@ -178,141 +195,140 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
   return pos;
 }
 
-namespace {
+// The walk over the actions array by its block marks: stage two of the
+// reading, where nearly all of a level's bytes are. It stops only at the
+// brackets outside strings, handles each member from its brace to its
+// matching brace, reads the floor where levels write it, right after the
+// brace, and hands back to the key-by-key reading only a member whose floor
+// is written elsewhere, and the array's closing bracket.
+class LevelScanner::ActionsWalk {
+ public:
+  using Mark = BlockMarks (*)(const char*, uint64_t, StringCarry&);
 
-// SkipMemberRest's walk over the blocks, for one choice of kernels: its
-// state comes in and goes out through `walk`.
-struct MemberWalk {
-  int64_t depth;
-  int64_t member_depth;
-  size_t classified_at;  // the block `classified` holds, by offset
-  ByteClasses classified;  // ... only the classes the walk reads
-  StringCarry carry;
-  bool escape_open;  // the text ended in a string, right after a backslash
-};
-
-// Inline into each form's own function, where the kernels are inlined in
-// turn and the classes the walk does not read cost nothing.
-template <ByteClasses (*Classify)(const char*), uint64_t (*PrefixXor)(uint64_t)>
-[[gnu::always_inline]] inline size_t WalkMember(const char* data, size_t size, size_t end, MemberWalk& walk) {
-  // Bytes before `end` are done; every block is read as masks, and only
-  // a block with a backslash outside a string (no escape there, where the
-  // masks would take it for one) goes byte by byte.
-  while (end < size) {
-    const size_t block_start = end & ~(kMarkBlockSize - 1);
-    const size_t length = std::min(kMarkBlockSize, size - block_start);
-    if (block_start != walk.classified_at) {
-      ByteClasses all;
-      if (length == kMarkBlockSize) {
-        all = Classify(data + block_start);
-      } else {
-        // The text's last bytes, padded with NULs, which flag nothing. (A
-        // load of the block that ends with them, shifted, measured the same.)
-        char tail[kMarkBlockSize] = {};
-        std::memcpy(tail, data + block_start, length);
-        all = Classify(tail);
+  // Inline into each form's own function, where the kernels are inlined in
+  // turn.
+  template <Mark MarkFast>
+  [[gnu::always_inline]] static inline size_t Run(LevelScanner& scanner, std::string_view text, size_t end,
+                                                   Listener& listener) {
+    const char* const data = text.data();
+    const size_t size = text.size();
+    const int64_t array_depth = scanner.actions_depth_;
+    int64_t depth = scanner.depth_;
+    StringCarry carry;  // entered outside a string
+    BlockMarks marks;
+    size_t length = kMarkBlockSize;
+    // Blocks start at multiples of 64 in the text; `end` is the first byte
+    // still to be read.
+    while (end < size) {
+      const size_t block_start = end & ~(kMarkBlockSize - 1);
+      length = std::min(kMarkBlockSize, size - block_start);
+      const uint64_t ahead = ~uint64_t{0} << (end - block_start);
+      const char* block = data + block_start;
+      char tail[kMarkBlockSize];
+      if (length < kMarkBlockSize) {
+        // The text's last bytes, padded with NULs, which mark nothing.
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, block, length);
+        block = tail;
       }
-      walk.classified.quotes = all.quotes;
-      walk.classified.backslashes = all.backslashes;
-      walk.classified.opens = all.opens;
-      walk.classified.closes = all.closes;
-      walk.classified_at = block_start;
-    }
-    const ByteClasses& classes = walk.classified;
-    // Only the bytes from `end` on are still to be read.
-    const uint64_t ahead = ~uint64_t{0} << (end - block_start);
-    const StringCarry at_start = walk.carry;
-    const StringMarks strings = MarkStrings<PrefixXor>(classes, ahead, walk.carry);
-    if ((classes.backslashes & ahead & ~strings.in_string) != 0) {
-      bool in_string = at_start.in_string;
-      if (at_start.escaped) ++end;
-      const size_t to = block_start + length;
-      for (; end < to; ++end) {
-        char c = data[end];
-        if (in_string) {
-          if (c == '\\') {
-            ++end;  // the escaped byte, which may be past `to`
-          } else if (c == '"') {
-            in_string = false;
+      const StringCarry at_start = carry;
+      marks = MarkFast(block, ahead, carry);
+      if (marks.stray_backslashes != 0) {
+        carry = at_start;
+        marks = MarkBlockPortable(block, ahead, carry);
+      }
+      end = block_start + length;
+      // A handful of brackets a member: taken in order.
+      for (uint64_t bits = marks.brackets; bits != 0; bits &= bits - 1) {
+        const int bit = std::countr_zero(bits);
+        const size_t at = block_start + static_cast<size_t>(bit);
+        if ((marks.opens >> bit) & 1) {
+          ++depth;
+          if (depth == array_depth + 1 && data[at] == '{') {
+            scanner.depth_ = depth;
+            size_t resume = scanner.OpenMember(text, at);
+            if (resume != kWalkOn) return resume;
           }
-        } else if (c == '"') {
-          in_string = true;
-        } else if (c == '{' || c == '[') {
-          ++walk.depth;
-        } else if (c == '}' || c == ']') {
-          if (walk.depth == walk.member_depth) return end;
-          --walk.depth;
+        } else {
+          scanner.depth_ = depth;
+          if (depth == array_depth) return at;  // the array's own bracket
+          --depth;
+          if (depth == array_depth && scanner.member_open_ != kNone) scanner.CloseMember(at, listener);
         }
       }
-      walk.carry = StringCarry{in_string, end > to};
-      walk.escape_open = end > size;
-      end = to;
-      continue;
     }
-    // The last text's block: is the byte after it escaped?
-    walk.escape_open = length == kMarkBlockSize ? walk.carry.escaped : ((strings.escaped >> length) & 1) != 0;
-    const uint64_t outside = ahead & ~strings.in_string;
-    const uint64_t opens = classes.opens & outside;
-    uint64_t brackets = (classes.opens | classes.closes) & outside;
-    end = block_start + length;
-    // Few brackets stand outside strings: take them in order.
-    for (; brackets != 0; brackets &= brackets - 1) {
-      int bit = std::countr_zero(brackets);
-      if ((opens >> bit) & 1) {
-        ++walk.depth;
-      } else {
-        if (walk.depth == walk.member_depth) return block_start + static_cast<size_t>(bit);
-        --walk.depth;
-      }
+    scanner.depth_ = depth;
+    if (carry.in_string) {
+      // The string goes on in the next text, perhaps right after a backslash.
+      scanner.in_string_ = true;
+      scanner.string_role_ = StringRole::kPlain;
+      scanner.escape_open_ = length == kMarkBlockSize ? carry.escaped : ((marks.escaped >> length) & 1) != 0;
     }
+    return size;
   }
-  return size;
-}
 
-size_t WalkMemberPortable(const char* data, size_t size, size_t end, MemberWalk& walk) {
-  return WalkMember<ClassifyBytes, PrefixXorPortable>(data, size, end, walk);
-}
+  static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, Listener& listener) {
+    return Run<MarkBlock>(scanner, text, end, listener);
+  }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-// The same walk compiled for AVX2 and PCLMUL, its kernels inline: on the
-// 9 MB letter level the midspin pass ran 79.8M instructions with it against
-// 86.5M with the SSE2 form of the same walk (callgrind). In either form a
-// block with a backslash inside a string no longer goes byte by byte.
-__attribute__((target("avx2,pclmul"))) size_t WalkMemberAvx2(const char* data, size_t size, size_t end,
-                                                                MemberWalk& walk) {
-  return WalkMember<ClassifyBytesAvx2, PrefixXorClmul>(data, size, end, walk);
-}
-#endif
-
-}  // namespace
-
-size_t LevelScanner::SkipMemberRest(std::string_view text, size_t pos) {
-  // Once a member's floor is known nothing in it matters but where it
-  // ends: brackets outside strings, found 64 bytes at a time with no branch
-  // per quote (see simd/block_marks.h). On the benchmark's letter level
-  // (190 MB) the midspin pass took 0.27 s with masks against 0.30 s with
-  // eight-byte words, its user time 0.11 s against 0.15 s (paired medians
-  // of 15 runs); a byte loop took 0.49 s where the words took 0.37 s.
-  //
-  // Blocks start at multiples of 64 in the text, and the block a member
-  // ends in is kept: the next member starts in it, so no byte is
-  // classified twice.
-  MemberWalk walk{depth_, actions_depth_ + 1, classified_at_, classified_, StringCarry{}, false};
-#if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  size_t end = avx2_ ? WalkMemberAvx2(text.data(), text.size(), pos, walk)
-                     : WalkMemberPortable(text.data(), text.size(), pos, walk);
-#else
-  size_t end = WalkMemberPortable(text.data(), text.size(), pos, walk);
-#endif
-  depth_ = walk.depth;
-  classified_at_ = walk.classified_at;
-  classified_ = walk.classified;
-  if (end == text.size() && walk.carry.in_string) {
-    in_string_ = true;
-    string_role_ = StringRole::kPlain;
-    escape_open_ = walk.escape_open;
+  __attribute__((target("avx2,pclmul"))) static size_t RunAvx2(LevelScanner& scanner, std::string_view text,
+                                                                 size_t end, Listener& listener) {
+    return Run<MarkBlockAvx2>(scanner, text, end, listener);
   }
-  return end;
+#endif
+};
+
+size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& listener) {
+#if defined(TILETUNE_BLOCK_MARKS_AVX2)
+  if (avx2_) return ActionsWalk::RunAvx2(*this, text, pos, listener);
+#endif
+  return ActionsWalk::RunPortable(*this, text, pos, listener);
+}
+
+size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
+  member_open_ = base_ + brace;
+  member_floor_first_ = false;
+  member_floor_.reset();
+  // The look for the path alone passes over the whole member.
+  member_floor_key_seen_ = path_only_;
+  if (path_only_) return kWalkOn;
+  // Levels write nearly every member as { "floor": N, ...: read so, in a
+  // compare and the digits, within the text. What does not fit is read by
+  // ReadLeadingFloor, which reads this alike. The speed pass without
+  // circles on the 9 MB letter level ran 60.6M instructions without this
+  // and 59.3M with it (callgrind).
+  constexpr std::string_view kUsual = " \"floor\": ";
+  constexpr size_t kLongestUsual = 9;  // digits, as ScanFloorValue reads them at once
+  const size_t at = brace + 1 + kUsual.size();
+  if (text.size() > at + kLongestUsual && std::memcmp(text.data() + brace + 1, kUsual.data(), kUsual.size()) == 0) {
+    const char* const digits = text.data() + at;
+    size_t count = 0;
+    int32_t floor = 0;
+    for (; count < kLongestUsual; ++count) {
+      const unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
+      if (digit > 9) break;
+      floor = floor * 10 + static_cast<int32_t>(digit);
+    }
+    const size_t end = at + count;
+    const char after = digits[count];
+    if (end > at && (after == ',' || after == ' ' || after == '}')) {
+      member_floor_key_seen_ = true;
+      member_floor_first_ = true;
+      member_floor_ = floor;
+      floor_start_ = base_ + at;
+      floor_end_ = base_ + end;
+      return kWalkOn;
+    }
+  }
+  size_t pos = ReadLeadingFloor(text, brace + 1);
+  if (suspended_ || !member_floor_key_seen_) return pos;
+  return kWalkOn;
+}
+
+void LevelScanner::CloseMember(size_t brace, Listener& listener) {
+  if (!path_only_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
+  member_open_ = kNone;
 }
 
 size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
@@ -532,21 +548,6 @@ size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& lis
     state_ = State::kStructure;
   }
   return pos;
-}
-
-bool LevelScanner::Open(std::string_view text, size_t pos) {
-  ++depth_;
-  if (actions_depth_ == 0) return false;
-  if (depth_ == actions_depth_ + 1 && text[pos] == '{') {
-    member_open_ = base_ + pos;
-    // The look for the path alone passes over the whole member as it
-    // passes over the rest of one whose floor is read.
-    member_floor_key_seen_ = path_only_;
-    member_floor_first_ = false;
-    member_floor_.reset();
-    return !path_only_;
-  }
-  return false;
 }
 
 size_t LevelScanner::ReadLeadingFloor(std::string_view text, size_t pos) {

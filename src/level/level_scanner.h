@@ -1,10 +1,18 @@
 // Reads a level by its JSON structure, leniently and a block at a time,
 // wherever the blocks happen to split it. It never builds a tree: it counts
-// brackets and braces outside strings, recognises the few top-level keys
-// that matter ("pathData", "angleData", "actions") and the first own
-// "floor" key of each member of the actions array, and reports what it
-// finds to a listener by offset, so that the copy around it can write every
-// byte it does not change as it was.
+// brackets and braces outside strings, recognises the few keys that matter
+// (at the top level "pathData", "angleData", "actions" and "settings", in
+// the settings "bpm", in each member of the actions array its first own
+// "floor"), and reports what it finds to a listener by offset, so that the
+// copy around it can write every byte it does not change as it was.
+//
+// Two ways of reading share the work. Up to the actions array it goes key
+// by key (the path's value, the settings). The array itself, nearly all of
+// a level, is walked by the block marks of simd/block_marks.h (stage one:
+// brackets outside strings, the strings): from bracket to
+// bracket, each member from its brace to its matching brace, its floor
+// read right after the brace where levels write it; only a member whose
+// floor stands elsewhere is read key by key, up to its floor.
 //
 // What it reports are offsets in the input, counted from its first byte,
 // so they stay true however the caller's buffer moves (the caller says at
@@ -42,9 +50,9 @@ class LevelScanner {
   // No offset.
   static constexpr uint64_t kNone = UINT64_MAX;
 
-  class Listener : public AngleTileListener {
+  // The tiles, and what the copy needs of the structure.
+  class Listener : public TileListener {
    public:
-    virtual void OnLetterTiles(std::string_view letters) = 0;
     // A member object of the actions array, from `open` to `close` (its
     // braces); the floor number, when it has one, at [floor_start, floor_end).
     virtual void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
@@ -59,7 +67,8 @@ class LevelScanner {
   // text[0] being the byte at offset `base` of the input; `last` when no
   // input follows them. Returns where the next call goes on: text.size(),
   // or the start of a token that may go on in the bytes to come, to be
-  // passed again with them. Throws LevelError on a path it cannot read.
+  // passed again with them. Throws LevelError on a path it cannot read or
+  // a number too long to be one.
   size_t Scan(std::string_view text, uint64_t base, size_t pos, bool last, Listener& listener);
   // At the end of the input. Throws LevelError when it ends inside the path,
   // or before any object began.
@@ -76,7 +85,6 @@ class LevelScanner {
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
-  bool in_actions() const { return actions_depth_ != 0; }
   // A member of the actions array is open at the end of the last scan.
   bool member_open() const { return member_open_ != kNone; }
   // The first byte the scanner needs kept: an open member's brace, or kNone.
@@ -89,6 +97,9 @@ class LevelScanner {
     return actions_depth_ != 0 && depth_ == actions_depth_ && member_open_ == kNone && !in_string_;
   }
   const LevelFacts& facts() const { return facts_; }
+  // Walks by the forms every processor of the build runs, as one without
+  // AVX2 does: for the tests, which hold both walks to the same reading.
+  void UsePortableForms() { avx2_ = false; }
   // During OnMember: the member's floor key is its first own key, read at
   // its opening brace.
   bool member_floor_first() const { return member_floor_first_; }
@@ -109,9 +120,19 @@ class LevelScanner {
   size_t ScanColon(std::string_view text, size_t pos);
   size_t ScanString(std::string_view text, size_t pos, Listener& listener);
   size_t SkipString(std::string_view text, size_t pos);
-  // Passes over the rest of a member whose floor key has been read; returns
-  // the position of its closing bracket or the line's end.
-  size_t SkipMemberRest(std::string_view text, size_t pos);
+  // The walk over the actions array (see ActionsWalk in the .cc): from
+  // `pos`, outside a string, at the array's level or in a member whose
+  // floor is read. Returns text.size(), the position of the array's
+  // closing bracket (no member open), or where the reading goes on key by
+  // key (a member open whose floor is not its first key, or a suspended
+  // floor).
+  size_t WalkActions(std::string_view text, size_t pos, Listener& listener);
+  class ActionsWalk;
+  // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
+  // where the walk must stop.
+  static constexpr size_t kWalkOn = SIZE_MAX;
+  size_t OpenMember(std::string_view text, size_t brace);
+  void CloseMember(size_t brace, Listener& listener);
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanBpmValue(std::string_view text, size_t pos, Listener& listener);
@@ -126,8 +147,6 @@ class LevelScanner {
   void AddLetters(std::string_view letters, Listener& listener);
   bool CountingLines() const { return !facts_.path_found && !facts_.path_after_actions; }
   size_t ScanAngles(std::string_view text, size_t pos, Listener& listener);
-  // Returns true when the bracket at `pos` opens a member of the actions array.
-  bool Open(std::string_view text, size_t pos);
   // Reads a member's floor when it comes first, from just past its brace;
   // returns where the general reading goes on.
   size_t ReadLeadingFloor(std::string_view text, size_t pos);
@@ -172,9 +191,6 @@ class LevelScanner {
 
   AngleList angles_;
 
-  // The last block of the text that SkipMemberRest classified, by offset.
-  size_t classified_at_ = SIZE_MAX;
-  ByteClasses classified_{};
   // The processor runs the AVX2 and PCLMUL kernels.
   [[maybe_unused]] bool avx2_ = HasAvx2AndClmul();
 };

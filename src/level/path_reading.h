@@ -15,15 +15,12 @@
 #include "base/chunked_list.h"
 #include "io/byte_stream.h"
 #include "level/angle_list.h"
+#include "level/tile_listener.h"
 
 namespace tiletune {
 
-// Receives the tiles of the path as the copy hands them to a pass.
-class PathListener : public AngleTileListener {
- public:
-  // The tiles of a "pathData" string, in path order, a run at a time.
-  virtual void OnLetterTiles(std::string_view letters) = 0;
-};
+// What the look before the questions tells the path's tiles to.
+using PathListener = TileListener;
 
 // The tiles of a path as they were read, so that the copy can hand them to
 // its pass without reading the path again: an angle list costs its

@@ -81,9 +81,15 @@ inline TypeAhead TypeAfterFloor(const ActionMember& member, size_t* after_type) 
   if (!member.floor_first) return TypeAhead::kUnknown;
   std::string_view text = member.text;
   // The type itself is only compared, never read through: most members
-  // are not speed events.
-  size_t at = ValueOfKeyAt(text, member.after_floor, "eventType");
-  if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
+  // are not speed events. The key as levels space it is one compare; any
+  // other spacing is read by ValueOfKeyAt, which reads this alike.
+  constexpr std::string_view kUsualKey = ", \"eventType\": \"";
+  size_t at = member.after_floor + kUsualKey.size() - 1;
+  if (text.size() - member.after_floor <= kUsualKey.size() ||
+      std::memcmp(text.data() + member.after_floor, kUsualKey.data(), kUsualKey.size()) != 0) {
+    at = ValueOfKeyAt(text, member.after_floor, "eventType");
+    if (at == std::string_view::npos || text[at] != '"') return TypeAhead::kUnknown;
+  }
   if (text.substr(at, kSetSpeed.size()) != kSetSpeed) return TypeAhead::kOther;
   *after_type = at + kSetSpeed.size();
   return TypeAhead::kSetSpeed;
@@ -100,6 +106,15 @@ struct UsualSpeedEvent {
   size_t end;
 };
 inline std::optional<UsualSpeedEvent> UsualSpeed(std::string_view member, size_t after_type) {
+  // A BPM as levels space it is one compare; any other spacing, and a
+  // number that is not a bare token, is read by the KeyAt steps below.
+  constexpr std::string_view kUsualBpm = ", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
+  if (member.size() - after_type > kUsualBpm.size() &&
+      std::memcmp(member.data() + after_type, kUsualBpm.data(), kUsualBpm.size()) == 0) {
+    const size_t at = after_type + kUsualBpm.size();
+    const size_t end = TokenEnd(member, at);
+    if (end > at) return UsualSpeedEvent{member.substr(at, end - at), false, end};
+  }
   std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
   if (!type) return std::nullopt;
   if (type->value == "\"Bpm\"") {
@@ -125,6 +140,45 @@ struct SpeedEventText {
   SpeedTypeRead speed_type = SpeedTypeRead::kUnread;
 };
 
+namespace speed_event_internal {
+
+// The walk over the member's own keys, for a member the usual reading does
+// not fit. Apart from ReadSpeedEvent, whose usual reading it would
+// otherwise weigh down with its frame: the speed pass without circles on
+// the 9 MB letter level ran 48.2M instructions with it apart and 49.5M with
+// it inline (callgrind).
+[[gnu::noinline]] inline SpeedEventText SpeedEventByKeys(const ActionMember& member, TypeAhead ahead,
+                                                         size_t after_type) {
+  const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
+  // A key's first own value is the one that counts.
+  std::optional<std::string_view> event_type, type, active, bpm, multiplier;
+  // Where the look ahead found the type, the walk goes on after it.
+  if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
+  ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
+    std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
+                                            : key == "speedType"      ? &type
+                                            : key == "active"         ? &active
+                                            : key == "beatsPerMinute" ? &bpm
+                                            : key == "bpmMultiplier"  ? &multiplier
+                                                                      : nullptr;
+    if (slot != nullptr && !*slot) *slot = value;
+    if (may_be_disabled || !event_type) return true;
+    // Enough is known once the speed type and its number are.
+    bool multiplies = type && StringValue(*type) == "Multiplier";
+    return !(type && (multiplies ? multiplier : bpm));
+  }, after_type);
+  // The walk stops early only once it has the speed type; the keys it
+  // started after are the floor and the event type.
+  SpeedTypeRead speed_type = SpeedTypeRead::kOther;
+  if (type && StringValue(*type) == "Bpm") speed_type = SpeedTypeRead::kBpm;
+  if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return {{}, false, speed_type};
+  if (!type || StringValue(*type) == "Bpm") return {bpm.value_or(""), false, speed_type};
+  if (StringValue(*type) == "Multiplier") return {multiplier.value_or(""), true, speed_type};
+  return {{}, false, speed_type};
+}
+
+}  // namespace speed_event_internal
+
 // Inline: it reads every member, and as a call of its own it cost the
 // speed pass 2% more instructions (callgrind, the 9 MB letter level).
 //
@@ -135,10 +189,6 @@ struct SpeedEventText {
 // is not read on.
 inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
   using namespace speed_event_internal;
-  // The cheap tests first: most members set no speed, and a level may hold
-  // a speed event on every third floor, so each is read where it is nearly
-  // always written or else in one walk over its own keys, which stops once
-  // it has what it needs.
   if (!member.floor) return {};
   size_t after_type = 0;
   TypeAhead ahead = TypeAfterFloor(member, &after_type);
@@ -146,51 +196,14 @@ inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
   if (ahead == TypeAhead::kUnknown && member.text.find("SetSpeed") == std::string_view::npos) {
     return {};
   }
-  bool multiplies = false;
-  std::string_view number;
-  SpeedTypeRead speed_type = SpeedTypeRead::kOther;
   // Only a "false" can disable it, and none stands in the keys the usual
   // reading takes.
   std::optional<UsualSpeedEvent> usual;
   if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
-  if (usual && member.text.find("false", usual->end) != std::string_view::npos) usual.reset();
-  if (usual) {
-    number = usual->number;
-    multiplies = usual->multiplies;
-    if (!multiplies) speed_type = SpeedTypeRead::kBpm;
-  } else {
-    const bool may_be_disabled = member.text.find("false") != std::string_view::npos;
-    // A key's first own value is the one that counts.
-    std::optional<std::string_view> event_type, type, active, bpm, multiplier;
-    // Where the look ahead found the type, the walk goes on after it.
-    if (ahead == TypeAhead::kSetSpeed) event_type = "\"SetSpeed\"";
-    ForEachOwnKey(member.text, [&](std::string_view key, std::string_view value) {
-      std::optional<std::string_view>* slot = key == "eventType"        ? &event_type
-                                              : key == "speedType"      ? &type
-                                              : key == "active"         ? &active
-                                              : key == "beatsPerMinute" ? &bpm
-                                              : key == "bpmMultiplier"  ? &multiplier
-                                                                        : nullptr;
-      if (slot != nullptr && !*slot) *slot = value;
-      if (may_be_disabled || !event_type) return true;
-      // Enough is known once the speed type and its number are.
-      bool multiplies = type && StringValue(*type) == "Multiplier";
-      return !(type && (multiplies ? multiplier : bpm));
-    }, after_type);
-    // The walk stops early only once it has the speed type; the keys it
-    // started after are the floor and the event type.
-    if (type && StringValue(*type) == "Bpm") speed_type = SpeedTypeRead::kBpm;
-    if (!event_type || StringValue(*event_type) != "SetSpeed" || active == "false") return {{}, false, speed_type};
-    if (!type || StringValue(*type) == "Bpm") {
-      number = bpm.value_or("");
-    } else if (StringValue(*type) == "Multiplier") {
-      multiplies = true;
-      number = multiplier.value_or("");
-    } else {
-      return {{}, false, speed_type};
-    }
+  if (!usual || member.text.find("false", usual->end) != std::string_view::npos) {
+    return SpeedEventByKeys(member, ahead, after_type);
   }
-  return {number, multiplies, speed_type};
+  return {usual->number, usual->multiplies, usual->multiplies ? SpeedTypeRead::kOther : SpeedTypeRead::kBpm};
 }
 
 }  // namespace tiletune

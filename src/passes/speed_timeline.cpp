@@ -65,7 +65,7 @@ void SpeedTimeline::SetStartBpm(double bpm) {
   if (std::isfinite(bpm) && bpm > 0) start_bpm_ = bpm;
 }
 
-void SpeedTimeline::AddLevelMember(const ActionMember& member, const SpeedEventText& speed, bool raised) {
+void SpeedTimeline::AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised) {
   const std::string_view number = speed.number;
   // Without its number an event sets nothing the tool could know.
   if (!IsJsonNumber(number)) return;

@@ -1,19 +1,20 @@
-// Stage one of reading a level: each 64-byte block classified once into
-// bit masks (bit i stands for byte i of the block), so that what reads the
-// level after it jumps from mark to mark instead of stopping at each byte.
+// Stage one of reading a level: each 64-byte block turned, in one call,
+// into the bit masks stage two walks (bit i stands for byte i of the
+// block): the brackets and braces outside strings, which of them open, and
+// the inside of the strings, carried from block to block. Stage two then
+// jumps from bracket to bracket instead of stopping at each byte.
 //
-//   1. The bytes' classes, each a compare a byte: quotes, backslashes,
-//      opening and closing brackets (any of "[{" and "]}"), colons, commas
-//      and line feeds (ClassifyBytes).
-//   2. The strings (MarkStrings): which bytes a backslash escapes (a run
-//      of backslashes escapes the byte after it when it is odd), which
-//      quotes open or close a string, and which bytes lie inside one, by a
-//      prefix XOR of those quotes, carried from block to block.
+// A quote is escaped when an odd run of backslashes stands before it; the
+// runs are told apart by one addition, and the inside of the strings is a
+// prefix XOR of the quotes left. Outside a string a backslash escapes
+// nothing, which the masks cannot tell: such a block says so
+// (stray_backslashes) and is marked again by the portable form, which goes
+// a byte at a time and is exact.
 //
-// A plain form of each step, a byte or a bit at a time, stands beside the
-// fast ones (SSE2, or AVX2 and a carry-less multiply where the processor
-// has them), and the tests hold the fast forms to the plain ones. The
-// ground floor of the house: nothing but the compiler's intrinsics.
+// The portable form stands beside the fast ones (SSE2, or AVX2 and a
+// carry-less multiply where the processor has them), and the tests hold
+// the fast forms to it. The ground floor of the house: nothing but the
+// compiler's intrinsics.
 #ifndef TILETUNE_SIMD_BLOCK_MARKS_H_
 #define TILETUNE_SIMD_BLOCK_MARKS_H_
 
@@ -34,30 +35,54 @@ namespace tiletune {
 
 inline constexpr size_t kMarkBlockSize = 64;
 
-// The class of each byte of a block.
-struct ByteClasses {
-  uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0, colons = 0, commas = 0, line_feeds = 0;
-  bool operator==(const ByteClasses&) const = default;
+// The string state at a block's start, which marking a block moves to the
+// next block's start.
+struct StringCarry {
+  bool in_string = false;
+  bool escaped = false;  // the first byte is escaped (a string's backslash ended the block before)
+  bool operator==(const StringCarry&) const = default;
 };
 
-// A byte at a time: for targets without SSE2, and the reference of the
-// tests.
-inline ByteClasses ClassifyBytesBytewise(const char* block) {
-  ByteClasses classes;
+// What stage two reads of a block, from the first byte it was asked about.
+struct BlockMarks {
+  uint64_t brackets = 0;           // "[{]}" outside strings
+  uint64_t opens = 0;              // ... those of them that open
+  uint64_t in_string = 0;          // from each opening quote up to, not including, its closing one
+  uint64_t escaped = 0;            // the bytes a backslash escapes inside a string
+  uint64_t stray_backslashes = 0;  // backslashes outside strings: the portable form must mark the block
+  bool operator==(const BlockMarks&) const = default;
+};
+
+// A byte at a time, a backslash escaping only inside a string: the form of
+// targets without SSE2, of blocks with a stray backslash, and the
+// reference of the tests. Every form marks the bytes of `from`, the block
+// or a suffix of it; a suffix begins outside a string (the carry's escape
+// stands for the block's first byte).
+inline BlockMarks MarkBlockPortable(const char* block, uint64_t from, StringCarry& carry) {
+  BlockMarks marks;
+  bool in_string = carry.in_string, escaped = carry.escaped;
   for (size_t i = 0; i < kMarkBlockSize; ++i) {
-    uint64_t bit = uint64_t{1} << i;
-    switch (block[i]) {
-      case '"': classes.quotes |= bit; break;
-      case '\\': classes.backslashes |= bit; break;
-      case '{': case '[': classes.opens |= bit; break;
-      case '}': case ']': classes.closes |= bit; break;
-      case ':': classes.colons |= bit; break;
-      case ',': classes.commas |= bit; break;
-      case '\n': classes.line_feeds |= bit; break;
-      default: break;
+    const uint64_t bit = uint64_t{1} << i;
+    if ((from & bit) == 0) continue;
+    const char c = block[i];
+    if (escaped) {
+      marks.escaped |= bit;
+      escaped = false;
+    } else if (in_string) {
+      if (c == '\\') escaped = true;
+      if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      marks.brackets |= bit;
+      marks.opens |= bit;
+    } else if (c == '}' || c == ']') {
+      marks.brackets |= bit;
     }
+    if (in_string) marks.in_string |= bit;
   }
-  return classes;
+  carry = StringCarry{in_string, escaped};
+  return marks;
 }
 
 // Bit i set when an odd number of the bits 0..i of `bits` are set: with
@@ -74,11 +99,10 @@ constexpr uint64_t PrefixXorPortable(uint64_t bits) {
 }
 
 // The bytes of a block a backslash escapes, given its backslashes; `carry`
-// says the block's first byte is escaped (a block before ended in an odd
-// run of backslashes), and is set for the next block. A run of backslashes
-// escapes the byte after it when the run is odd: the runs that start on an
-// odd bit are told from those that start on an even one by one addition
-// (the way structural-index JSON parsers such as simdjson find them).
+// says the block's first byte is escaped, and is set for the next block. A
+// run of backslashes escapes the byte after it when the run is odd: the
+// runs that start on an odd bit are told from those that start on an even
+// one by one addition.
 inline uint64_t EscapedBytes(uint64_t backslashes, bool& carry) {
   // Most blocks have no backslash at all.
   if (backslashes == 0 && !carry) return 0;
@@ -109,32 +133,24 @@ inline uint64_t EscapedBytesBitwise(uint64_t backslashes, bool& carry) {
   return escaped;
 }
 
-// What a block's strings are, seen from one of its bytes on.
-struct StringMarks {
-  uint64_t quotes;     // the quotes that open or close a string
-  uint64_t escaped;    // the bytes a backslash escapes
-  uint64_t in_string;  // from each opening quote up to, not including, its closing one
+// The bytes of a block a fast form compares, a mask each.
+struct ByteClasses {
+  uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0;
 };
 
-// The string state at a block's start, which MarkStrings moves to the next
-// block's start.
-struct StringCarry {
-  bool in_string = false;
-  bool escaped = false;  // the first byte is escaped
-};
-
-// The strings of a block, seen from the byte the bits of `from` start at
-// (the bytes before it are not looked at); `prefix_xor` is one of the
-// forms above. A backslash outside a string counts here as it does inside
-// one, which a reader that gives it no meaning there must look for (the
-// bits of backslashes & ~in_string).
+// The fast forms' step after the compares, the same for each of them.
 template <uint64_t (*PrefixXor)(uint64_t)>
-inline StringMarks MarkStrings(const ByteClasses& classes, uint64_t from, StringCarry& carry) {
-  StringMarks marks;
+[[gnu::always_inline]] inline BlockMarks MarkClasses(const ByteClasses& classes, uint64_t from, StringCarry& carry) {
+  BlockMarks marks;
   marks.escaped = EscapedBytes(classes.backslashes & from, carry.escaped);
-  marks.quotes = classes.quotes & from & ~marks.escaped;
-  marks.in_string = PrefixXor(marks.quotes) ^ (carry.in_string ? ~uint64_t{0} : 0);
+  const uint64_t quotes = classes.quotes & from & ~marks.escaped;
+  marks.in_string = (PrefixXor(quotes) ^ (carry.in_string ? ~uint64_t{0} : 0)) & from;
   carry.in_string = (marks.in_string >> 63) != 0;
+  const uint64_t outside = from & ~marks.in_string;
+  marks.brackets = (classes.opens | classes.closes) & outside;
+  marks.opens = classes.opens & outside;
+  // A string's own closing quote counts as outside it, its backslashes inside.
+  marks.stray_backslashes = classes.backslashes & from & ~marks.in_string;
   return marks;
 }
 
@@ -149,7 +165,7 @@ inline uint64_t Matches(__m128i bytes, char c, int shift) {
 
 }  // namespace block_marks_sse2
 
-[[gnu::always_inline]] inline ByteClasses ClassifyBytesSse2(const char* block) {
+[[gnu::always_inline]] inline BlockMarks MarkBlockSse2(const char* block, uint64_t from, StringCarry& carry) {
   using block_marks_sse2::Matches;
   ByteClasses classes;
   const __m128i case_bit = _mm_set1_epi8(0x20);
@@ -162,11 +178,8 @@ inline uint64_t Matches(__m128i bytes, char c, int shift) {
     classes.backslashes |= Matches(bytes, '\\', shift);
     classes.opens |= Matches(folded, '{', shift);
     classes.closes |= Matches(folded, '}', shift);
-    classes.colons |= Matches(bytes, ':', shift);
-    classes.commas |= Matches(bytes, ',', shift);
-    classes.line_feeds |= Matches(bytes, '\n', shift);
   }
-  return classes;
+  return MarkClasses<PrefixXorPortable>(classes, from, carry);
 }
 
 #endif
@@ -183,7 +196,14 @@ __attribute__((target("avx2"))) inline uint64_t Matches(__m256i low, __m256i hig
 
 }  // namespace block_marks_avx2
 
-__attribute__((target("avx2"))) inline ByteClasses ClassifyBytesAvx2(const char* block) {
+// The prefix XOR in one carry-less multiply by all ones.
+__attribute__((target("avx2,pclmul"))) inline uint64_t PrefixXorClmul(uint64_t bits) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+__attribute__((target("avx2,pclmul"))) inline BlockMarks MarkBlockAvx2(const char* block, uint64_t from,
+                                                                         StringCarry& carry) {
   using block_marks_avx2::Matches;
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
@@ -195,16 +215,7 @@ __attribute__((target("avx2"))) inline ByteClasses ClassifyBytesAvx2(const char*
   classes.backslashes = Matches(low, high, '\\');
   classes.opens = Matches(folded_low, folded_high, '{');
   classes.closes = Matches(folded_low, folded_high, '}');
-  classes.colons = Matches(low, high, ':');
-  classes.commas = Matches(low, high, ',');
-  classes.line_feeds = Matches(low, high, '\n');
-  return classes;
-}
-
-// The prefix XOR in one carry-less multiply by all ones.
-__attribute__((target("avx2,pclmul"))) inline uint64_t PrefixXorClmul(uint64_t bits) {
-  const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-  return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+  return MarkClasses<PrefixXorClmul>(classes, from, carry);
 }
 
 // Whether this processor runs the AVX2 and PCLMUL forms.
@@ -217,11 +228,11 @@ inline bool HasAvx2AndClmul() { return false; }
 #endif
 
 // The fastest form every target of the build has.
-inline ByteClasses ClassifyBytes(const char* block) {
+inline BlockMarks MarkBlock(const char* block, uint64_t from, StringCarry& carry) {
 #if defined(TILETUNE_BLOCK_MARKS_SSE2)
-  return ClassifyBytesSse2(block);
+  return MarkBlockSse2(block, from, carry);
 #else
-  return ClassifyBytesBytewise(block);
+  return MarkBlockPortable(block, from, carry);
 #endif
 }
 

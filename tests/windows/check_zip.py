@@ -110,7 +110,9 @@ def check_windows(archive, folder, examples, with_page, problems):
                     "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요?", "949")
     text = check_guide(archive.read(f"{folder}/README.txt"),
                        needed_texts + (("page\\index.html",) if with_page else ()), problems)
-    if not with_page and ("page\\" in text or "페이지" in text):
+    # "페이지:" heads the Korean paragraph on the page; "코드 페이지 949" is
+    # the console's code page, not the page.
+    if not with_page and ("page\\" in text or "페이지:" in text):
         problems.append("README.txt mentions a page the zip does not hold")
     check_example(archive, f"{folder}/example.adofai", examples, problems)
 

@@ -188,7 +188,8 @@ void SpeedPass::FindOverlaps() {
 }
 
 int64_t SpeedPass::CountCoveredBpmFloors() {
-  std::sort(bpm_floors_.begin(), bpm_floors_.end());
+  // In file order, which is nearly always floor order.
+  if (!std::is_sorted(bpm_floors_.begin(), bpm_floors_.end())) std::sort(bpm_floors_.begin(), bpm_floors_.end());
   bpm_floors_.erase(std::unique(bpm_floors_.begin(), bpm_floors_.end()), bpm_floors_.end());
   std::sort(covered_.begin(), covered_.end(),
             [](const Circle& a, const Circle& b) { return a.start_tile < b.start_tile; });
