@@ -634,6 +634,23 @@
     $('run-note').textContent = note;
     $('copy-command').disabled = !ready || !speed || circles.length === 0;
     $('save-circles').disabled = circles.length === 0;
+    updateShownCommand(speed);
+  }
+
+  // A command on show is the command of the circles as they stand, to run
+  // in the console for the same file: once they change it is written anew
+  // (and is no longer the one copied); with no circles to run it goes.
+  function updateShownCommand(speed) {
+    if ($('command').hidden) return;
+    if (!speed || circles.length === 0 || !level || level.facts.error) {
+      $('command').hidden = true;
+      tellCircleSet(null);
+      return;
+    }
+    const command = circleCommand();
+    if (command === $('command').textContent) return;
+    $('command').textContent = command;
+    tellCircleSet('commandShown');
   }
 
   function passChanged() {
@@ -1082,7 +1099,7 @@
     const fits = set && set.kind === CIRCLE_SET_KIND && Array.isArray(set.circles) &&
                  set.circles.every((c) => c && text(c.start) && text(c.end) && text(c.bpm));
     if (!fits) {
-      $('circle-set-message').textContent = words.circlesRefused(file.name);
+      tellCircleSet('circlesRefused', file.name);
       return;
     }
     changeCircles(() => {
@@ -1094,7 +1111,7 @@
       document.querySelector('input[name="pass"][value="2"]').checked = true;
       passChanged();
     }
-    $('circle-set-message').textContent = words.circlesLoaded(circles.length, file.name);
+    tellCircleSet('circlesLoaded', circles.length, file.name);
   }
 
   // The command that runs these circles on this level, as the console
@@ -1115,12 +1132,23 @@
     const command = circleCommand();
     $('command').textContent = command;
     $('command').hidden = false;
-    $('circle-set-message').textContent = words.commandShown;
+    tellCircleSet('commandShown');
     getSelection().selectAllChildren($('command'));
     try {
       await navigator.clipboard.writeText(command);
-      $('circle-set-message').textContent = words.commandCopied;
+      // The circles may have changed while the browser copied.
+      if ($('command').textContent === command) tellCircleSet('commandCopied');
     } catch { /* selected, to copy by hand */ }
+  }
+
+  // What became of the last save, load or copy of the circles, kept as
+  // its words' name and values so that it is told again in another
+  // language.
+  let circleSetNote = null;
+  function tellCircleSet(key, ...values) {
+    circleSetNote = key ? {key, values} : null;
+    const said = circleSetNote ? words[key] : '';
+    $('circle-set-message').textContent = typeof said === 'function' ? said(...values) : said;
   }
 
   // ---- language ----
@@ -1152,7 +1180,7 @@
     renderResult();
     showChartMode(true);
     if (level) updatePlayer();
-    if (!$('command').hidden) $('command').textContent = circleCommand();
+    if (circleSetNote) tellCircleSet(circleSetNote.key, ...circleSetNote.values);
     if (level && level.facts.error && task === null) retellRefusal();
     refresh();
   }

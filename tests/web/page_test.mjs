@@ -1591,6 +1591,31 @@ describe('the maker\'s workbench', () => {
     });
   });
 
+  test('a command on show follows the circles and the language, and says when it is not the one copied', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: 9, bpm: 150}]);
+      await page.click('#copy-command');
+      assert.equal(await page.textContent('#command'), 'tiletune --circle 1-9@150 letters.adofai');
+      const bpm = page.locator('#circles tbody tr .bpm');
+      const steps = [
+        {change: () => bpm.fill('200'), command: 'tiletune --circle 1-9@200 letters.adofai', note: '이 명령을 복사해 쓰세요:'},
+        {change: () => page.check('#restore-bpm'), command: 'tiletune --circle 1-9@200 --restore-bpm letters.adofai',
+         note: '이 명령을 복사해 쓰세요:'},
+        {change: () => page.click('button[data-language="en"]'),
+         command: 'tiletune --lang en --circle 1-9@200 --restore-bpm letters.adofai', note: 'Copy this command:'},
+        {change: () => page.click('#circles tbody tr .remove'), command: null, note: ''},
+      ];
+      for (const {change, command, note} of steps) {
+        await change();
+        if (command === null) assert.ok(await page.locator('#command').isHidden(), 'a command for no circle stays');
+        else assert.equal(await page.textContent('#command'), command);
+        assert.equal(await page.textContent('#circle-set-message'), note);
+      }
+    });
+  });
+
   test('the BPM field is empty until typed, the level\'s BPM beside it; the file box speaks the page\'s language', async () => {
     const bytes = fixture('letters.adofai');
     const native = runNative('letters.adofai', bytes, 2, [{start: 1, end: 9, bpm: 150}], ['-n', '--timeline', 'timeline.csv']);
