@@ -990,8 +990,15 @@
       setPlaySide(ranTimes ? 'after' : 'before');
     }
     $('play-after').disabled = !ranTimes;
-    fillPlayFrom(source.circles);
+    fillPlayFrom(playableCircles());
     showPlayerStatus(-1, false);
+  }
+
+  // The circles Play offers: the run's, else the table's as they stand, so
+  // that a stretch is heard as the level plays it before its BPM is chosen.
+  function playableCircles() {
+    if (ranTimes) return ranTimes.circles;
+    return selectedPass() === '2' ? circlesShown() : [];
   }
 
   function fillPlayFrom(shownCircles) {
@@ -1027,7 +1034,7 @@
       const typed = wholeNumber($('play-floor').value);
       player.play(typed !== null ? typed : Math.max(0, pathView.focus), last);
     } else if (choice.startsWith('circle-')) {
-      const circle = (ranTimes ? ranTimes.circles : [])[Number(choice.slice(7))];
+      const circle = playableCircles()[Number(choice.slice(7))];
       if (!circle) return player.play(0, last);
       player.play(Math.max(0, circle.from - LEAD_IN), Math.min(last, circle.to + 1));
     } else {

@@ -1408,6 +1408,25 @@ describe('the page shows each tile\'s time and plays the level', () => {
     });
   });
 
+  test('before any run, a circle typed in the table plays its stretch as the level has it', async () => {
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 11, end: 20, bpm: 150}]);
+      const from = await page.locator('#play-from option').evaluateAll((options) => options.map((o) => o.value));
+      assert.ok(from.includes('circle-0'), `Play offers ${from}`);
+      await page.selectOption('#play-from', 'circle-0');
+      await page.click('#play');
+      await waitForPlayer(page, 'stopped');
+      assert.deepEqual((await playerState(page)).range, {from: 7, to: 21});
+      const floors = (await clicksNow(page)).map((c) => c.floor);
+      assert.equal(floors[0], 7);
+      assert.equal(floors.at(-1), 21);
+    });
+  });
+
   test('after the midspin pass its pairs are charted at their time before, and marked as they play', async () => {
     await withFolderPage(async (page) => {
       await recordClicks(page);
