@@ -634,15 +634,16 @@
     $('run-note').textContent = note;
     $('copy-command').disabled = !ready || !speed || circles.length === 0;
     $('save-circles').disabled = circles.length === 0;
-    updateShownCommand(speed);
+    updateShownCommand();
   }
 
   // A command on show is the command of the circles as they stand, to run
   // in the console for the same file: once they change it is written anew
-  // (and is no longer the one copied); with no circles to run it goes.
-  function updateShownCommand(speed) {
-    if ($('command').hidden) return;
-    if (!speed || circles.length === 0 || !level || level.facts.error) {
+  // (and is no longer the one copied); once they could not run (none, or
+  // an answer the tool refuses) it goes. A run in progress leaves it be.
+  function updateShownCommand() {
+    if ($('command').hidden || task !== null) return;
+    if ($('copy-command').disabled) {
       $('command').hidden = true;
       tellCircleSet(null);
       return;

@@ -1610,7 +1610,7 @@ describe('the maker\'s workbench', () => {
     });
   });
 
-  test('a command on show follows the circles and the language, and says when it is not the one copied', async () => {
+  test('a command on show follows the circles and the language, says when it is not the one copied, and goes once they cannot run', async () => {
     await withFolderPage(async (page) => {
       await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
       await choosePass(page, 2);
@@ -1624,7 +1624,7 @@ describe('the maker\'s workbench', () => {
          note: '이 명령을 복사해 쓰세요:'},
         {change: () => page.click('button[data-language="en"]'),
          command: 'tiletune --lang en --circle 1-9@200 --restore-bpm letters.adofai', note: 'Copy this command:'},
-        {change: () => page.click('#circles tbody tr .remove'), command: null, note: ''},
+        {change: () => bpm.fill(''), command: null, note: ''},
       ];
       for (const {change, command, note} of steps) {
         await change();
