@@ -287,9 +287,9 @@ TEST(TimesListTest, AFolderInItsPlaceIsRefusedInItsOwnWords) {
   EXPECT_EQ(fs.files.count("get_speed.adofai"), 0u);
 }
 
-// Where the midspin pass starts over keeping the level's speed, the times
-// are those of the run that was kept.
-TEST(TimesListTest, FollowsAMidspinPassThatStartsOver) {
+// Where the midspin pass keeps the level's speed, the times are those of
+// the level as it writes it.
+TEST(TimesListTest, FollowsAMidspinPassThatKeepsTheSpeed) {
   // The speed event on the floor before the midspin would be moved onto it
   // and multiplied by 20, changing every floor after.
   const std::string level =
