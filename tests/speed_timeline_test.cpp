@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +238,65 @@ TEST(SpeedTimelineTest, EveryNumberWrittenIsFiniteAndWhatItSays) {
     EXPECT_NE(run.err.find(c.line), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), std::string::npos) << c.name << ": "
                                                                                           << run.changes;
+  }
+}
+
+// What the midspin pass changed beyond its pairs, against the speed before
+// and after worked out floor by floor, on random timelines: the level's own
+// BPMs and multipliers, some moved a floor up, the pairs with or without
+// their 20. The weighing passes over the floors where nothing but the
+// level's own events acts; this holds it to every floor.
+TEST(SpeedTimelineTest, TheMidspinPairsAftermathFloorByFloor) {
+  std::mt19937 random(43);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const bpms[] = {"100", "150", "200"};
+  const char* const multipliers[] = {"2", "0.5", "20", "0.05"};
+  for (int round = 0; round < 300; ++round) {
+    const int32_t last = 5 + pick(40);
+    SpeedTimeline timeline;
+    if (pick(8) != 0) timeline.SetStartBpm(100);
+    timeline.SetLastFloor(last);
+    std::vector<int32_t> midspins;
+    for (int32_t floor = 2; floor <= last; ++floor) {
+      if (pick(6) == 0) midspins.push_back(floor);
+    }
+    std::vector<std::string> texts;
+    for (int k = pick(12); k > 0; --k) {
+      const int32_t floor = pick(last + 3);
+      texts.push_back(pick(2) == 0 ? Bpm(floor, bpms[pick(3)]) : Times(floor, multipliers[pick(4)]));
+      std::string_view text = texts.back();
+      const size_t after_floor = text.find(',');
+      timeline.AddLevelMember({text, floor, after_floor, true}, pick(4) == 0);
+    }
+    for (int32_t floor : midspins) {
+      timeline.AddInserted(floor - 1, SpeedTimeline::Change::kMultiply, 0.05);
+      if (pick(3) != 0) timeline.AddInserted(floor, SpeedTimeline::Change::kMultiply, 20);
+    }
+    // Each floor's speeds, from the points where either changes.
+    std::vector<SpeedTimeline::Point> by_floor;
+    timeline.ForEachPoint([&](const SpeedTimeline::Point& point) {
+      while (!by_floor.empty() && static_cast<int32_t>(by_floor.size()) < point.floor) {
+        by_floor.push_back(by_floor.back());
+      }
+      by_floor.push_back(point);
+    });
+    while (static_cast<int32_t>(by_floor.size()) <= last) by_floor.push_back(by_floor.back());
+    std::optional<SpeedTimeline::MidspinAftermath> expected;
+    for (int32_t floor = 0; floor <= last; ++floor) {
+      const SpeedTimeline::Point& point = by_floor[static_cast<size_t>(floor)];
+      bool meant = false;
+      for (int32_t midspin : midspins) meant = meant || floor == midspin || floor == midspin - 1;
+      if (meant || !point.before || !point.after || SameSpeed(*point.before, *point.after)) continue;
+      if (!expected) expected = SpeedTimeline::MidspinAftermath{floor, point.before, point.after, 0};
+      ++expected->floors;
+    }
+    std::optional<SpeedTimeline::MidspinAftermath> found = timeline.FindMidspinAftermath(midspins);
+    ASSERT_EQ(found.has_value(), expected.has_value()) << "round " << round;
+    if (!found) continue;
+    EXPECT_EQ(found->floor, expected->floor) << "round " << round;
+    EXPECT_EQ(found->before, expected->before) << "round " << round;
+    EXPECT_EQ(found->after, expected->after) << "round " << round;
+    EXPECT_EQ(found->floors, expected->floors) << "round " << round;
   }
 }
 

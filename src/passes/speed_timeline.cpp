@@ -1,6 +1,7 @@
 #include "passes/speed_timeline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -277,6 +278,21 @@ const std::vector<const SpeedTimeline::Event*>& SpeedTimeline::Cursor::TakeFloor
   return events_;
 }
 
+size_t SpeedTimeline::Cursor::ApplyFirstListBelow(int64_t floor, Bpm& bpm) {
+  const ChunkedList<Event>& list = *view_.lists[0];
+  const int64_t raise = view_.raise[0];
+  size_t at = at_[0];
+  while (at < list.size() && list[at].floor + raise < floor) Apply(list[at++], bpm);
+  MoveFirstListTo(at);
+  return at;
+}
+
+void SpeedTimeline::Cursor::MoveFirstListTo(size_t at) {
+  at_[0] = at;
+  ReadHead(0);
+  next_floor_ = FindNextFloor();
+}
+
 void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
   while (const Event* event = TakeNext(next_floor_)) Apply(*event, bpm);
   next_floor_ = FindNextFloor();
@@ -348,12 +364,25 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
   return found;
 }
 
-template <typename Visit>
+namespace {
+
+// The same number to the bit (or both unknown): the same events then move
+// both alike.
+bool SameBits(const Bpm& a, const Bpm& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || std::bit_cast<uint64_t>(*a) == std::bit_cast<uint64_t>(*b);
+}
+
+}  // namespace
+
+template <bool skip_agreeing, typename Visit>
 void SpeedTimeline::WalkPoints(Visit&& visit) const {
   // The two views walked in step, floor by floor; events on no tile of the
   // path take no effect.
-  Cursor before(Before(), 0);
-  Cursor after(After(), 0);
+  const View before_view = Before();
+  const View after_view = After();
+  Cursor before(before_view, 0);
+  Cursor after(after_view, 0);
   Bpm was = start_bpm_;
   Bpm is = start_bpm_;
   int32_t floor = 0;
@@ -363,6 +392,19 @@ void SpeedTimeline::WalkPoints(Visit&& visit) const {
     if (before.NextFloor() == floor) before.ApplyFloor(was);
     if (after.NextFloor() == floor) after.ApplyFloor(is);
     if (floor == 0 || was != was_then || is != is_then) visit(Point{floor, was, is});
+    if constexpr (skip_agreeing) {
+      // Both views list the level's own events first, unraised; up to the
+      // next floor where a moved or an inserted event acts, only those
+      // act, on both alike. The midspin pass's weighing of the 9 MB letter
+      // level ran 9.7M instructions walking every floor with both views.
+      if (SameBits(was, is) && before_view.raise[0] == 0 && after_view.raise[0] == 0 &&
+          before_view.lists[0] == after_view.lists[0]) {
+        int64_t differ = std::min({before.HeadFloor(1), before.HeadFloor(2), after.HeadFloor(1), after.HeadFloor(2),
+                                   int64_t{last_floor_} + 1});
+        after.MoveFirstListTo(before.ApplyFirstListBelow(differ, was));
+        is = was;
+      }
+    }
     int64_t next = std::min(before.NextFloor(), after.NextFloor());
     if (next > last_floor_) return;
     floor = static_cast<int32_t>(next);
@@ -402,7 +444,7 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
     spread.Add(*open->before, *open->after);
   };
   // Taken inline: a level may change its speed on a third of its floors.
-  WalkPoints([&](const Point& point) {
+  WalkPoints</*skip_agreeing=*/true>([&](const Point& point) {
     close(int64_t{point.floor} - 1);
     open = point;
   });

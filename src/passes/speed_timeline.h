@@ -165,8 +165,11 @@ class SpeedTimeline {
     size_t count;
   };
 
-  // ForEachPoint, for any callable.
-  template <typename Visit>
+  // ForEachPoint, for any callable. With `skip_agreeing`, stretches where
+  // the BPM before and after the pass are the very same number and only
+  // the level's own events act (alike on both) are passed over without
+  // their points, whose speeds agree.
+  template <bool skip_agreeing = false, typename Visit>
   void WalkPoints(Visit&& visit) const;
   View Before() const;
   View After() const;
@@ -185,6 +188,15 @@ class SpeedTimeline {
     // until the next call.
     const std::vector<const Event*>& TakeFloor();
     void ApplyFloor(Bpm& bpm);
+    // The floor of list `l`'s next event, INT64_MAX past its end.
+    int64_t HeadFloor(size_t l) const { return l < view_.count ? head_floor_[l] : INT64_MAX; }
+    // Takes the events of the view's first list on floors below `floor`,
+    // applying them to `bpm`, as ApplyFloor would while no other list has
+    // an event there. Returns where that list then stands.
+    size_t ApplyFirstListBelow(int64_t floor, Bpm& bpm);
+    // Goes on from `at` in the first list, as another cursor over the same
+    // list left it.
+    void MoveFirstListTo(size_t at);
 
    private:
     // The next event of `floor` in the order they take effect, or null.
