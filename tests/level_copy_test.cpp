@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -248,6 +250,65 @@ TEST(LevelCopyTest, APathReadBeforeIsPassedOver) {
       EXPECT_EQ(pass.members, reading.members) << level;
       EXPECT_TRUE(tiles.letters.empty() && tiles.headings.empty()) << "taken";
     }
+  }
+}
+
+// A pass that needs only the members on some floors is told of those (and
+// of any member whose floor does not come first), at every block size; the
+// copy is the same, and a member it is not told of is held, and refused
+// when too long, as any other.
+TEST(LevelCopyTest, APassToldOnlyTheMembersOnItsFloors) {
+  // Raises the members on floor 2; told of every member unless `only_two`.
+  class OnFloorTwo : public MarkingPass {
+   public:
+    explicit OnFloorTwo(bool only_two) : only_two_(only_two) {}
+    const std::vector<uint8_t>* FloorsOfMembersNeeded() const override { return only_two_ ? &floors_ : nullptr; }
+    std::optional<int32_t> OnActionMember(const ActionMember& member) override {
+      members.emplace_back(member.text);
+      if (member.floor == 2) return 3;
+      return std::nullopt;
+    }
+
+   private:
+    bool only_two_;
+    std::vector<uint8_t> floors_ = {0, 0, 1};
+  };
+  auto copy = [](const std::string& level, MarkingPass& pass, const LevelCopy::Limits& limits) {
+    testing::StringSource path_in(level);
+    Path summary;
+    ReadLevelPath(path_in, summary);
+    PathTiles tiles = summary.TakeTiles();
+    testing::StringSource in(level);
+    testing::StringSink sink;
+    LineWriter out(sink);
+    LevelCopy(pass, out, limits).Run(in, &tiles);
+    out.Flush();
+    return sink.text();
+  };
+  const std::vector<std::string> needed = {"{ \"floor\": 2 }", "{\"floor\": 3}", "{ \"eventType\": \"Twirl\", \"floor\": 2 }"};
+  const std::string level = "{\"pathData\": \"RRRR\", \"actions\": [\n{ \"floor\": 1 },\n" + needed[0] + ",\n" +
+                            needed[1] + ",\n{ \"floor\": 9, \"x\": [{ \"floor\": 2 }] },\n" + needed[2] + "\n]}";
+  for (size_t block : kBlockSizes) {
+    OnFloorTwo every(false);
+    OnFloorTwo only_two(true);
+    EXPECT_EQ(copy(level, only_two, {.block_size = block}), copy(level, every, {.block_size = block})) << block;
+    // Short blocks may leave a member unsettled, told: never the reverse.
+    for (const std::string& member : needed) {
+      EXPECT_NE(std::find(only_two.members.begin(), only_two.members.end(), member), only_two.members.end())
+          << block << ": " << member;
+    }
+    if (block == BlockReader::kDefaultBlockSize) {
+      EXPECT_EQ(only_two.members, needed);
+    }
+  }
+
+  std::string long_member = "{\"pathData\": \"RR\", \"actions\": [{\"floor\": 1, \"x\": \"" + std::string(5000, 'a') + "\"}]}";
+  OnFloorTwo refusing(true);
+  try {
+    copy(long_member, refusing, {.block_size = 64, .longest_held = 4096});
+    ADD_FAILURE() << "copied";
+  } catch (const LevelError& error) {
+    EXPECT_EQ(error.problem(), LevelProblem::kHeldTooLong);
   }
 }
 

@@ -55,10 +55,11 @@ TEST(LevelSurveyTest, HandsOnTheMembersUpToTheArraysEnd) {
   }
 }
 
-// Told to weigh only the speed events and the members on marked floors,
-// the look passes over every other member whose type stands right after
-// its floor, and hands on whatever it cannot settle so: a type written
-// elsewhere or spaced otherwise, or one it could not see whole.
+// Told to weigh only the speed events and the members near a midspin
+// tile (on it or on the floor before it), the look passes over every other
+// member whose type stands right after its floor, and hands on whatever it
+// cannot settle so: a type written elsewhere or spaced otherwise, or one
+// it could not see whole.
 TEST(LevelSurveyTest, PassesOverWhatTheMidspinLookNeedsNot) {
   const std::vector<std::string> passed_over = {
       "{ \"floor\": 1, \"eventType\": \"Twirl\" }",
@@ -67,12 +68,13 @@ TEST(LevelSurveyTest, PassesOverWhatTheMidspinLookNeedsNot) {
   };
   const std::vector<std::string> handed_on = {
       "{ \"floor\": 1, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 90 }",
-      "{ \"floor\": 2, \"eventType\": \"Twirl\", \"angleOffset\": 1 }",  // a marked floor
-      "{ \"floor\": 3,\"eventType\": \"Twirl\" }",
-      "{ \"eventType\": \"Twirl\", \"floor\": 3 }",
-      "{ \"floor\": 3, \"eventType\" : \"SetSpeed\" }",
-      "{ \"floor\": 3, \"eventType\": 7 }",
-      "{ \"floor\": 3 }",
+      "{ \"floor\": 2, \"eventType\": \"Twirl\", \"angleOffset\": 1 }",  // before the midspin tile
+      "{ \"floor\": 3, \"eventType\": \"Twirl\" }",                         // on it
+      "{ \"floor\": 5,\"eventType\": \"Twirl\" }",
+      "{ \"eventType\": \"Twirl\", \"floor\": 5 }",
+      "{ \"floor\": 5, \"eventType\" : \"SetSpeed\" }",
+      "{ \"floor\": 5, \"eventType\": 7 }",
+      "{ \"floor\": 5 }",
       "{ \"x\": 1 }",
   };
   std::string level = "{ \"pathData\": \"RR!RR\", \"actions\": [\n";
@@ -81,11 +83,11 @@ TEST(LevelSurveyTest, PassesOverWhatTheMidspinLookNeedsNot) {
     level += handed_on[k] + ",\n";
   }
   level += "{ \"floor\": 1, \"eventType\": \"Twirl\" }\n]}";
-  const std::vector<bool> marked = {false, false, true};
+  const std::vector<uint8_t> near_midspin = {0, 0, 1, 1};
   for (size_t read : {size_t{1}, size_t{7}, size_t{64}, SIZE_MAX}) {
     testing::StringSource in(level, read);
     Recorder recorder;
-    ASSERT_TRUE(SurveyActions(in, recorder, {}, &marked)) << read;
+    ASSERT_TRUE(SurveyActions(in, recorder, {}, &near_midspin)) << read;
     // Short reads may leave a member unsettled, handed on: never the reverse.
     for (const std::string& member : handed_on) {
       EXPECT_NE(std::find(recorder.members.begin(), recorder.members.end(), member), recorder.members.end())

@@ -56,6 +56,9 @@ LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
     }
     *path = PathTiles();
     reader.scanner().SkipPathTiles();
+    if (const std::vector<uint8_t>* floors = pass_.FloorsOfMembersNeeded()) {
+      reader.scanner().ReportOnlyMembersOn(floors, /*speed_events_too=*/false);
+    }
   }
   const LevelScanner& scanner = reader.scanner();
   for (;;) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/chunked_list.h"
 #include "level/tile_listener.h"
@@ -48,6 +49,10 @@ class LevelPass : public TileListener {
   // The level's own starting BPM, the top-level "settings" object's own
   // "bpm", when it is a number. It usually comes before the actions array.
   virtual void OnSettingsBpm(double /*bpm*/) {}
+  // Marks by floor (non-zero) when the pass needs only the members on a
+  // marked floor: the copy may then leave others untold. Read once the
+  // path's tiles are told; null when every member is needed.
+  virtual const std::vector<uint8_t>* FloorsOfMembersNeeded() const { return nullptr; }
 };
 
 }  // namespace tiletune

@@ -288,6 +288,7 @@ size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& li
 
 size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   member_open_ = base_ + brace;
+  member_reported_ = true;
   member_floor_first_ = false;
   member_floor_.reset();
   // The look for the path alone passes over the whole member.
@@ -318,7 +319,7 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
       member_floor_ = floor;
       floor_start_ = base_ + at;
       floor_end_ = base_ + end;
-      if (reported_floors_ != nullptr && PassesOver(text, end, floor)) member_open_ = kNone;
+      if (reported_floors_ != nullptr) member_reported_ = !PassesOver(text, end, floor);
       return kWalkOn;
     }
   }
@@ -328,25 +329,28 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
 }
 
 bool LevelScanner::PassesOver(std::string_view text, size_t floor_end, int32_t floor) const {
-  // Of the members the look is told of, it weighs only the speed events
-  // and those on a marked floor. The type is compared where levels write
-  // it, as ReadSpeedEvent compares it; a member the compare does not
-  // settle (its type elsewhere, odd spacing, the text ending first) is
-  // reported and read by its own keys. On the 9 MB letter level the
-  // midspin pass's look ran 42.9M instructions reporting every member.
+  // By the floor first: most members stand far from every marked floor.
+  // Passed over, a member costs the pass no call; the midspin pass's look
+  // through the 9 MB letter level ran 42.9M instructions told of every
+  // member, its copy 44.6M.
+  const std::vector<uint8_t>& marks = *reported_floors_;
+  const auto at = static_cast<size_t>(floor);
+  if (at < marks.size() && marks[at] != 0) return false;
+  if (!speed_events_too_) return true;
+  // The type compared where levels write it, as ReadSpeedEvent compares
+  // it; a member the compare does not settle (its type elsewhere, odd
+  // spacing, the text ending first) is reported and read by its own keys.
   constexpr std::string_view kUsualKey = ", \"eventType\": ";
   constexpr std::string_view kSetSpeed = "\"SetSpeed\"";
   const char* const data = text.data();
   if (text.size() - floor_end < kUsualKey.size() + kSetSpeed.size() + 1) return false;
   if (std::memcmp(data + floor_end, kUsualKey.data(), kUsualKey.size()) != 0) return false;
   const char* const type = data + floor_end + kUsualKey.size();
-  if (*type != '"' || std::memcmp(type, kSetSpeed.data(), kSetSpeed.size()) == 0) return false;
-  const auto at = static_cast<size_t>(floor);
-  return at >= reported_floors_->size() || !(*reported_floors_)[at];
+  return *type == '"' && std::memcmp(type, kSetSpeed.data(), kSetSpeed.size()) != 0;
 }
 
 void LevelScanner::CloseMember(size_t brace, Listener& listener) {
-  if (!path_only_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
+  if (!path_only_ && member_reported_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
   member_open_ = kNone;
 }
 
@@ -607,7 +611,9 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        if (!path_only_) listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
+        if (!path_only_ && member_reported_) {
+          listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
+        }
         member_open_ = kNone;
       }
     }

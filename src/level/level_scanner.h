@@ -82,13 +82,16 @@ class LevelScanner {
   // reported, so the look keeps nothing of the actions and refuses nothing
   // there that the copy would not refuse in its own time.
   void LookForPathOnly() { path_only_ = true; }
-  // For the look through the actions of a pass that needs only the speed
-  // events and the members on the floors marked in `floors` (by floor; it
-  // outlives the scan): a member written the usual way, its floor first
-  // and its type right after it, that is no "SetSpeed" event and stands on
-  // no marked floor is passed over by its braces alone, neither held nor
-  // reported. Any other member is reported as always.
-  void ReportOnlySpeedEventsAnd(const std::vector<bool>* floors) { reported_floors_ = floors; }
+  // For a pass that needs only the members on the floors marked in
+  // `floors` (by floor, non-zero; it outlives the scan), and with
+  // `speed_events_too` the "SetSpeed" events.
+  // A member written the usual way, its floor first (and its type right
+  // after it, when speed events count), that is none of them is held as
+  // always but not reported. Any other member is reported.
+  void ReportOnlyMembersOn(const std::vector<uint8_t>* floors, bool speed_events_too) {
+    reported_floors_ = floors;
+    speed_events_too_ = speed_events_too;
+  }
 
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
@@ -141,7 +144,7 @@ class LevelScanner {
   size_t OpenMember(std::string_view text, size_t brace);
   void CloseMember(size_t brace, Listener& listener);
   // Whether a member whose usual floor `floor` ends at `floor_end` is one
-  // the look passes over (see ReportOnlySpeedEventsAnd).
+  // the pass does not need (see ReportOnlyMembersOn).
   bool PassesOver(std::string_view text, size_t floor_end, int32_t floor) const;
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
@@ -198,7 +201,10 @@ class LevelScanner {
   bool member_floor_first_ = false;
   std::optional<int32_t> member_floor_;
   uint64_t floor_start_ = 0, floor_end_ = 0;
-  const std::vector<bool>* reported_floors_ = nullptr;  // see ReportOnlySpeedEventsAnd
+  // See ReportOnlyMembersOn.
+  const std::vector<uint8_t>* reported_floors_ = nullptr;
+  bool speed_events_too_ = false;
+  bool member_reported_ = true;  // the open member is to be reported when it closes
 
   AngleList angles_;
 

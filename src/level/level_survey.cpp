@@ -43,11 +43,11 @@ class Survey : public LevelScanner::Listener {
 }  // namespace
 
 bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits,
-                   const std::vector<bool>* only_speed_and) {
+                   const std::vector<uint8_t>* floors) {
   LevelReader reader(in, BlockReader::kDefaultBlockSize);
   LevelScanner& scanner = reader.scanner();
   scanner.SkipPathTiles();
-  scanner.ReportOnlySpeedEventsAnd(only_speed_and);
+  if (floors != nullptr) scanner.ReportOnlyMembersOn(floors, /*speed_events_too=*/true);
   Survey survey(reader, pass);
   try {
     for (;;) {

@@ -31,12 +31,11 @@ struct SurveyLimits {
 // copy then meets the same level in its own time and says what it finds.
 // Throws only what reading `in` throws.
 //
-// Given `only_speed_and` (by floor), the pass is told only of the speed
-// events, the members on the floors it marks, and any member whose type
-// does not stand right after its floor (see
-// LevelScanner::ReportOnlySpeedEventsAnd).
+// Given `floors` (marks by floor), the pass is told only of the speed
+// events, the members on a marked floor, and any member whose floor and
+// type do not stand first (see LevelScanner::ReportOnlyMembersOn).
 bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits = {},
-                   const std::vector<bool>* only_speed_and = nullptr);
+                   const std::vector<uint8_t>* floors = nullptr);
 
 }  // namespace tiletune
 

@@ -30,6 +30,9 @@ void MidspinPass::MarkNewMidspins() {
     auto floor = static_cast<size_t>(floors[k]);
     if (is_midspin_.size() <= floor) is_midspin_.resize(floor * 2 + 1);
     is_midspin_[floor] = true;
+    if (near_midspin_.size() <= floor) near_midspin_.resize(floor * 2 + 1);
+    near_midspin_[floor] = 1;
+    if (floor > 0) near_midspin_[floor - 1] = 1;
   }
   marked_midspins_ = floors.size();
 }
@@ -177,13 +180,9 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   }
   usual.path_ = path.Figures();
   usual.MarkNewMidspins();
-  // Of the other members, only those on a floor before a midspin tile may
-  // move.
-  std::vector<bool> before_midspin(static_cast<size_t>(path.tile_count()) + 1);
-  for (int32_t floor : usual.midspin_floors()) {
-    if (floor > 0) before_midspin[static_cast<size_t>(floor) - 1] = true;
-  }
-  if (!SurveyActions(in, usual, limits, &before_midspin)) return Options();
+  // Of the members that set no speed, only those on a floor before a
+  // midspin tile may move.
+  if (!SurveyActions(in, usual, limits, &usual.near_midspin_)) return Options();
   usual.timeline_.SetLastFloor(usual.tile_count_);
   for (const PairEvent& event : usual.PlanPairs()) {
     usual.timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);

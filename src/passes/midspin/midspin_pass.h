@@ -79,6 +79,11 @@ class MidspinPass final : public LevelPass {
   // Throws AlreadyCorrected when the level already has a pair.
   void OnActionsEnd(EventLineSink& out) override;
   void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }
+  // Given the level's speed events, the pass needs only the members that
+  // may move or be an earlier run's pair.
+  const std::vector<uint8_t>* FloorsOfMembersNeeded() const override {
+    return timeline_given_ ? &near_midspin_ : nullptr;
+  }
 
   // The level's speed before and after the pass. Its pairs are two events
   // a midspin tile, no more than the path, so every event is kept.
@@ -138,6 +143,9 @@ class MidspinPass final : public LevelPass {
   int32_t tile_count_ = 0;
   Path path_{/*keep_tiles=*/false};  // its midspin floors
   std::vector<bool> is_midspin_;     // by floor, for a look-up per member
+  // By floor, 1 on a midspin tile and on the floor before one: the only
+  // members that may move or be an earlier run's pair.
+  std::vector<uint8_t> near_midspin_;
   size_t marked_midspins_ = 0;       // of the path's midspin floors, those in is_midspin_
   int64_t moved_events_ = 0;
   int64_t inserted_pairs_ = 0;
