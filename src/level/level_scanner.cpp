@@ -288,7 +288,7 @@ size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& li
 
 size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   member_open_ = base_ + brace;
-  member_reported_ = true;
+  member_reported_ = !path_only_;
   member_floor_first_ = false;
   member_floor_.reset();
   // The look for the path alone passes over the whole member.
@@ -350,7 +350,7 @@ bool LevelScanner::PassesOver(std::string_view text, size_t floor_end, int32_t f
 }
 
 void LevelScanner::CloseMember(size_t brace, Listener& listener) {
-  if (!path_only_ && member_reported_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
+  if (member_reported_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
   member_open_ = kNone;
 }
 
@@ -611,7 +611,7 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       // that ends before it was cut short.
     } else {
       if (depth_ == actions_depth_ && member_open_ != kNone) {
-        if (!path_only_ && member_reported_) {
+        if (member_reported_) {
           listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
         }
         member_open_ = kNone;

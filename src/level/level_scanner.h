@@ -204,7 +204,9 @@ class LevelScanner {
   // See ReportOnlyMembersOn.
   const std::vector<uint8_t>* reported_floors_ = nullptr;
   bool speed_events_too_ = false;
-  bool member_reported_ = true;  // the open member is to be reported when it closes
+  // The open member is to be reported when it closes (never in the look
+  // for the path alone).
+  bool member_reported_ = true;
 
   AngleList angles_;
 
