@@ -1,7 +1,6 @@
 #include "passes/speed_timeline.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -370,7 +369,7 @@ namespace {
 // both alike.
 bool SameBits(const Bpm& a, const Bpm& b) {
   if (a.has_value() != b.has_value()) return false;
-  return !a || std::bit_cast<uint64_t>(*a) == std::bit_cast<uint64_t>(*b);
+  return !a || std::memcmp(&*a, &*b, sizeof(double)) == 0;
 }
 
 }  // namespace
