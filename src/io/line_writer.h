@@ -45,6 +45,11 @@ class LineWriter {
   void SkipInput(std::string_view bytes) {
     if (!bytes.empty()) input_after_cr_ = bytes.back() == '\r';
   }
+  // Room for `size` bytes after everything written so far, for a line to be
+  // built in place rather than built and then copied; Commit hands back its
+  // end. Nothing else may be written in between.
+  char* Reserve(size_t size);
+  void Commit(const char* end);
   // Copies or writes out the borrowed bytes, so their memory may change.
   void ReleaseBorrowed();
   // Hands everything written so far to the sink.
@@ -66,6 +71,9 @@ class LineWriter {
   const char* borrowed_ = nullptr;
   size_t borrowed_size_ = 0;
   bool input_after_cr_ = false;  // the last input byte was a CR
+  // Where a reserved line larger than the buffer is built.
+  std::unique_ptr<char[]> spill_;
+  bool reserved_in_spill_ = false;
 };
 
 }  // namespace tiletune

@@ -23,14 +23,14 @@ inline char* Put(char* at, std::string_view text) {
 
 }  // namespace
 
-std::string_view SetSpeedLine::Build(int64_t floor, std::string_view type, std::string_view bpm,
-                                     std::string_view tail) {
+char* SetSpeedLine::Write(char* at, int64_t floor, std::string_view type, std::string_view bpm,
+                          std::string_view tail) {
   // Built by copies into one buffer: a long circle writes an event for
   // nearly every tile, and a formatting call per line would cost more than
   // the rest of its work. With the literal pieces copied by moves of their
   // own size, the whole-path circle on the 9 MB letter level ran 91.5M
   // instructions against 92.9M with a copy call a piece (callgrind).
-  char* end = PutLiteral(line_, "\t\t{ \"floor\": ");
+  char* end = PutLiteral(at, "\t\t{ \"floor\": ");
   end = std::to_chars(end, end + 24, floor).ptr;
   end = PutLiteral(end, ", \"eventType\": \"SetSpeed\", \"speedType\": \"");
   end = Put(end, type.substr(0, 16));
@@ -39,7 +39,7 @@ std::string_view SetSpeedLine::Build(int64_t floor, std::string_view type, std::
   end = PutLiteral(end, ", \"bpmMultiplier\": ");
   end = Put(end, tail.substr(0, 16));
   *end++ = ',';
-  return std::string_view(line_, static_cast<size_t>(end - line_));
+  return end;
 }
 
 }  // namespace tiletune

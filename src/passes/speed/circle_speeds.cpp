@@ -132,12 +132,20 @@ double CircleSpeeds::SmallestCircleBpm(double travel) const {
 
 std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                                  ChangeListener* changes) {
+  static_assert(SetSpeedLine::kLongestLine <= EventLineSink::kLongestLine);
   std::string_view text = bpm_texts_.Format(bpm);
-  out.WriteEventLine(event_line_.Build(floor, "Bpm", text, "1}"));
+  out.FinishEventLine(SetSpeedLine::Write(out.StartEventLine(), floor, "Bpm", text, "1}"));
+  last_floor_ = floor;
+  last_bpm_ = bpm;
   if (changes != nullptr) {
     changes->OnChange({LevelChange::Kind::kInserted, floor, floor, "Bpm", text, number, restore});
   }
   return text;
+}
+
+void CircleSpeeds::TellLastEvent(int32_t number, ChangeListener& changes) {
+  std::string_view text = bpm_texts_.Format(last_bpm_);
+  changes.OnChange({LevelChange::Kind::kInserted, last_floor_, last_floor_, "Bpm", text, number, false});
 }
 
 double CircleSpeeds::Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k) {
