@@ -17,36 +17,59 @@ constexpr size_t kBatch = 4096;
 bool EndsNumber(char c) { return IsBlank(c) || c == ',' || c == ']'; }
 
 // Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
 
-// Reads the form nearly every angle takes, an optional minus and at most 15
-// digits with or without a decimal point, at text[pos]. Its value is then
-// its digits as a whole number (below 2^53, so exact) over a power of ten
-// (exact): one correctly rounded division, the double any correct reading
-// gives. Returns the end of the number, or `pos` when the text there has
-// another form (an exponent, more digits, or no JSON number at all), which
-// the general reading takes. With it, and with headings in [0, 360) left
-// as they are, the midspin pass on a generated angle level of 100,000
-// tiles ran 11% fewer instructions (callgrind).
+// Reads the forms nearly every angle takes, an optional minus, at most 15
+// digits with or without a decimal point, and an optional exponent
+// (3.201651E-06), at text[pos]. The digits as a whole number are below
+// 2^53, so exact, and when the power of ten they are scaled by is exact as
+// well (within 10^22 either way), one correctly rounded multiplication or
+// division gives the double any correct reading gives. Returns the end of
+// the number, or `pos` when the text there has another form (more digits,
+// a larger power, or no JSON number at all), which the general reading
+// takes. With it, and with headings in [0, 360) left as they are, the
+// midspin pass on a generated angle level of 100,000 tiles ran 11% fewer
+// instructions (callgrind); reading exponents too took the whole-path
+// circle on the 9 MB angle level from 88.1M to 86.9M instructions, as one
+// in fifteen of its angles is written so.
 size_t ReadPlainDecimal(std::string_view text, size_t pos, double* value) {
-  size_t at = pos;
-  bool negative = at < text.size() && text[at] == '-';
+  const char* const first = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  const char* at = first;
+  auto is_digit = [&](const char* p) { return p < end && static_cast<unsigned char>(*p - '0') <= 9; };
+  bool negative = at < end && *at == '-';
   if (negative) ++at;
-  auto is_digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-  if (!is_digit(at) || (text[at] == '0' && is_digit(at + 1))) return pos;
+  if (!is_digit(at) || (*at == '0' && is_digit(at + 1))) return pos;
   uint64_t digits = 0;
-  size_t count = 0, decimals = 0;
-  for (; is_digit(at); ++at, ++count) digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
-  if (at < text.size() && text[at] == '.') {
+  int count = 0, decimals = 0;
+  for (; is_digit(at); ++at, ++count) digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+  if (at < end && *at == '.') {
     ++at;
     if (!is_digit(at)) return pos;
-    for (; is_digit(at); ++at, ++count, ++decimals) digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
+    for (; is_digit(at); ++at, ++count, ++decimals) digits = digits * 10 + static_cast<uint64_t>(*at - '0');
   }
-  if (count > 15 || (at < text.size() && !EndsNumber(text[at]))) return pos;
-  double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+  if (count > 15) return pos;
+  int power = -decimals;
+  if (at < end && (*at == 'e' || *at == 'E')) {
+    ++at;
+    bool negative_exponent = at < end && *at == '-';
+    if (at < end && (*at == '-' || *at == '+')) ++at;
+    if (!is_digit(at)) return pos;
+    int exponent = 0;
+    for (; is_digit(at); ++at) {
+      if (exponent > 1000) return pos;
+      exponent = exponent * 10 + (*at - '0');
+    }
+    power += negative_exponent ? -exponent : exponent;
+  }
+  if (power < -kLargestExactPower || power > kLargestExactPower) return pos;
+  if (at < end && !EndsNumber(*at)) return pos;
+  double whole = static_cast<double>(digits);
+  double magnitude = power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
   *value = negative ? -magnitude : magnitude;
-  return at;
+  return pos + static_cast<size_t>(at - first);
 }
 
 [[noreturn]] void Fail(LevelProblem problem, std::string_view token, int64_t line) {
