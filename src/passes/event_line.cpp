@@ -23,16 +23,18 @@ inline char* Put(char* at, std::string_view text) {
 
 }  // namespace
 
-char* SetSpeedLine::Write(char* at, int64_t floor, std::string_view type, std::string_view bpm,
-                          std::string_view tail) {
+char* SetSpeedLine::WriteFloor(char* at, int64_t floor) {
+  char* end = PutLiteral(at, "\t\t{ \"floor\": ");
+  return std::to_chars(end, end + 24, floor).ptr;
+}
+
+char* SetSpeedLine::WriteAfterFloor(char* at, std::string_view type, std::string_view bpm, std::string_view tail) {
   // Built by copies into one buffer: a long circle writes an event for
   // nearly every tile, and a formatting call per line would cost more than
   // the rest of its work. With the literal pieces copied by moves of their
   // own size, the whole-path circle on the 9 MB letter level ran 91.5M
   // instructions against 92.9M with a copy call a piece (callgrind).
-  char* end = PutLiteral(at, "\t\t{ \"floor\": ");
-  end = std::to_chars(end, end + 24, floor).ptr;
-  end = PutLiteral(end, ", \"eventType\": \"SetSpeed\", \"speedType\": \"");
+  char* end = PutLiteral(at, ", \"eventType\": \"SetSpeed\", \"speedType\": \"");
   end = Put(end, type.substr(0, 16));
   end = PutLiteral(end, "\", \"beatsPerMinute\": ");
   end = Put(end, bpm.substr(0, kLongestBpm));

@@ -23,7 +23,13 @@ class SetSpeedLine {
   }
   // The same line written at `at`, which has room for kLongestLine bytes;
   // returns its end.
-  static char* Write(char* at, int64_t floor, std::string_view type, std::string_view bpm, std::string_view tail);
+  static char* Write(char* at, int64_t floor, std::string_view type, std::string_view bpm, std::string_view tail) {
+    return WriteAfterFloor(WriteFloor(at, floor), type, bpm, tail);
+  }
+  // The line in two parts, for a writer that keeps the second, which does
+  // not change with the floor: up to the floor number, and after it.
+  static char* WriteFloor(char* at, int64_t floor);
+  static char* WriteAfterFloor(char* at, std::string_view type, std::string_view bpm, std::string_view tail);
   static constexpr size_t kLongestLine = 512;
 
  private:

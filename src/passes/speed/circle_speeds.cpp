@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tiletune {
@@ -133,8 +134,19 @@ double CircleSpeeds::SmallestCircleBpm(double travel) const {
 std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                                  ChangeListener* changes) {
   static_assert(SetSpeedLine::kLongestLine <= EventLineSink::kLongestLine);
-  std::string_view text = bpm_texts_.Format(bpm);
-  out.FinishEventLine(SetSpeedLine::Write(out.StartEventLine(), floor, "Bpm", text, "1}"));
+  // The floor part is at most 33 bytes.
+  static_assert(33 + BpmLineEnds::kCopySize <= EventLineSink::kLongestLine);
+  char* at = SetSpeedLine::WriteFloor(out.StartEventLine(), floor);
+  std::string_view text;
+  if (const BpmLineEnds::End* end = line_ends_.Find(bpm, bpm_texts_)) {
+    std::memcpy(at, end->text, BpmLineEnds::kCopySize);
+    at += end->size;
+    text = end->bpm();
+  } else {
+    text = bpm_texts_.Format(bpm);
+    at = SetSpeedLine::WriteAfterFloor(at, "Bpm", text, "1}");
+  }
+  out.FinishEventLine(at);
   last_floor_ = floor;
   last_bpm_ = bpm;
   if (changes != nullptr) {

@@ -14,6 +14,7 @@
 #include "level/level_pass.h"
 #include "passes/event_line.h"
 #include "passes/level_change.h"
+#include "passes/speed/bpm_line_ends.h"
 #include "passes/speed/bpm_texts.h"
 #include "passes/speed/circle_source.h"
 #include "passes/speed/step_headings.h"
@@ -96,6 +97,7 @@ class CircleSpeeds {
   TileAngles tile_angles_;
   TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
   BpmTexts bpm_texts_;
+  BpmLineEnds line_ends_;
   int32_t last_floor_ = 0;  // of the last event written
   double last_bpm_ = 0;
   StepHeadings steps_;

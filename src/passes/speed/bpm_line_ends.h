@@ -1,0 +1,54 @@
+// The part of a circle's BPM event line after its floor number, kept for
+// the BPMs written last. A circle prints the same few BPMs again and again
+// (its travel angles come from a handful of headings), so most lines are
+// their floor and a copy of a kept end of fixed size: the whole-path circle
+// on the 9 MB letter level ran 71.7M instructions so with 256 ends kept
+// (74.3M with 64, 71.0M with 1024), 76.2M with each line built from its
+// pieces and its BPM's kept text (callgrind).
+#ifndef TILETUNE_PASSES_SPEED_BPM_LINE_ENDS_H_
+#define TILETUNE_PASSES_SPEED_BPM_LINE_ENDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "passes/speed/bpm_texts.h"
+
+namespace tiletune {
+
+class BpmLineEnds {
+ public:
+  // How much a kept end is copied with, whatever its length: the room
+  // after the floor number must hold this many bytes.
+  static constexpr size_t kCopySize = 128;
+
+  struct End {
+    uint64_t bits = 0;  // the BPM's exact bits: equal bits, equal line
+    uint8_t size = 0;   // 0 while unused
+    uint8_t bpm_at = 0;
+    uint8_t bpm_size = 0;
+    char text[kCopySize];
+    std::string_view bpm() const { return {text + bpm_at, bpm_size}; }
+  };
+
+  // A copy keeps nothing: the ends are only ever a shortcut.
+  BpmLineEnds() = default;
+  BpmLineEnds(const BpmLineEnds&) {}
+  BpmLineEnds& operator=(const BpmLineEnds&) { return *this; }
+
+  // The end of a "Bpm" line of multiplier 1 for `bpm`, as SetSpeedLine
+  // writes it after the floor; nullptr when it is too long to keep (its
+  // line is then built from its pieces). Valid until the next call.
+  const End* Find(double bpm, BpmTexts& texts);
+
+ private:
+  static constexpr size_t kEntries = 256;
+  // Made at the first line, so a run without circles does not clear them;
+  // the texts are not cleared at all, only their sizes.
+  std::unique_ptr<End[]> ends_;
+};
+
+}  // namespace tiletune
+
+#endif  // TILETUNE_PASSES_SPEED_BPM_LINE_ENDS_H_
