@@ -45,7 +45,7 @@ void LineWriter::Write(std::string_view text, bool line_end) {
   if (line_end) Append("\r\n", 2);
 }
 
-char* LineWriter::Reserve(size_t size) {
+char* LineWriter::ReserveRoom(size_t size) {
   ReleaseBorrowed();
   if (size > capacity_ - used_) FlushBuffer();
   reserved_in_spill_ = size > capacity_;
@@ -54,13 +54,9 @@ char* LineWriter::Reserve(size_t size) {
   return spill_.get();
 }
 
-void LineWriter::Commit(const char* end) {
-  if (reserved_in_spill_) {
-    Append(spill_.get(), static_cast<size_t>(end - spill_.get()));
-    reserved_in_spill_ = false;
-    return;
-  }
-  used_ = static_cast<size_t>(end - buffer_.get());
+void LineWriter::CommitSpill(const char* end) {
+  Append(spill_.get(), static_cast<size_t>(end - spill_.get()));
+  reserved_in_spill_ = false;
 }
 
 void LineWriter::CopyInput(std::string_view bytes) {

@@ -48,14 +48,32 @@ class LineWriter {
   // Room for `size` bytes after everything written so far, for a line to be
   // built in place rather than built and then copied; Commit hands back its
   // end. Nothing else may be written in between.
-  char* Reserve(size_t size);
-  void Commit(const char* end);
+  char* Reserve(size_t size) {
+    // Inline for the usual case, a line that fits behind the buffered
+    // bytes: a circle writes a line for nearly every tile, and the
+    // whole-path circle on the 9 MB letter level ran 68.8M instructions so,
+    // 69.9M with a call a line (callgrind).
+    if (borrowed_size_ == 0 && size <= capacity_ - used_) {
+      reserved_in_spill_ = false;
+      return buffer_.get() + used_;
+    }
+    return ReserveRoom(size);
+  }
+  void Commit(const char* end) {
+    if (!reserved_in_spill_) {
+      used_ = static_cast<size_t>(end - buffer_.get());
+      return;
+    }
+    CommitSpill(end);
+  }
   // Copies or writes out the borrowed bytes, so their memory may change.
   void ReleaseBorrowed();
   // Hands everything written so far to the sink.
   void Flush();
 
  private:
+  char* ReserveRoom(size_t size);
+  void CommitSpill(const char* end);
   void StartBorrowed(std::string_view bytes);
   // Copies input bytes into the buffer, flushing it as it fills, with a CR
   // before each LF that lacks one.

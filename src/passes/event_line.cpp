@@ -25,6 +25,10 @@ inline char* Put(char* at, std::string_view text) {
 
 char* SetSpeedLine::WriteFloor(char* at, int64_t floor) {
   char* end = PutLiteral(at, "\t\t{ \"floor\": ");
+  // A floor that is a 32-bit count in 32-bit arithmetic: the whole-path
+  // circle on the 9 MB letter level ran 69.9M instructions so, 70.6M with
+  // every floor converted as a 64-bit number (callgrind).
+  if (floor >= 0 && floor <= INT32_MAX) return std::to_chars(end, end + 24, static_cast<uint32_t>(floor)).ptr;
   return std::to_chars(end, end + 24, floor).ptr;
 }
 
