@@ -348,5 +348,40 @@ TEST(AnswersTest, OneFieldIsRefusedAsTheDialogueRefusesIt) {
   }
 }
 
+// At a terminal the question comes once, after the circles, and only when
+// a circle would leave the level at another speed, which the person is
+// told first; piped answers are never asked it. Once answered, no hint
+// about --restore-bpm follows.
+TEST(DialogueTest, ATerminalIsAskedWhetherToRestore) {
+  const std::string level = testing::MakeLevel("RRRRRR", {});
+  const std::string restore = "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ";
+  struct Case {
+    const char* name;
+    std::string answers;
+    bool interactive;
+    bool asked;
+    bool restored;
+  };
+  const std::vector<Case> cases = {
+      {"yes", "2\n1\n1\n2\n200\n1\n", true, true, true},
+      {"no", "2\n1\n1\n2\n200\n2\n", true, true, false},
+      {"nothing to restore", "2\n1\n1\n2\n100\n", true, false, false},
+      {"piped answers", "2\n1\n1\n2\n200\n1\n", false, false, false},
+  };
+  for (const auto& c : cases) {
+    auto result = testing::RunOnLevel(level, c.answers, c.interactive);
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out.find(restore) != std::string::npos, c.asked) << c.name;
+    EXPECT_EQ(result.output.find("\"floor\": 3,") != std::string::npos, c.restored) << c.name;
+    const size_t told = result.both.find("1번째 마법진이 끝난 뒤 3번 타일부터");
+    if (c.asked) {
+      ASSERT_NE(told, std::string::npos) << c.name << ": " << result.both;
+      EXPECT_LT(told, result.both.find(restore)) << c.name << ": " << result.both;
+      EXPECT_EQ(result.both.find("1번째 마법진이 끝난 뒤", told + 1), std::string::npos) << c.name;
+      EXPECT_EQ(result.err.find("--restore-bpm"), std::string::npos) << c.name << ": " << result.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tiletune

@@ -1015,10 +1015,10 @@ TEST_F(E2eTest, InteractiveRunInAPseudoTerminal) {
   ASSERT_TRUE(read_until("마법진의 개수는 : ")) << screen;
   type("0\r");
   ASSERT_TRUE(read_until(kDone)) << screen;
-  std::this_thread::sleep_for(milliseconds(300));
+  // The terminal set to read one key is the tool waiting for it.
+  ASSERT_TRUE(WaitForSingleKeyMode(master, [] { std::this_thread::sleep_for(milliseconds(10)); }));
   int status;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the tool should wait for a key";
-  ASSERT_TRUE(WaitForSingleKeyMode(master, [] { std::this_thread::sleep_for(milliseconds(10)); }));
   type("x");  // one key, no Enter
   auto deadline = steady_clock::now() + std::chrono::seconds(20);
   pid_t done = 0;
@@ -1077,7 +1077,8 @@ TEST_F(E2eTest, ASignalAfterTheSuccessEndsTheWaitWithSuccess) {
       if (screen.find(kDone) != std::string::npos) break;
     }
     ASSERT_NE(screen.find(kDone), std::string::npos) << screen;
-    std::this_thread::sleep_for(milliseconds(200));  // into the wait
+    // Into the wait: the terminal reads one key.
+    ASSERT_TRUE(WaitForSingleKeyMode(master, [] { std::this_thread::sleep_for(milliseconds(10)); }));
     kill(pid, sig);
     int status = 0;
     deadline = steady_clock::now() + std::chrono::seconds(20);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/level_error.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "level_text.h"
 #include "string_streams.h"
@@ -232,7 +233,7 @@ TEST(LevelCopyTest, APathReadBeforeIsPassedOver) {
     const std::string expected = Copy(level, reading);
     for (size_t block : kBlockSizes) {
       testing::StringSource path_in(level);
-      PathSummary summary(/*keep_tiles=*/true);
+      Path summary;
       ReadLevelPath(path_in, summary);
       PathTiles tiles = summary.TakeTiles();
       MarkingPass pass;

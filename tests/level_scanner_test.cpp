@@ -14,6 +14,7 @@
 #include "level/level_pass.h"
 #include "level/level_reader.h"
 #include "level/member_keys.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "platform/number_text.h"
 #include "string_streams.h"
@@ -306,7 +307,7 @@ TEST(LevelScannerTest, AnEndlessNumberIsRefusedWithoutReadingOn) {
     }
     size_t given_ = 0;
   } endless;
-  PathSummary summary;
+  Path summary(/*keep_tiles=*/false);
   try {
     ReadLevelPath(endless, summary);
     ADD_FAILURE() << "read";

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "level/level_error.h"
 #include "pass_cases.h"
+#include "speed_levels.h"
 #include "test_support.h"
 
 namespace tiletune {
@@ -123,6 +125,98 @@ TEST(MidspinPassTest, ReportsEveryMoveAndInsertion) {
   EXPECT_EQ(changes.rows, (std::vector<std::string>{"moved 2>3 MoveCamera  0", "moved 4>5   0",
                                                     "inserted 2>2 Multiplier 0.05 0", "inserted 3>3 Multiplier 20 0",
                                                     "inserted 4>4 Multiplier 0.05 0", "inserted 5>5 Multiplier 20 0"}));
+}
+
+using testing::Bpm;
+using testing::FakeConsole;
+using testing::FloorsOffTheirSpeed;
+using testing::kLevel;
+using testing::LevelWith;
+using testing::MemoryFileSystem;
+using testing::Midspin;
+using testing::Outcome;
+using testing::RunWith;
+using testing::Times;
+
+// Wherever the level's speed events stand around its midspin tiles, the
+// pass changes no floor but the pairs'; where the usual way already does
+// so, it writes what it always wrote (its moves and every 20), and where
+// it would not, it keeps the speed events where they are and leaves out
+// the 20 of a midspin tile that sets its own BPM.
+TEST(MidspinPassTest, KeepsTheSpeedOfEveryOtherFloor) {
+  const std::string offset = ", \"angleOffset\": 0";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<std::string> actions;
+    bool usual;                          // written the usual way
+    std::vector<std::string> changes;    // rows the list of changes must hold
+  };
+  const std::vector<Case> cases = {
+      {"no speed event", "RR!RR", {}, true, {"inserted,3,,Multiplier,20"}},
+      {"a BPM event before the midspin tile, staying there", "RR!RR", {Bpm(2, "150")}, true,
+       {"inserted,3,,Multiplier,20"}},
+      {"a multiplier before it, moved onto it", "RR!RR", {Times(2, "2", offset)}, true,
+       {"moved,2,3,SetSpeed,", "inserted,3,,Multiplier,20"}},
+      {"a disabled BPM event on the midspin tile", "RR!RR", {Bpm(3, "150", ", \"active\": false")}, true,
+       {"inserted,3,,Multiplier,20"}},
+      {"a BPM event before it that would be moved onto it", "RR!RR", {Bpm(2, "150", offset)}, false,
+       {"inserted,2,,Multiplier,0.05"}},
+      {"a BPM event on the midspin tile", "RR!RR", {Bpm(3, "150")}, false, {"inserted,2,,Multiplier,0.05"}},
+      {"a multiplier on the midspin tile and a BPM event moved onto it", "RR!RR",
+       {Bpm(2, "150", offset), Times(3, "2")}, false, {}},
+      {"a multiplier moved after the midspin tile's own BPM event in the array", "RR!RRR",
+       {Bpm(3, "150"), Times(2, "2", offset)}, false, {}},
+      {"consecutive midspin tiles, the first setting its BPM", "RR!!RR", {Bpm(3, "150")}, false,
+       {"inserted,3,,Multiplier,0.05", "inserted,4,,Multiplier,20"}},
+      {"consecutive midspin tiles, a BPM event moved onto the first", "RR!!RR", {Bpm(2, "150", offset)}, false,
+       {}},
+      {"a BPM event on the last midspin tile with no floor after it", "RRR!", {Bpm(4, "150")}, true,
+       {"inserted,4,,Multiplier,20"}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(LevelWith(c.path, "\"bpm\": 100", c.actions), Midspin());
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(FloorsOffTheirSpeed(run.timeline, c.path), std::vector<int>()) << c.name << "\n" << run.timeline;
+    EXPECT_EQ(run.err.find("beyond the midspin tiles and"), std::string::npos) << c.name << ": " << run.err;
+    bool kept = run.err.find("The level's timing is intact.") != std::string::npos;
+    EXPECT_EQ(kept, !c.usual) << c.name << ": " << run.err;
+    for (const auto& change : c.changes) {
+      EXPECT_NE(run.changes.find(change + ","), std::string::npos) << c.name << ": " << change << "\n" << run.changes;
+    }
+    if (!c.usual) {
+      // No speed event moved.
+      EXPECT_EQ(run.changes.find("SetSpeed"), std::string::npos) << c.name << "\n" << run.changes;
+    }
+  }
+}
+
+// A piped level is worked as the same level from a file: the look that
+// settles whether its speed is kept reads what the copy is then given.
+TEST(MidspinPassTest, APipedLevelIsWorkedAsTheSameFile) {
+  const std::vector<std::string> levels = {
+      LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")}),  // kept
+      LevelWith("RR!RR", "\"bpm\": 100", {Times(2, "2", ", \"angleOffset\": 0")}),  // the usual way
+  };
+  for (const std::string& level : levels) {
+    std::string outputs[2], told[2];
+    for (bool piped : {false, true}) {
+      MemoryFileSystem fs;
+      fs.files[kLevel] = level;
+      if (piped) fs.piped.insert(kLevel);
+      FakeConsole console;
+      std::istringstream answers;
+      RunOptions options = Midspin();
+      options.level_name = kLevel;
+      options.language = Language::kEnglish;
+      EXPECT_EQ(RunTool(console, answers, fs, options), 0) << console.err;
+      outputs[piped] = fs.files["less_midspin_bug.adofai"];
+      told[piped] = console.err;
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(outputs[1], outputs[0]) << level;
+    EXPECT_EQ(told[1], told[0]);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "io/line_writer.h"
 #include "level/level_copy.h"
 #include "level/level_error.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -136,10 +137,8 @@ TEST(PathAfterActionsTest, BothPassesSayAndWriteWhatThePathFirstGives) {
     for (const Run& run : runs) {
       for (bool file : {true, false}) {
         Outcome own = RunOn(layout.level, file, run.options, run.answers);
-        // From a pipe a midspin pass that must start over is refused.
-        if (file) {
-          ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
-        }
+        // Piped or not, the level is worked.
+        ASSERT_EQ(own.status, 0) << layout.name << ", " << run.name << ": " << own.err;
         for (auto& [name, text] : own.files) {
           if (name.ends_with(".adofai")) text = MovedOutput(text, layout);
         }
@@ -162,27 +161,23 @@ class WholePath : public CircleSource {
 };
 
 // The look reads the path wherever it stands and the copy passes over it,
-// wherever the blocks fall. A midspin pass that must keep the level's speed
-// is run again keeping it, as the tool runs it.
-std::string CopyWithPathReadFirst(const std::string& level, bool midspin, size_t block, bool keep_speed = false) {
+// wherever the blocks fall. The midspin pass is told first whether to keep
+// the level's speed, as the tool tells it.
+std::string CopyWithPathReadFirst(const std::string& level, bool midspin, size_t block) {
   testing::StringSource path_in(level, 5);
-  PathSummary path(/*keep_tiles=*/true);
+  Path path;
   ReadLevelPath(path_in, path);
+  testing::StringSource survey_in(level, 7);
+  MidspinPass::Options options = MidspinPass::Decide(path, survey_in);
   PathTiles tiles = path.TakeTiles();
   WholePath circles;
-  MidspinPass::Options options;
-  options.keep_speed = keep_speed;
   MidspinPass midspin_pass(nullptr, options);
   SpeedPass speed_pass(circles);
   LevelPass& pass = midspin ? static_cast<LevelPass&>(midspin_pass) : speed_pass;
   testing::StringSource in(level);
   testing::StringSink sink;
   LineWriter out(sink);
-  try {
-    LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
-  } catch (const MidspinNeedsKeptSpeed&) {
-    return CopyWithPathReadFirst(level, midspin, block, /*keep_speed=*/true);
-  }
+  LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
   out.Flush();
   return sink.text();
 }
@@ -223,7 +218,7 @@ TEST(PathAfterActionsTest, ThePathMustBeginWithinTheBoundGiven) {
   for (const Case& c : cases) {
     for (size_t max_read : {1, 100, 1000}) {
       testing::StringSource in(c.level, max_read);
-      PathSummary path;
+      Path path(/*keep_tiles=*/false);
       LevelProblem problem = LevelProblem::kNone;
       try {
         ReadLevelPath(in, path, 1500);

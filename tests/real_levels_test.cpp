@@ -12,6 +12,7 @@
 
 #include "io/line_writer.h"
 #include "level/level_copy.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -43,7 +44,7 @@ std::string Copy(const std::string& level, bool midspin, size_t block, bool path
     PathTiles tiles;
     if (path_first) {
       testing::StringSource path_in(level);
-      PathSummary path(/*keep_tiles=*/true);
+      Path path;
       ReadLevelPath(path_in, path);
       tiles = path.TakeTiles();
     }

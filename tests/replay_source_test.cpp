@@ -71,5 +71,35 @@ TEST(ReplaySourceTest, TheWholeComesAfterTheLook) {
   EXPECT_EQ(first, '{');
 }
 
+// Looks one after another, each from the first byte and each going
+// further, then the whole: a pipe hands out what the looks kept and keeps
+// what they read beyond it; a file goes back itself.
+TEST(ReplaySourceTest, EachLookStartsAtTheFirstByte) {
+  const std::string text = "{\"pathData\": \"RRRR\", \"actions\": [{\"floor\": 1}]}";
+  for (bool rewinds : {true, false}) {
+    ReplaySource source(std::make_unique<MemorySource>(text, rewinds, 0));
+    for (size_t look : {size_t{4}, size_t{2}, size_t{20}, text.size()}) {
+      std::string seen(look, '\0');
+      size_t got = 0;
+      while (got < look) got += source.Read(seen.data() + got, look - got);
+      EXPECT_EQ(seen, text.substr(0, look)) << (rewinds ? "file" : "pipe") << ", a look at " << look;
+      ASSERT_TRUE(source.LookAgain());
+    }
+    ASSERT_TRUE(source.Rewind());
+    EXPECT_EQ(ReadAll(source), text) << (rewinds ? "file" : "pipe");
+  }
+  // Longer than a piece of what is kept.
+  std::string long_text(size_t{3} << 20, 'b');
+  for (size_t k = 0; k < long_text.size(); k += 991) long_text[k] = static_cast<char>('0' + k % 10);
+  ReplaySource pipe(std::make_unique<MemorySource>(long_text.substr(0, long_text.size()), false, 0));
+  std::string half(long_text.size() / 2, '\0');
+  for (size_t got = 0; got < half.size();) got += pipe.Read(half.data() + got, half.size() - got);
+  ASSERT_TRUE(pipe.LookAgain());
+  EXPECT_EQ(ReadAll(pipe), long_text);
+  ASSERT_TRUE(pipe.Rewind());
+  EXPECT_EQ(ReadAll(pipe), long_text);
+  EXPECT_FALSE(pipe.LookAgain());  // the look has ended
+}
+
 }  // namespace
 }  // namespace tiletune

@@ -16,71 +16,24 @@
 #include "io/line_writer.h"
 #include "level/level_copy.h"
 #include "passes/speed/speed_pass.h"
+#include "speed_levels.h"
 #include "test_support.h"
 
 namespace tiletune {
 namespace {
 
+using testing::Bpm;
 using testing::Crlf;
 using testing::FakeConsole;
+using testing::LevelWith;
 using testing::MemoryFileSystem;
-
-constexpr char kLevel[] = "level.adofai";
-constexpr char kTimeline[] = "timeline.csv";
-
-struct Outcome {
-  int status;
-  std::string err;
-  std::string output;
-  std::string timeline;
-  std::string changes;
-};
-
-Outcome RunWith(const std::string& level, RunOptions options) {
-  MemoryFileSystem fs;
-  fs.files[kLevel] = level;
-  FakeConsole console;
-  std::istringstream answers;
-  options.level_name = kLevel;
-  options.timeline_path = kTimeline;
-  options.changes_path = "changes.csv";
-  options.language = Language::kEnglish;
-  if (!options.pass) options.pass = RunOptions::Pass::kSpeed;
-  int status = RunTool(console, answers, fs, options);
-  std::string output = options.pass == RunOptions::Pass::kMidspin ? "less_midspin_bug.adofai" : "get_speed.adofai";
-  return {status, console.err, fs.files[output], fs.files[kTimeline], fs.files["changes.csv"]};
-}
-
-RunOptions Speed(std::vector<Circle> circles = {}, bool restore = false) {
-  RunOptions options;
-  options.pass = RunOptions::Pass::kSpeed;
-  options.circles = std::move(circles);
-  options.restore_bpm = restore;
-  return options;
-}
-
-RunOptions Midspin() {
-  RunOptions options;
-  options.pass = RunOptions::Pass::kMidspin;
-  return options;
-}
-
-// A level with `settings` as its settings object's members.
-std::string LevelWith(const std::string& path, const std::string& settings, const std::vector<std::string>& actions) {
-  std::string level = "{\n\t\"pathData\": \"" + path + "\",\n\t\"settings\": {" + settings + "},\n\t\"actions\": [\n";
-  for (const auto& action : actions) level += "\t\t" + action + ",\n";
-  return level + "\t]\n}\n";
-}
-
-std::string Bpm(int floor, const std::string& bpm, const std::string& extra = "") {
-  return "{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", " +
-         "\"beatsPerMinute\": " + bpm + ", \"bpmMultiplier\": 1" + extra + " }";
-}
-
-std::string Times(int floor, const std::string& multiplier, const std::string& extra = "") {
-  return "{ \"floor\": " + std::to_string(floor) + ", \"eventType\": \"SetSpeed\", \"speedType\": \"Multiplier\", " +
-         "\"beatsPerMinute\": 100, \"bpmMultiplier\": " + multiplier + extra + " }";
-}
+using testing::Midspin;
+using testing::Outcome;
+using testing::RunWith;
+using testing::Speed;
+using testing::Times;
+using testing::kLevel;
+using testing::kTimeline;
 
 std::string Rows(const std::vector<std::string>& rows) {
   std::string csv = "floor,bpm_before,bpm_after\n";
@@ -304,41 +257,6 @@ TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
   EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), run.changes.rfind(",restore\r\n"));
 }
 
-// At a terminal the question comes once, after the circles, and only when
-// a circle would leave the level at another speed, which the person is
-// told first; piped answers are never asked it. Once answered, no hint
-// about --restore-bpm follows.
-TEST(SpeedTimelineTest, ATerminalIsAskedWhetherToRestore) {
-  const std::string level = testing::MakeLevel("RRRRRR", {});
-  const std::string restore = "마법진이 끝난 뒤 원래 BPM으로 되돌릴까요? (1 = 예) : ";
-  struct Case {
-    const char* name;
-    std::string answers;
-    bool interactive;
-    bool asked;
-    bool restored;
-  };
-  const std::vector<Case> cases = {
-      {"yes", "2\n1\n1\n2\n200\n1\n", true, true, true},
-      {"no", "2\n1\n1\n2\n200\n2\n", true, true, false},
-      {"nothing to restore", "2\n1\n1\n2\n100\n", true, false, false},
-      {"piped answers", "2\n1\n1\n2\n200\n1\n", false, false, false},
-  };
-  for (const auto& c : cases) {
-    auto result = testing::RunOnLevel(level, c.answers, c.interactive);
-    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
-    EXPECT_EQ(result.out.find(restore) != std::string::npos, c.asked) << c.name;
-    EXPECT_EQ(result.output.find("\"floor\": 3,") != std::string::npos, c.restored) << c.name;
-    const size_t told = result.both.find("1번째 마법진이 끝난 뒤 3번 타일부터");
-    if (c.asked) {
-      ASSERT_NE(told, std::string::npos) << c.name << ": " << result.both;
-      EXPECT_LT(told, result.both.find(restore)) << c.name << ": " << result.both;
-      EXPECT_EQ(result.both.find("1번째 마법진이 끝난 뒤", told + 1), std::string::npos) << c.name;
-      EXPECT_EQ(result.err.find("--restore-bpm"), std::string::npos) << c.name << ": " << result.err;
-    }
-  }
-}
-
 // Circles that share tiles: the later one's events stand last there. A
 // line a pair; circles that only touch share nothing.
 TEST(SpeedTimelineTest, OverlappingCirclesAreNamed) {
@@ -400,105 +318,6 @@ TEST(SpeedTimelineTest, ADisabledTwirlTurnsNothing) {
   ASSERT_EQ(with.status, 0) << with.err;
   EXPECT_EQ(with.changes, without.changes);
   EXPECT_NE(enabled.changes, without.changes);
-}
-
-// The floors, outside the midspin tiles and the tiles before them, whose
-// BPM after the pass differs from the level's own, by the timeline's rows.
-std::vector<int> FloorsOffTheirSpeed(const std::string& timeline, const std::string& path) {
-  std::vector<bool> meant(path.size() + 1, false);
-  for (size_t k = 0; k < path.size(); ++k) {
-    if (path[k] == '!') meant[k] = meant[k + 1] = true;  // floors k and k + 1
-  }
-  std::map<int, std::pair<std::string, std::string>> rows;
-  std::istringstream lines(timeline);
-  std::string row;
-  std::getline(lines, row);
-  while (std::getline(lines, row)) {
-    if (!row.empty() && row.back() == '\r') row.pop_back();
-    size_t first = row.find(',');
-    size_t second = row.find(',', first + 1);
-    rows[std::stoi(row)] = {row.substr(first + 1, second - first - 1), row.substr(second + 1)};
-  }
-  std::vector<int> off;
-  std::pair<std::string, std::string> speeds;
-  for (int floor = 0; floor <= static_cast<int>(path.size()); ++floor) {
-    if (rows.count(floor)) speeds = rows[floor];
-    if (!meant[floor] && speeds.first != speeds.second) off.push_back(floor);
-  }
-  return off;
-}
-
-// Wherever the level's speed events stand around its midspin tiles, the
-// pass changes no floor but the pairs'; where the usual way already does
-// so, it writes what it always wrote (its moves and every 20), and where
-// it would not, it keeps the speed events where they are and leaves out
-// the 20 of a midspin tile that sets its own BPM.
-TEST(SpeedTimelineTest, TheMidspinPassKeepsTheSpeedOfEveryOtherFloor) {
-  const std::string offset = ", \"angleOffset\": 0";
-  struct Case {
-    const char* name;
-    std::string path;
-    std::vector<std::string> actions;
-    bool usual;                          // written the usual way
-    std::vector<std::string> changes;    // rows the list of changes must hold
-  };
-  const std::vector<Case> cases = {
-      {"no speed event", "RR!RR", {}, true, {"inserted,3,,Multiplier,20"}},
-      {"a BPM event before the midspin tile, staying there", "RR!RR", {Bpm(2, "150")}, true,
-       {"inserted,3,,Multiplier,20"}},
-      {"a multiplier before it, moved onto it", "RR!RR", {Times(2, "2", offset)}, true,
-       {"moved,2,3,SetSpeed,", "inserted,3,,Multiplier,20"}},
-      {"a disabled BPM event on the midspin tile", "RR!RR", {Bpm(3, "150", ", \"active\": false")}, true,
-       {"inserted,3,,Multiplier,20"}},
-      {"a BPM event before it that would be moved onto it", "RR!RR", {Bpm(2, "150", offset)}, false,
-       {"inserted,2,,Multiplier,0.05"}},
-      {"a BPM event on the midspin tile", "RR!RR", {Bpm(3, "150")}, false, {"inserted,2,,Multiplier,0.05"}},
-      {"a multiplier on the midspin tile and a BPM event moved onto it", "RR!RR",
-       {Bpm(2, "150", offset), Times(3, "2")}, false, {}},
-      {"a multiplier moved after the midspin tile's own BPM event in the array", "RR!RRR",
-       {Bpm(3, "150"), Times(2, "2", offset)}, false, {}},
-      {"consecutive midspin tiles, the first setting its BPM", "RR!!RR", {Bpm(3, "150")}, false,
-       {"inserted,3,,Multiplier,0.05", "inserted,4,,Multiplier,20"}},
-      {"consecutive midspin tiles, a BPM event moved onto the first", "RR!!RR", {Bpm(2, "150", offset)}, false,
-       {}},
-      {"a BPM event on the last midspin tile with no floor after it", "RRR!", {Bpm(4, "150")}, true,
-       {"inserted,4,,Multiplier,20"}},
-  };
-  for (const auto& c : cases) {
-    Outcome run = RunWith(LevelWith(c.path, "\"bpm\": 100", c.actions), Midspin());
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-    EXPECT_EQ(FloorsOffTheirSpeed(run.timeline, c.path), std::vector<int>()) << c.name << "\n" << run.timeline;
-    EXPECT_EQ(run.err.find("beyond the midspin tiles and"), std::string::npos) << c.name << ": " << run.err;
-    bool kept = run.err.find("The level's timing is intact.") != std::string::npos;
-    EXPECT_EQ(kept, !c.usual) << c.name << ": " << run.err;
-    for (const auto& change : c.changes) {
-      EXPECT_NE(run.changes.find(change + ","), std::string::npos) << c.name << ": " << change << "\n" << run.changes;
-    }
-    if (!c.usual) {
-      // No speed event moved.
-      EXPECT_EQ(run.changes.find("SetSpeed"), std::string::npos) << c.name << "\n" << run.changes;
-    }
-  }
-}
-
-// Keeping the speed after speed events were moved means reading the level
-// again from its start, which a pipe cannot give: refused, no file.
-TEST(SpeedTimelineTest, KeepingTheSpeedOfAPipedLevel) {
-  const std::string level = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(2, "150", ", \"angleOffset\": 0")});
-  MemoryFileSystem fs;
-  fs.files[kLevel] = level;
-  fs.piped.insert(kLevel);
-  FakeConsole console;
-  std::istringstream answers;
-  RunOptions options = Midspin();
-  options.level_name = kLevel;
-  options.language = Language::kEnglish;
-  EXPECT_EQ(RunTool(console, answers, fs, options), 1);
-  EXPECT_NE(console.err.find("give the level as a file. No file was written."), std::string::npos) << console.err;
-  EXPECT_EQ(fs.files.count("less_midspin_bug.adofai"), 0u);
-  // Where no speed event was moved, nothing is read again.
-  fs.files[kLevel] = LevelWith("RR!RR", "\"bpm\": 100", {Bpm(3, "150")});
-  EXPECT_EQ(RunTool(console, answers, fs, options), 0) << console.err;
 }
 
 // On the real levels beside the project: the speed pass with a few circles

@@ -178,6 +178,22 @@ TEST(TileTimesTest, AnUnknownBpmLeavesItsTilesAndTheTimesAfterThemUnknown) {
   EXPECT_EQ(Column(run.rows, &Row::mark), (Cells{"bpm_unknown", "bpm_unknown", "", "", "last"}));
 }
 
+TEST(TileTimesTest, ADurationBeyondTheLargestNumberIsUnknown) {
+  // 60000 / 1e-310 passes the largest double: no cell may read "inf".
+  Outcome run = RunTimes(LevelWith("RRRR", "\"bpm\": 1e-310", {}), Speed());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.csv.find("inf"), std::string::npos) << run.csv;
+  EXPECT_EQ(Column(run.rows, &Row::ms_before), (Cells{"", "", "", ""}));
+  EXPECT_EQ(Column(run.rows, &Row::time_before), (Cells{"0.000000", "", "", ""}));
+  // Durations of 1e308 ms each are finite, their sum is not.
+  Outcome sum = RunTimes(LevelWith("RRRR", "\"bpm\": 6e-304", {}), Speed());
+  ASSERT_EQ(sum.status, 0) << sum.err;
+  EXPECT_EQ(sum.csv.find("inf"), std::string::npos) << sum.csv;
+  EXPECT_NE(sum.rows[1].ms_before, "");
+  EXPECT_NE(sum.rows[1].time_before, "");
+  EXPECT_EQ(sum.rows[2].time_before, "");
+}
+
 TEST(TileTimesTest, TheMidspinPassLeavesItsPairsUnknownAfterAndCarriesTheTimeOn) {
   Outcome run = RunTimes(LevelWith("RR!RRR", "\"bpm\": 100", {}), Midspin());
   ASSERT_EQ(run.status, 0) << run.err;
@@ -287,9 +303,9 @@ TEST(TimesListTest, AFolderInItsPlaceIsRefusedInItsOwnWords) {
   EXPECT_EQ(fs.files.count("get_speed.adofai"), 0u);
 }
 
-// Where the midspin pass starts over keeping the level's speed, the times
-// are those of the run that was kept.
-TEST(TimesListTest, FollowsAMidspinPassThatStartsOver) {
+// Where the midspin pass keeps the level's speed, the times are those of
+// the level as it writes it.
+TEST(TimesListTest, FollowsAMidspinPassThatKeepsTheSpeed) {
   // The speed event on the floor before the midspin would be moved onto it
   // and multiplied by 20, changing every floor after.
   const std::string level =

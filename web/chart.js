@@ -288,7 +288,12 @@ const TiletuneChart = (() => {
         context.moveTo(x, top);
         context.lineTo(x, top + plotHeight);
         context.stroke();
-        context.fillText(String(f), x, top + plotHeight + 4);
+        // Centred under its line, but never past the canvas's edge: the
+        // last floor of a level stands at the right edge, and a number cut
+        // there reads as another floor (40000 as 4000).
+        const label = String(f);
+        const half = context.measureText(label).width / 2;
+        context.fillText(label, Math.min(Math.max(x, half), width - half), top + plotHeight + 4);
       }
       context.strokeStyle = '#8a949e';
       context.strokeRect(left + 0.5, top + 0.5, plotWidth, plotHeight);

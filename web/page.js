@@ -634,6 +634,24 @@
     $('run-note').textContent = note;
     $('copy-command').disabled = !ready || !speed || circles.length === 0;
     $('save-circles').disabled = circles.length === 0;
+    updateShownCommand();
+  }
+
+  // A command on show is the command of the circles as they stand, to run
+  // in the console for the same file: once they change it is written anew
+  // (and is no longer the one copied); once they could not run (none, or
+  // an answer the tool refuses) it goes. A run in progress leaves it be.
+  function updateShownCommand() {
+    if ($('command').hidden || task !== null) return;
+    if ($('copy-command').disabled) {
+      $('command').hidden = true;
+      tellCircleSet(null);
+      return;
+    }
+    const command = circleCommand();
+    if (command === $('command').textContent) return;
+    $('command').textContent = command;
+    tellCircleSet('commandShown');
   }
 
   function passChanged() {
@@ -685,7 +703,9 @@
       if (generation !== openGeneration || $('run').disabled) return;
     }
     const pass = selectedPass();
-    const circles = circlesShown();
+    // Circles left in the table belong to the speed pass alone: a midspin
+    // run neither charts them nor accents their tiles.
+    const circles = pass === '2' ? circlesShown() : [];
     const generation = openGeneration;
     task = dryRun ? 'preview' : 'run';
     // A run keeps the preview of the same answers beside its result, and a
@@ -971,8 +991,15 @@
       setPlaySide(ranTimes ? 'after' : 'before');
     }
     $('play-after').disabled = !ranTimes;
-    fillPlayFrom(source.circles);
+    fillPlayFrom(playableCircles());
     showPlayerStatus(-1, false);
+  }
+
+  // The circles Play offers: the run's, else the table's as they stand, so
+  // that a stretch is heard as the level plays it before its BPM is chosen.
+  function playableCircles() {
+    if (ranTimes) return ranTimes.circles;
+    return selectedPass() === '2' ? circlesShown() : [];
   }
 
   function fillPlayFrom(shownCircles) {
@@ -1008,7 +1035,7 @@
       const typed = wholeNumber($('play-floor').value);
       player.play(typed !== null ? typed : Math.max(0, pathView.focus), last);
     } else if (choice.startsWith('circle-')) {
-      const circle = (ranTimes ? ranTimes.circles : [])[Number(choice.slice(7))];
+      const circle = playableCircles()[Number(choice.slice(7))];
       if (!circle) return player.play(0, last);
       player.play(Math.max(0, circle.from - LEAD_IN), Math.min(last, circle.to + 1));
     } else {
@@ -1080,7 +1107,7 @@
     const fits = set && set.kind === CIRCLE_SET_KIND && Array.isArray(set.circles) &&
                  set.circles.every((c) => c && text(c.start) && text(c.end) && text(c.bpm));
     if (!fits) {
-      $('circle-set-message').textContent = words.circlesRefused(file.name);
+      tellCircleSet('circlesRefused', file.name);
       return;
     }
     changeCircles(() => {
@@ -1092,7 +1119,7 @@
       document.querySelector('input[name="pass"][value="2"]').checked = true;
       passChanged();
     }
-    $('circle-set-message').textContent = words.circlesLoaded(circles.length, file.name);
+    tellCircleSet('circlesLoaded', circles.length, file.name);
   }
 
   // The command that runs these circles on this level, as the console
@@ -1113,12 +1140,23 @@
     const command = circleCommand();
     $('command').textContent = command;
     $('command').hidden = false;
-    $('circle-set-message').textContent = words.commandShown;
+    tellCircleSet('commandShown');
     getSelection().selectAllChildren($('command'));
     try {
       await navigator.clipboard.writeText(command);
-      $('circle-set-message').textContent = words.commandCopied;
+      // The circles may have changed while the browser copied.
+      if ($('command').textContent === command) tellCircleSet('commandCopied');
     } catch { /* selected, to copy by hand */ }
+  }
+
+  // What became of the last save, load or copy of the circles, kept as
+  // its words' name and values so that it is told again in another
+  // language.
+  let circleSetNote = null;
+  function tellCircleSet(key, ...values) {
+    circleSetNote = key ? {key, values} : null;
+    const said = circleSetNote ? words[key] : '';
+    $('circle-set-message').textContent = typeof said === 'function' ? said(...values) : said;
   }
 
   // ---- language ----
@@ -1150,7 +1188,7 @@
     renderResult();
     showChartMode(true);
     if (level) updatePlayer();
-    if (!$('command').hidden) $('command').textContent = circleCommand();
+    if (circleSetNote) tellCircleSet(circleSetNote.key, ...circleSetNote.values);
     if (level && level.facts.error && task === null) retellRefusal();
     refresh();
   }

@@ -30,9 +30,11 @@
 //                 number}, a typed array a field
 //       figures: {midspin, midspinTiles, movedEvents, insertedPairs, circles: [{start, end,
 //                 bpm, events}], circlesAsked, eventsWritten, floorsWithEarlierBpm,
-//                 restoreEvents, unrestoredCircles, tooSlowToRestore, aftermaths: [{circle, floor, before,
-//                 after, floors}], midspinAftermath: {floor, before, after, floors} or null,
-//                 noStartBpm} or null
+//                 restoreEvents, unrestoredCircles, tooSlowToRestore, aftermaths: [{circle,
+//                 floor, before, after, floors, spread, ratio}], overlaps: [{earlier, later,
+//                 first, last}], overlapCount, keptSpeed, keptSpeedEvents, leftOutSpeedUps,
+//                 usualChangedFloors, midspinAftermath: {floor, before, after, floors,
+//                 spread, ratio} or null, noStartBpm} or null
 //       timeline: {floor: Int32Array, before, after: Float64Array (NaN: unknown)}, the
 //                 level's speed where it changes, from floor 0; null when the run failed
 //       times: the time of every tile (see TimesColumns below); null when the run failed
@@ -80,6 +82,7 @@
 #include "level/level_copy.h"
 #include "level/level_end.h"
 #include "level/level_error.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/level_change.h"
 #include "passes/speed/circle_bpm_limits.h"
@@ -194,9 +197,9 @@ class MemoryFileSystem : public FileSystem {
   bool keep_output_;
 };
 
-// One copy's output. Its bytes are its own until it is committed: a copy
-// that is abandoned (a pass that starts over, a run that fails) takes its
-// bytes with it, so the download only ever holds the copy that succeeded.
+// One copy's output. Its bytes are its own until it is committed: a run
+// that fails takes its bytes with it, so the download only ever holds a
+// copy that succeeded.
 class MemoryPendingFile : public PendingFile {
  public:
   MemoryPendingFile(MemoryFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
@@ -231,7 +234,7 @@ class DrawnPath final : public PathListener {
     summary.OnAngleTiles(headings);
     path.AddHeadings(headings);
   }
-  PathSummary summary;
+  Path summary{/*keep_tiles=*/false};
   TilePath path;
 };
 
@@ -252,8 +255,6 @@ class ChangeColumns final : public ChangeListener {
     // The chart's number; the table shows the text as written.
     number_.push_back(change.value.empty() ? NAN : std::strtod(std::string(change.value).c_str(), nullptr));
   }
-
-  void OnStartOver() override { *this = ChangeColumns(); }
 
   size_t size() const { return kind_.size(); }
 
@@ -301,12 +302,6 @@ class RunChanges final : public ChangeListener {
   void OnChange(const LevelChange& change) override {
     columns.OnChange(change);
     csv_->OnChange(change);
-  }
-  void OnStartOver() override {
-    columns.OnStartOver();
-    csv_.reset();
-    csv_text_ = StringSink();
-    csv_.emplace(csv_text_);
   }
   std::string TakeCsv() {
     csv_->Flush();
@@ -629,18 +624,18 @@ class WebLevel {
     std::string error;
     try {
       ReadLevelPath(source, tiles);
-      if (tiles.summary.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
+      if (tiles.summary.tile_count() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
     } catch (const LevelError& problem) {
       error = messages.LevelProblem(problem);
     }
     path_ = std::move(tiles.path);
-    const PathSummary& summary = tiles.summary;
+    const Path& summary = tiles.summary;
     val facts = val::object();
     facts.set("bytes", static_cast<double>(bytes_.size()));
-    facts.set("tiles", static_cast<double>(summary.tiles()));
-    facts.set("midspins", static_cast<double>(summary.midspins()));
+    facts.set("tiles", static_cast<double>(summary.tile_count()));
+    facts.set("midspins", static_cast<double>(summary.midspin_count()));
     facts.set("lastCircleFloor", summary.last_circle_floor());
-    facts.set("told", error.empty() ? messages.PathFacts(summary.tiles(), summary.midspins(),
+    facts.set("told", error.empty() ? messages.PathFacts(summary.tile_count(), summary.midspin_count(),
                                                          summary.last_circle_floor()) : "");
     facts.set("error", AtOpen(error));
     return facts;

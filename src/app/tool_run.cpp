@@ -8,6 +8,7 @@
 #include "app/circle_dialogue.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/run_plan.h"
 #include "app/run_report.h"
 #include "app/timeline_csv.h"
 #include "app/times_csv.h"
@@ -17,6 +18,8 @@
 #include "level/level_copy.h"
 #include "level/level_end.h"
 #include "level/level_error.h"
+#include "level/level_survey.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -100,11 +103,33 @@ class ChangesFile : public ChangeListener {
   ChangeListener* also_;
 };
 
+// What one pass run left: the pending files, the pass itself for the
+// summary and figures, and what the copy found of the level. Its parts
+// point at each other, so it stays where it was made.
+struct PassResult {
+  PassResult() = default;
+  PassResult(const PassResult&) = delete;
+  PassResult& operator=(const PassResult&) = delete;
+
+  std::unique_ptr<PendingFile> output;
+  std::optional<ChangesFile> changes_file;
+  std::unique_ptr<PendingFile> timeline_file;
+  std::unique_ptr<PendingFile> times_file;
+  std::optional<MidspinPass> midspin_pass;
+  std::optional<SpeedPass> speed_pass;
+  // Watches the copy for the times, when they are wanted.
+  std::optional<TimingRecorder> recorder;
+  const SpeedTimeline* timeline = nullptr;
+  RunReport summary;
+  LevelFacts facts;
+};
+
 class ToolRun {
  public:
   ToolRun(Dialogue& dialogue, FileSystem& files, const RunOptions& options)
       : dialogue_(dialogue), messages_(dialogue.messages()), files_(files), options_(options) {}
 
+  // The questions, the plan of the run, the pass, and the commit.
   void Run() {
     OpenLevel();
     bool midspin = options_.pass ? *options_.pass == RunOptions::Pass::kMidspin
@@ -112,135 +137,122 @@ class ToolRun {
     // The command line refuses it with --midspin; the pass answered at the
     // question cannot use it either.
     if (midspin && options_.restore_bpm) dialogue_.Tell(messages_[Text::kRestoreNotForMidspin]);
-    std::string output_name = OutputName(midspin ? kMidspinOutputName : kSpeedOutputName);
-    // A dry run checks every name as the run it tries would, and refuses
-    // what that run would refuse: it differs only in writing nothing.
-    if (files_.IsSameFile(level_name_, output_name)) {
-      // Named as the person gave it: the -o that leads to the level (a link
-      // to it, say) is what they must change.
-      throw RunError(messages_.InputIsOutput(options_.output_path ? output_name : level_name_));
+    RunPlan plan = PlanRun({level_name_, midspin, options_.output_path, options_.changes_path,
+                            options_.timeline_path, options_.times_path, options_.dry_run},
+                           files_, messages_);
+    PassResult result;
+    RunPass(plan, result);
+    Commit(plan, result);
+  }
+
+  bool wrote_file() const { return !options_.dry_run; }
+
+ private:
+  // Runs the chosen pass over the level once, into pending files (a dry
+  // run too, for the checks that come with them: what takes the name, a
+  // folder that may not be written), none of them put in place yet.
+  void RunPass(const RunPlan& plan, PassResult& result) {
+    result.output = files_.CreatePending(plan.output_name);
+    if (plan.changes_path) {
+      result.changes_file.emplace(CreateBeside(*plan.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
     }
-    CheckChangesPath(output_name);
-    CheckTimelinePath(output_name);
-    CheckTimesPath(output_name);
-    // The path was read to see what the level is; the copy reads it all
-    // from the start, from the one opening of the level.
-    std::unique_ptr<ByteSource> input = std::move(level_);
-    // The output takes the place of its name only once the whole run has
-    // succeeded. A dry run starts it too, for the checks that come with
-    // that (what takes the name, a folder that may not be written), and
-    // drops it unwritten.
-    std::unique_ptr<PendingFile> output = files_.CreatePending(output_name);
+    if (plan.timeline_path) {
+      result.timeline_file = CreateBeside(*plan.timeline_path, &Messages::TimelineNotRegularFile);
+    }
+    if (plan.times_path) result.times_file = CreateBeside(*plan.times_path, &Messages::TimesNotRegularFile);
+    bool timed = plan.times_path || options_.times;
+    auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? result.recorder.emplace(pass) : pass; };
     DiscardedBytes discarded;  // where a dry run writes
-    std::optional<ChangesFile> changes_file;
-    std::unique_ptr<PendingFile> timeline_file;
-    std::unique_ptr<PendingFile> times_file;
-    // Watches the copy for the times, when they are wanted.
-    bool timed = options_.times_path || options_.times;
-    std::optional<TimingRecorder> recorder;
-    auto watched = [&](LevelPass& pass) -> LevelPass& { return timed ? recorder.emplace(pass) : pass; };
-    RunReport summary;
-    LevelFacts facts;
-    std::optional<MidspinPass> midspin_pass;
-    std::optional<SpeedPass> speed_pass;
-    const SpeedTimeline* timeline = nullptr;
+    ByteSink& sink = plan.dry_run ? static_cast<ByteSink&>(discarded) : *result.output;
+    ChangeListener* changes = result.changes_file ? &*result.changes_file : options_.changes;
+    // The midspin pass must know, before it moves the first speed event,
+    // whether the level's speed is to be kept: a look through the actions
+    // settles it, and the copy follows. What a pipe gives the looks is
+    // kept for the copy, within the bound the look at the path keeps to.
     MidspinPass::Options midspin_options;
-    // The tiles read before the questions go to the copy, which takes
-    // them; a copy made again gets them read again.
-    for (;;) {
-      if (!output) output = files_.CreatePending(output_name);
-      if (options_.changes_path) {
-        changes_file.emplace(CreateBeside(*options_.changes_path, &Messages::ChangesNotRegularFile), options_.changes);
-      }
-      if (options_.timeline_path) {
-        timeline_file = CreateBeside(*options_.timeline_path, &Messages::TimelineNotRegularFile);
-      }
-      if (options_.times_path) times_file = CreateBeside(*options_.times_path, &Messages::TimesNotRegularFile);
-      ByteSink& sink = options_.dry_run ? static_cast<ByteSink&>(discarded) : *output;
-      ChangeListener* changes = changes_file ? &*changes_file : options_.changes;
-      try {
-        if (midspin) {
-          MidspinPass& pass = midspin_pass.emplace(changes, midspin_options);
-          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
-          timeline = &pass.timeline();
-          summary = MidspinReport(pass);
-        } else {
-          CircleDialogue asked(dialogue_);
-          GivenCircles given(options_, messages_);
-          CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
-          bool every_point = timeline_file || options_.timeline || timed;
-          SpeedPass& pass = speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
-          facts = CopyThrough(watched(pass), *input, &path_tiles_, sink);
-          timeline = &pass.timeline();
-          if (facts.actions_closed) {
-            summary = SpeedReport(pass, {options_.pass && options_.circles.empty(), options_.restore_bpm});
-          }
-        }
-        break;
-      } catch (const CircleBpmTooSmall& error) {
-        // Told as the answer or the option would have been refused.
-        std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
-        if (options_.pass) throw RunError(GivenCircles::Named(options_, messages_, error.number(), refusal));
-        throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
-      } catch (const TooManyBpmEvents& error) {
-        throw RunError(messages_.TooManyBpmEvents(error.number(), error.events(), error.bound()));
-      } catch (const MidspinNeedsKeptSpeed& needed) {
-        // The moved speed events are written already: the copy starts
-        // over from the level's first byte, keeping its speed. A pipe
-        // cannot give its bytes again.
-        midspin_pass.reset();
-        output.reset();
-        changes_file.reset();
-        timeline_file.reset();
-        times_file.reset();
-        recorder.reset();
-        if (!input->Rewind()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
-        if (options_.changes) options_.changes->OnStartOver();
-        midspin_options.keep_speed = true;
-        midspin_options.usual_aftermath = needed.usual();
-        // The path is read again before the copy: one that stands after
-        // the actions array would come too late for the pass.
-        PathSummary path(/*keep_tiles=*/true);
-        ReadLevelPath(*input, path);
-        if (!input->Rewind()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
-        path_tiles_ = path.TakeTiles();
-      }
+    if (plan.midspin) {
+      SurveyLimits limits;
+      if (level_->keeps_look()) limits.longest_read = kLongestPipedBeforePath;
+      if (!level_->LookAgain()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
+      midspin_options = MidspinPass::Decide(path_, *level_, limits);
     }
+    if (!level_->Rewind()) throw FileError(FileError::Action::kRead, level_name_, "cannot go back to its start");
+    // The path was read to see what the level is; the copy reads it all
+    // from the start, and takes the tiles read then.
+    PathTiles tiles = path_.TakeTiles();
+    try {
+      if (plan.midspin) {
+        MidspinPass& pass = result.midspin_pass.emplace(changes, std::move(midspin_options));
+        result.facts = CopyThrough(watched(pass), *level_, &tiles, sink);
+        // Only when the look could not reach the actions' end (a pipe
+        // beyond its bound) is this found after the copy.
+        if (pass.speed_kept_too_late()) throw RunError(std::string(messages_[Text::kMidspinNeedsFile]));
+        result.timeline = &pass.timeline();
+        result.summary = MidspinReport(pass);
+      } else {
+        CircleDialogue asked(dialogue_);
+        GivenCircles given(options_, messages_);
+        CircleSource& circles = options_.pass ? static_cast<CircleSource&>(given) : asked;
+        bool every_point = result.timeline_file || options_.timeline || timed;
+        SpeedPass& pass =
+            result.speed_pass.emplace(circles, changes, SpeedPass::Options{options_.restore_bpm, every_point});
+        result.facts = CopyThrough(watched(pass), *level_, &tiles, sink);
+        result.timeline = &pass.timeline();
+        if (result.facts.actions_closed) {
+          result.summary = SpeedReport(pass, {options_.pass && options_.circles.empty(), options_.restore_bpm});
+        }
+      }
+    } catch (const CircleBpmTooSmall& error) {
+      // Told as the answer or the option would have been refused.
+      std::string refusal = BpmBelowSmallest(messages_, error.number(), error.smallest_bpm());
+      if (options_.pass) throw RunError(GivenCircles::Named(options_, messages_, error.number(), refusal));
+      throw RunError(messages_.RefusedAnswer(refusal, messages_.AskCircleBpm(error.number()), dialogue_.last_answer()));
+    } catch (const TooManyBpmEvents& error) {
+      throw RunError(messages_.TooManyBpmEvents(error.number(), error.events(), error.bound()));
+    }
+    level_.reset();
+  }
+
+  // Refuses a level that is not whole, then puts the level and the files
+  // that describe it in place, and tells what the run did.
+  void Commit(const RunPlan& plan, PassResult& result) {
+    const SpeedTimeline& timeline = *result.timeline;
+    RunReport& summary = result.summary;
     // A listener hears the timeline without changing what the run says:
     // the page's run must tell what the console's tells.
-    bool no_start_bpm = !timeline->start_bpm() && (timeline_file || (speed_pass && speed_pass->circles_with_tiles() > 0));
+    bool no_start_bpm = !timeline.start_bpm() &&
+                        (result.timeline_file || (result.speed_pass && result.speed_pass->circles_with_tiles() > 0));
     if (no_start_bpm) summary.lines.push_back(NoStartBpmLine());
-    if (options_.figures && facts.actions_closed) {
-      *options_.figures = midspin ? MidspinFigures(*midspin_pass) : SpeedFigures(*speed_pass);
+    if (options_.figures && result.facts.actions_closed) {
+      *options_.figures = plan.midspin ? MidspinFigures(*result.midspin_pass) : SpeedFigures(*result.speed_pass);
       options_.figures->no_start_bpm = no_start_bpm;
     }
-    input.reset();
     // A level that is not whole would come out as broken as it came in.
-    std::string refusal = messages_.LevelRefusal(facts);
+    std::string refusal = messages_.LevelRefusal(result.facts);
     if (!refusal.empty()) throw RunError(refusal);
-    if (timeline_file) WriteTimelineCsv(*timeline, *timeline_file);
+    if (result.timeline_file) WriteTimelineCsv(timeline, *result.timeline_file);
     std::optional<TileTimes> times;
-    if (timed) times.emplace(*recorder, *timeline, midspin);
-    if (times_file) WriteTimesCsv(*times, *times_file);
+    if (result.recorder) times.emplace(*result.recorder, timeline, plan.midspin);
+    if (result.times_file) WriteTimesCsv(*times, *result.times_file);
     // The level and the files that describe it are put in place together
     // or not at all, so exit status 0 means every one of them is there and
     // a failure leaves every older one as it was. The platform holds
     // signals from the first move until the pending files are destroyed,
     // when Run ends (see PendingFile::Commit): the success is told first.
     std::vector<PendingFile*> group;
-    if (changes_file) group.push_back(&changes_file->Finished());
-    if (timeline_file) group.push_back(timeline_file.get());
-    if (times_file) group.push_back(times_file.get());
-    if (!options_.dry_run) group.push_back(output.get());
+    if (result.changes_file) group.push_back(&result.changes_file->Finished());
+    if (result.timeline_file) group.push_back(result.timeline_file.get());
+    if (result.times_file) group.push_back(result.times_file.get());
+    if (!plan.dry_run) group.push_back(result.output.get());
     PendingFile::CommitTogether(group);
     RunReport report;
-    report.lines.push_back(options_.dry_run ? DryRunLine() : WrittenLine(Text::kWritten, files_.FullPath(output_name)));
-    if (changes_file) report.lines.push_back(WrittenLine(Text::kChangesWritten, files_.FullPath(*options_.changes_path)));
-    if (timeline_file) {
-      report.lines.push_back(WrittenLine(Text::kTimelineWritten, files_.FullPath(*options_.timeline_path)));
+    report.lines.push_back(plan.dry_run ? DryRunLine() : WrittenLine(Text::kWritten, files_.FullPath(plan.output_name)));
+    if (result.changes_file) report.lines.push_back(WrittenLine(Text::kChangesWritten, files_.FullPath(*plan.changes_path)));
+    if (result.timeline_file) {
+      report.lines.push_back(WrittenLine(Text::kTimelineWritten, files_.FullPath(*plan.timeline_path)));
     }
-    if (times_file) {
-      report.lines.push_back(WrittenLine(Text::kTimesWritten, files_.FullPath(*options_.times_path)));
+    if (result.times_file) {
+      report.lines.push_back(WrittenLine(Text::kTimesWritten, files_.FullPath(*plan.times_path)));
       if (times->other_timing_tiles() > 0) {
         report.lines.push_back(OtherTimingLine(times->other_timing_tiles(), times->other_timing_kinds()));
       }
@@ -248,13 +260,10 @@ class ToolRun {
     report.lines.insert(report.lines.end(), summary.lines.begin(), summary.lines.end());
     TellReport(report);
     if (options_.report) *options_.report = std::move(report);
-    if (options_.timeline) options_.timeline->OnTimeline(*timeline);
+    if (options_.timeline) options_.timeline->OnTimeline(timeline);
     if (options_.times) options_.times->OnTileTimes(*times);
   }
 
-  bool wrote_file() const { return !options_.dry_run; }
-
- private:
   // Each file put in place is told on its own line, and the rest of the
   // report after them as one message.
   void TellReport(const RunReport& report) {
@@ -277,17 +286,17 @@ class ToolRun {
       if (typed) name = dialogue_.AskFileName(messages_[Text::kAskFileName]);
       try {
         auto input = std::make_unique<ReplaySource>(OpenLevelFile(*name, typed));
-        PathSummary path(/*keep_tiles=*/true);
+        Path path;
         // What is read of a pipe before its path is kept for the copy.
         ReadLevelPath(*input, path, input->keeps_look() ? kLongestPipedBeforePath : SIZE_MAX);
         // Neither pass has anything to do on a path of no tile.
-        if (path.tiles() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
+        if (path.tile_count() == 0) throw LevelError(LevelProblem::kNoTiles, "", 0);
         CheckLevelEnd(*input);
-        if (!input->Rewind()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
+        if (!input->LookAgain()) throw FileError(FileError::Action::kRead, *name, "cannot go back to its start");
         level_ = std::move(input);
-        path_tiles_ = path.TakeTiles();
+        path_ = std::move(path);
         level_name_ = *name;
-        dialogue_.Tell(messages_.PathFacts(path.tiles(), path.midspins(), path.last_circle_floor()));
+        dialogue_.Tell(messages_.PathFacts(path_.tile_count(), path_.midspin_count(), path_.last_circle_floor()));
         return;
       } catch (const FileError& error) {
         if (!MayAskAgain()) throw;
@@ -347,56 +356,13 @@ class ToolRun {
     }
   }
 
-  // The list of changes must not take the place of the level, nor of the
-  // output it describes.
-  void CheckChangesPath(const std::string& output_name) {
-    if (!options_.changes_path) return;
-    const std::string& path = *options_.changes_path;
-    if (files_.IsSameFile(level_name_, path)) throw RunError(messages_.ChangesIsLevel(path));
-    if (NameTheSameFile(path, output_name)) throw RunError(messages_.ChangesIsOutput(path));
-  }
-
-  // Nor may the timeline take the place of any of them.
-  void CheckTimelinePath(const std::string& output_name) {
-    if (!options_.timeline_path) return;
-    const std::string& path = *options_.timeline_path;
-    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
-                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path));
-    if (taken) throw RunError(messages_.TimelineIsOutput(path));
-  }
-
-  // Nor may the times take the place of any of them, the timeline included.
-  void CheckTimesPath(const std::string& output_name) {
-    if (!options_.times_path) return;
-    const std::string& path = *options_.times_path;
-    bool taken = NameTheSameFile(path, level_name_) || NameTheSameFile(path, output_name) ||
-                 (options_.changes_path && NameTheSameFile(path, *options_.changes_path)) ||
-                 (options_.timeline_path && NameTheSameFile(path, *options_.timeline_path));
-    if (taken) throw RunError(messages_.TimesIsOutput(path));
-  }
-
-  // Names that lead to one file, or to one name a file will take: by what
-  // they reach, not by how they are spelt, as a file that does not exist
-  // yet has no other identity.
-  bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return files_.IsSamePlace(a, b) || files_.IsSameFile(a, b);
-  }
-
-  std::string OutputName(const char* pass_name) {
-    if (!options_.output_path) return pass_name;
-    const std::string& path = *options_.output_path;
-    if (!files_.IsDirectory(path)) return path;
-    bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
-    return path + (separated ? "" : "/") + pass_name;
-  }
-
   Dialogue& dialogue_;
   const Messages& messages_;
   FileSystem& files_;
   const RunOptions& options_;
   std::string level_name_;
-  std::unique_ptr<ByteSource> level_;  // opened once, at its first byte again
-  PathTiles path_tiles_;               // its path, read once; the copy takes it
+  std::unique_ptr<ReplaySource> level_;  // opened once, at its first byte again
+  Path path_;                            // its path, read once; the copy takes its tiles
 };
 
 }  // namespace

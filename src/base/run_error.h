@@ -1,5 +1,8 @@
-// The one error that ends a run: a level that cannot be read or written, a
-// malformed path, or answers that ran out. Its message is ready to show.
+// An error that ends a run with its message ready to show: answers that ran
+// out, an answer or option that cannot be corrected, a name refused, a level
+// not whole. The other errors that end a run carry what happened for the
+// messages to word (LevelError, FileError, AlreadyCorrected,
+// CircleBpmTooSmall), and running out of memory is told as such.
 #ifndef TILETUNE_BASE_RUN_ERROR_H_
 #define TILETUNE_BASE_RUN_ERROR_H_
 

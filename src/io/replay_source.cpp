@@ -6,6 +6,15 @@
 namespace tiletune {
 
 size_t ReplaySource::Read(char* buffer, size_t size) {
+  if (looking_ && looked_ < kept_size_) {
+    // Another look: the kept pieces stay, for the whole read after it.
+    const std::string& piece = kept_[looked_ / kPieceSize];
+    size_t at = looked_ % kPieceSize;
+    size_t n = std::min(size, piece.size() - at);
+    std::memcpy(buffer, piece.data() + at, n);
+    looked_ += n;
+    return n;
+  }
   if (!looking_ && !kept_.empty()) {
     const std::string& piece = kept_.front();
     size_t n = std::min(size, piece.size() - replayed_);
@@ -18,7 +27,10 @@ size_t ReplaySource::Read(char* buffer, size_t size) {
     return n;
   }
   size_t n = source_->Read(buffer, size);
-  if (looking_ && keeping_) Keep(buffer, n);
+  if (looking_ && keeping_) {
+    Keep(buffer, n);
+    looked_ += n;
+  }
   return n;
 }
 
@@ -30,6 +42,7 @@ void ReplaySource::Keep(const char* bytes, size_t size) {
     piece.append(bytes, n);
     bytes += n;
     size -= n;
+    kept_size_ += n;
   }
 }
 
@@ -41,6 +54,12 @@ bool ReplaySource::Rewind() {
   looking_ = false;
   replayed_ = 0;
   return true;
+}
+
+bool ReplaySource::LookAgain() {
+  if (!keeping_) return source_->Rewind();
+  looked_ = 0;
+  return looking_;
 }
 
 }  // namespace tiletune

@@ -1,5 +1,5 @@
-// A source read twice from its start but opened once: first for a look at
-// its beginning, then whole. A pipe, a FIFO or a terminal can be read only
+// A source read more than once from its start but opened once: first for
+// looks at it (up to its path, then on through its actions), then whole. A pipe, a FIFO or a terminal can be read only
 // once, and a name such as /dev/stdin may not lead to the same bytes when
 // opened again, so what the look read is kept and handed out again, unless
 // the source itself can go back to its start.
@@ -31,6 +31,9 @@ class ReplaySource : public ByteSource {
   // False only when a source that could go back to its start no longer
   // can.
   bool Rewind() override;
+  // Goes back to the first byte for another look: what was kept is handed
+  // out again, and what is read beyond it kept too. False as for Rewind.
+  bool LookAgain();
   std::optional<size_t> ReadTail(char* buffer, size_t size) override { return source_->ReadTail(buffer, size); }
 
  private:
@@ -45,7 +48,11 @@ class ReplaySource : public ByteSource {
   bool keeping_;         // the source cannot go back: what the look reads is kept
   bool looking_ = true;
   std::deque<std::string> kept_;
-  size_t replayed_ = 0;  // bytes of kept_.front() handed out again
+  // While looking: how far into what is kept this look has read (pieces
+  // are full but for the last, so the piece is at / kPieceSize).
+  size_t looked_ = 0;
+  size_t kept_size_ = 0;
+  size_t replayed_ = 0;  // after the look: bytes of kept_.front() handed out again
 };
 
 }  // namespace tiletune

@@ -29,35 +29,6 @@ class PathOnly : public LevelScanner::Listener {
 
 }  // namespace
 
-void PathSummary::OnLetterTiles(std::string_view letters) {
-  if (keep_tiles_) kept_.letters.append(letters);
-  for (size_t k = 0; k < letters.size(); ++k) {
-    if (letters[k] == '!') {
-      ++midspins_;
-    } else {
-      last_plain_tile_ = tiles_ + static_cast<int64_t>(k) + 1;
-    }
-  }
-  tiles_ += static_cast<int64_t>(letters.size());
-}
-
-void PathSummary::OnAngleTiles(std::span<const double> headings) {
-  if (keep_tiles_) kept_.headings.append(headings);
-  for (size_t k = 0; k < headings.size(); ++k) {
-    if (headings[k] == kMidspinHeading) {
-      ++midspins_;
-    } else {
-      last_plain_tile_ = tiles_ + static_cast<int64_t>(k) + 1;
-    }
-  }
-  tiles_ += static_cast<int64_t>(headings.size());
-}
-
-int32_t PathSummary::last_circle_floor() const {
-  if (last_plain_tile_ == 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(last_plain_tile_ - 1, std::numeric_limits<int32_t>::max()));
-}
-
 void ReadLevelPath(ByteSource& in, PathListener& tiles, size_t longest_before_path) {
   PathOnly listener(tiles);
   // Small blocks: the path usually stands in the first few kilobytes, and

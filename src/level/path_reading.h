@@ -31,34 +31,6 @@ struct PathTiles {
   ChunkedList<double> headings;  // ... or of an "angleData" list
 };
 
-// What a person needs to know of a path before choosing a pass and its
-// circles.
-class PathSummary : public PathListener {
- public:
-  // `keep_tiles`: also keep every tile, for tiles().
-  explicit PathSummary(bool keep_tiles = false) : keep_tiles_(keep_tiles) {}
-
-  void OnLetterTiles(std::string_view letters) override;
-  void OnAngleTiles(std::span<const double> headings) override;
-
-  // The tiles read, when kept; they are taken.
-  PathTiles TakeTiles() { return std::move(kept_); }
-
-  int64_t tiles() const { return tiles_; }
-  int64_t midspins() const { return midspins_; }
-  // The last floor a magic circle may end on: the one just before the last
-  // tile that is not a midspin, so every tile of a circle has a tile after
-  // it. 0 when there is none.
-  int32_t last_circle_floor() const;
-
- private:
-  int64_t tiles_ = 0;
-  int64_t midspins_ = 0;
-  int64_t last_plain_tile_ = 0;  // floor of the last tile that is not a midspin, 0: none
-  bool keep_tiles_;
-  PathTiles kept_;
-};
-
 // How far into a level read from a pipe its path must have begun: the look
 // reads up to the path, and every byte it reads is kept for the copy.
 inline constexpr size_t kLongestPipedBeforePath = size_t{64} << 20;

@@ -36,9 +36,6 @@ class ChangeListener {
  public:
   virtual ~ChangeListener() = default;
   virtual void OnChange(const LevelChange& change) = 0;
-  // The pass starts over from the level's first byte: every change told
-  // so far is taken back, and the changes come again.
-  virtual void OnStartOver() {}
 };
 
 }  // namespace tiletune

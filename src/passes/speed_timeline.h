@@ -117,6 +117,12 @@ class SpeedTimeline {
   // Forgets every inserted event: a pass that weighed one way of writing
   // its events and chose another.
   void ClearInserted();
+  // The level's own events told as moved so far.
+  size_t moved_count() const { return moved_.events.size(); }
+  // Tells again as left on their floors the moved events marked in
+  // `stays` (one mark a moved event, in the order told), as a pass that
+  // moves fewer of them would have told them.
+  void LeaveOnTheirFloors(const std::vector<bool>& stays);
   // A circle of the speed pass, with no tiles when end < start.
   void AddCircle(int32_t number, int32_t start, int32_t end);
 

@@ -104,7 +104,14 @@ void TileTimes::ForEach(const std::function<void(const TileTime&)>& visit) const
   auto duration = [](double travel, const Bpm& bpm) -> std::optional<double> {
     if (travel == 0) return 0.0;  // a midspin, whatever the speed
     if (std::isnan(travel) || !bpm || !(*bpm > 0)) return std::nullopt;
-    return travel / 180 * 60000 / *bpm;
+    // A BPM near the smallest number makes the duration pass the largest:
+    // no time is known there, and "inf" is no number a CSV can hold.
+    double ms = travel / 180 * 60000 / *bpm;
+    return std::isfinite(ms) ? std::optional<double>(ms) : std::nullopt;
+  };
+  auto add = [](const std::optional<double>& reached, const std::optional<double>& ms) -> std::optional<double> {
+    if (!reached || !ms || !std::isfinite(*reached + *ms)) return std::nullopt;
+    return *reached + *ms;
   };
   Bpm before, after;
   // Milliseconds from floor 1, while known.
@@ -135,10 +142,8 @@ void TileTimes::ForEach(const std::function<void(const TileTime&)>& visit) const
       // A pair tile's time after carries on from its duration before the
       // pass; a tile of another timing event's from its travel alone.
       std::optional<double> carried_after = (marks_[k] & TileTime::kPair) ? modelled_before : modelled_after;
-      reached_before =
-          reached_before && modelled_before ? std::optional<double>(*reached_before + *modelled_before) : std::nullopt;
-      reached_after =
-          reached_after && carried_after ? std::optional<double>(*reached_after + *carried_after) : std::nullopt;
+      reached_before = add(reached_before, modelled_before);
+      reached_after = add(reached_after, carried_after);
     }
   };
   // The points start at floor 0; each holds from its floor on.

@@ -33,6 +33,7 @@
 #include "app/tool_run.h"
 #include "io/line_writer.h"
 #include "level/level_copy.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "level/level_error.h"
 #include "passes/midspin/midspin_pass.h"
@@ -91,10 +92,10 @@ Survey SurveyLevel(const std::string& level) {
     // As the tool reads it: the path first, wherever it stands at the top
     // level, then the copy with its tiles.
     tiletune::testing::StringSource look(level);
-    tiletune::PathSummary path(/*keep_tiles=*/true);
+    tiletune::Path path;
     tiletune::ReadLevelPath(look, path);
     // A path of no tile is refused as leaving neither pass anything to do.
-    if (path.tiles() == 0) {
+    if (path.tile_count() == 0) {
       survey.readable = false;
       return survey;
     }

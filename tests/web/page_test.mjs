@@ -1408,6 +1408,25 @@ describe('the page shows each tile\'s time and plays the level', () => {
     });
   });
 
+  test('before any run, a circle typed in the table plays its stretch as the level has it', async () => {
+    await withFolderPage(async (page) => {
+      await recordClicks(page);
+      await page.reload();
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 11, end: 20, bpm: 150}]);
+      const from = await page.locator('#play-from option').evaluateAll((options) => options.map((o) => o.value));
+      assert.ok(from.includes('circle-0'), `Play offers ${from}`);
+      await page.selectOption('#play-from', 'circle-0');
+      await page.click('#play');
+      await waitForPlayer(page, 'stopped');
+      assert.deepEqual((await playerState(page)).range, {from: 7, to: 21});
+      const floors = (await clicksNow(page)).map((c) => c.floor);
+      assert.equal(floors[0], 7);
+      assert.equal(floors.at(-1), 21);
+    });
+  });
+
   test('after the midspin pass its pairs are charted at their time before, and marked as they play', async () => {
     await withFolderPage(async (page) => {
       await recordClicks(page);
@@ -1591,6 +1610,31 @@ describe('the maker\'s workbench', () => {
     });
   });
 
+  test('a command on show follows the circles and the language, says when it is not the one copied, and goes once they cannot run', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 1, end: 9, bpm: 150}]);
+      await page.click('#copy-command');
+      assert.equal(await page.textContent('#command'), 'tiletune --circle 1-9@150 letters.adofai');
+      const bpm = page.locator('#circles tbody tr .bpm');
+      const steps = [
+        {change: () => bpm.fill('200'), command: 'tiletune --circle 1-9@200 letters.adofai', note: '이 명령을 복사해 쓰세요:'},
+        {change: () => page.check('#restore-bpm'), command: 'tiletune --circle 1-9@200 --restore-bpm letters.adofai',
+         note: '이 명령을 복사해 쓰세요:'},
+        {change: () => page.click('button[data-language="en"]'),
+         command: 'tiletune --lang en --circle 1-9@200 --restore-bpm letters.adofai', note: 'Copy this command:'},
+        {change: () => bpm.fill(''), command: null, note: ''},
+      ];
+      for (const {change, command, note} of steps) {
+        await change();
+        if (command === null) assert.ok(await page.locator('#command').isHidden(), 'a command for no circle stays');
+        else assert.equal(await page.textContent('#command'), command);
+        assert.equal(await page.textContent('#circle-set-message'), note);
+      }
+    });
+  });
+
   test('the BPM field is empty until typed, the level\'s BPM beside it; the file box speaks the page\'s language', async () => {
     const bytes = fixture('letters.adofai');
     const native = runNative('letters.adofai', bytes, 2, [{start: 1, end: 9, bpm: 150}], ['-n', '--timeline', 'timeline.csv']);
@@ -1653,6 +1697,50 @@ describe('the maker\'s workbench', () => {
       assert.ok(await page.locator('#preview-section .scroll-note').isVisible(), 'nothing says the table scrolls');
       const [scroll, client] = await page.locator('#changes').evaluate((e) => [e.scrollWidth, e.clientWidth]);
       assert.ok(scroll > client, 'the table does not scroll sideways');
+    });
+  });
+
+  test('a midspin run charts no circle left in the table, and plays none', async () => {
+    await withFolderPage(async (page) => {
+      await chooseLevel(page, 'letters.adofai', fixture('letters.adofai'));
+      await choosePass(page, 2);
+      await typeCircles(page, [{start: 2, end: 9, bpm: 200}]);
+      const shown = await runOnPage(page, 1, []);
+      assert.ok(shown.downloadOffered, 'no download offered');
+      assert.doesNotMatch(await page.textContent('#chart-legend'), /1번째 마법진/);
+      assert.ok(await page.locator('#chart-circles').isHidden(), 'the chart offers circles the run had none of');
+      const from = await page.locator('#play-from option').evaluateAll((options) => options.map((o) => o.value));
+      assert.deepEqual(from.filter((v) => v.startsWith('circle')), []);
+    });
+  });
+
+  test('the chart\'s floor numbers stand whole inside it, the last floor of a long level too', async () => {
+    const file = writeLevel('long-chart.adofai', 10000, 0);
+    await withFolderPage(async (page) => {
+      // Every number drawn under the chart, with where its ends fall.
+      await page.evaluate(() => {
+        const fill = CanvasRenderingContext2D.prototype.fillText;
+        window.chartLabels = [];
+        CanvasRenderingContext2D.prototype.fillText = function (text, x, y, ...rest) {
+          if (this.canvas.id === 'chart-canvas' && this.textAlign === 'center' && this.textBaseline === 'top') {
+            const half = this.measureText(text).width / 2;
+            window.chartLabels.push({text: String(text), left: x - half, right: x + half, width: this.canvas.clientWidth});
+          }
+          return fill.call(this, text, x, y, ...rest);
+        };
+      });
+      await chooseLevel(page, 'long-chart.adofai', file);
+      const shown = await runOnPage(page, 2, [{start: 1, end: 100, bpm: 240}]);
+      assert.ok(shown.downloadOffered, 'no download offered');
+      for (const width of [1280, 390]) {
+        await page.setViewportSize({width, height: 844});
+        await page.locator('#chart-canvas').scrollIntoViewIfNeeded();
+        await page.evaluate(() => { window.chartLabels = []; });
+        await page.click('#chart-whole');
+        await page.waitForFunction(() => window.chartLabels.some((l) => l.text === '10000'));
+        const labels = await page.evaluate(() => window.chartLabels);
+        for (const l of labels) assert.ok(l.left >= 0 && l.right <= l.width, `at ${width} px "${l.text}" runs from ${l.left} to ${l.right} of ${l.width}`);
+      }
     });
   });
 

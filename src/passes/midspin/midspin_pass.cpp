@@ -16,31 +16,46 @@ void MidspinPass::CountTiles(size_t count) {
   tile_count_ += static_cast<int32_t>(count);
 }
 
-void MidspinPass::AddMidspin(int64_t floor) {
-  midspin_floors_.push_back(static_cast<int32_t>(floor));
-  if (is_midspin_.size() <= static_cast<size_t>(floor)) is_midspin_.resize(static_cast<size_t>(floor) * 2 + 1);
-  is_midspin_[static_cast<size_t>(floor)] = true;
+MidspinPass::MidspinPass(ChangeListener* changes, Options options) : changes_(changes), options_(std::move(options)) {
+  if (options_.timeline) {
+    timeline_ = std::move(*options_.timeline);
+    options_.timeline.reset();
+    timeline_given_ = true;
+  }
+}
+
+void MidspinPass::MarkNewMidspins() {
+  const std::vector<int32_t>& floors = path_.midspin_floors();
+  for (size_t k = marked_midspins_; k < floors.size(); ++k) {
+    auto floor = static_cast<size_t>(floors[k]);
+    if (is_midspin_.size() <= floor) is_midspin_.resize(floor * 2 + 1);
+    is_midspin_[floor] = true;
+  }
+  marked_midspins_ = floors.size();
 }
 
 void MidspinPass::OnLetterTiles(std::string_view letters) {
-  int64_t first = int64_t{tile_count_} + 1;
   CountTiles(letters.size());
-  for (size_t pos = letters.find('!'); pos != std::string_view::npos; pos = letters.find('!', pos + 1)) {
-    AddMidspin(first + static_cast<int64_t>(pos));
-  }
+  path_.OnLetterTiles(letters);
+  MarkNewMidspins();
 }
 
 void MidspinPass::OnAngleTiles(std::span<const double> headings) {
-  int64_t first = int64_t{tile_count_} + 1;
   CountTiles(headings.size());
-  for (size_t k = 0; k < headings.size(); ++k) {
-    if (headings[k] == kMidspinHeading) AddMidspin(first + static_cast<int64_t>(k));
-  }
+  path_.OnAngleTiles(headings);
+  MarkNewMidspins();
 }
 
 std::optional<int32_t> MidspinPass::OnActionMember(const ActionMember& member) {
+  int64_t moved_speed_events = moved_speed_events_;
   std::optional<int32_t> raised = RaisedFloor(member);
-  if (member.floor) timeline_.AddLevelMember(member, raised.has_value());
+  if (member.floor && !timeline_given_) {
+    size_t moved = timeline_.moved_count();
+    timeline_.AddLevelMember(member, raised.has_value());
+    // Told for the look, which hands its events on to a copy that may
+    // keep the speed.
+    if (timeline_.moved_count() > moved) moved_stays_when_kept_.push_back(moved_speed_events_ > moved_speed_events);
+  }
   return raised;
 }
 
@@ -48,7 +63,10 @@ std::optional<int32_t> MidspinPass::RaisedFloor(const ActionMember& member) {
   // The cheap test first: most members are on no floor near a midspin.
   if (!member.floor) return std::nullopt;
   int64_t floor = *member.floor;
-  if (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1)) NoteEarlierPair(member);
+  // An earlier run's pairs are the copy's to find: the look refuses nothing
+  // (reading their multipliers there too cost the midspin pass 2.4% more
+  // instructions on the benchmark's letter level, 92.1 million against 89.9).
+  if (!looking_ && (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1))) NoteEarlierPair(member);
   if (!IsMidspinFloor(floor + 1)) return std::nullopt;
   if (FindPair(member.text, 'a', 'n', member.after_floor) == std::string_view::npos) return std::nullopt;
   std::string_view type = OwnString(member.text, "eventType").value_or("");
@@ -84,8 +102,8 @@ std::vector<MidspinPass::PairEvent> MidspinPass::PlanPairs() const {
   // up when the speed is kept, and a 20 after it would multiply the rest
   // of the level.
   std::vector<PairEvent> events;
-  events.reserve(midspin_floors_.size() * 2);
-  for (int32_t floor : midspin_floors_) {
+  events.reserve(midspin_floors().size() * 2);
+  for (int32_t floor : midspin_floors()) {
     events.push_back({floor - 1, false});
     if (!options_.keep_speed || !timeline_.SetsOwnBpmOn(floor)) events.push_back({floor, true});
   }
@@ -100,12 +118,18 @@ std::vector<MidspinPass::PairEvent> MidspinPass::ChoosePairs() {
   };
   std::vector<PairEvent> events = PlanPairs();
   tell_timeline(events);
-  if (options_.keep_speed) return events;
-  std::optional<SpeedTimeline::MidspinAftermath> usual = timeline_.FindMidspinAftermath(midspin_floors_);
+  // Settled before the copy: the look through the actions weighed the
+  // usual way on these very members.
+  if (options_.keep_speed || options_.decided) return events;
+  std::optional<SpeedTimeline::MidspinAftermath> usual = timeline_.FindMidspinAftermath(midspin_floors());
   if (!usual) return events;
   // The members written so far are what keeping the speed writes too,
   // unless a speed event was moved among them.
-  if (moved_speed_events_ > 0) throw MidspinNeedsKeptSpeed(*usual);
+  if (moved_speed_events_ > 0) {
+    speed_kept_too_late_ = true;
+    options_.usual_aftermath = usual;
+    return events;
+  }
   options_.keep_speed = true;
   options_.usual_aftermath = usual;
   timeline_.ClearInserted();
@@ -133,9 +157,41 @@ void MidspinPass::OnActionsEnd(EventLineSink& out) {
       changes_->OnChange({LevelChange::Kind::kInserted, event.floor, event.floor, "Multiplier", multiplier, 0});
     }
   }
-  inserted_pairs_ = static_cast<int64_t>(midspin_floors_.size());
+  inserted_pairs_ = static_cast<int64_t>(midspin_floors().size());
   left_out_speed_ups_ = inserted_pairs_ - speed_ups;
-  aftermath_ = timeline_.FindMidspinAftermath(midspin_floors_);
+  // The usual way, settled before the copy, changes no floor beyond the
+  // pairs: the look found none, over the same events.
+  if (options_.decided && !options_.keep_speed) return;
+  aftermath_ = timeline_.FindMidspinAftermath(midspin_floors());
+}
+
+MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const SurveyLimits& limits) {
+  // The usual way, weighed as the pass itself weighs it at the array's
+  // end, on the members a copy would hand it.
+  MidspinPass usual;
+  usual.looking_ = true;
+  try {
+    usual.CountTiles(static_cast<size_t>(path.tile_count()));
+  } catch (const LevelError&) {
+    return Options();  // the copy refuses the path
+  }
+  usual.path_ = path.Figures();
+  usual.MarkNewMidspins();
+  if (!SurveyActions(in, usual, limits)) return Options();
+  usual.timeline_.SetLastFloor(usual.tile_count_);
+  for (const PairEvent& event : usual.PlanPairs()) {
+    usual.timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);
+  }
+  Options options;
+  options.decided = true;
+  options.usual_aftermath = usual.timeline_.FindMidspinAftermath(usual.midspin_floors());
+  options.keep_speed = options.usual_aftermath.has_value();
+  // The copy's pass gets the level's events as it would have told them:
+  // kept, the speed events the usual way moves stay on their floors.
+  usual.timeline_.ClearInserted();
+  if (options.keep_speed) usual.timeline_.LeaveOnTheirFloors(usual.moved_stays_when_kept_);
+  options.timeline = std::make_shared<SpeedTimeline>(std::move(usual.timeline_));
+  return options;
 }
 
 }  // namespace tiletune

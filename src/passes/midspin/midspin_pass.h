@@ -8,11 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "io/byte_stream.h"
 #include "level/level_pass.h"
+#include "level/level_survey.h"
+#include "level/path.h"
 #include "passes/level_change.h"
 #include "passes/speed_timeline.h"
 
@@ -35,20 +40,6 @@ class AlreadyCorrected : public std::runtime_error {
   int32_t midspin_floor_;
 };
 
-// The usual way of writing the pairs would change the speed of floors
-// beyond them, and the events it moved are already written: the pass must
-// run again from the level's first byte, keeping the level's speed (see
-// MidspinPass::Options). Carries what the usual way would have changed.
-class MidspinNeedsKeptSpeed : public std::runtime_error {
- public:
-  explicit MidspinNeedsKeptSpeed(const SpeedTimeline::MidspinAftermath& usual)
-      : std::runtime_error("midspin pass must keep the level's speed"), usual_(usual) {}
-  const SpeedTimeline::MidspinAftermath& usual() const { return usual_; }
-
- private:
-  SpeedTimeline::MidspinAftermath usual_;
-};
-
 class MidspinPass final : public LevelPass {
  public:
   struct Options {
@@ -60,20 +51,32 @@ class MidspinPass final : public LevelPass {
     // written keeping its speed: no "SetSpeed" member moves, and a midspin
     // tile that sets its own BPM gets no 20 (the 0.05 before it stays).
     bool keep_speed = false;
-    // What the usual way would have changed, when a run that found it is
-    // made again keeping the speed.
+    // What the usual way would have changed, when that is why the speed
+    // is kept.
     std::optional<SpeedTimeline::MidspinAftermath> usual_aftermath;
+    // Whether keep_speed was settled before the copy (see Decide). When it
+    // was not, the pass weighs the usual way at the array's end, where it
+    // can still keep the speed only if it moved no speed event.
+    bool decided = false;
+    // The level's own speed events as the look read them, laid out as
+    // this pass writes them, so that the copy does not read them again.
+    std::shared_ptr<SpeedTimeline> timeline;
   };
 
+  // Looks through the level's actions before the copy (see SurveyActions)
+  // and settles, by the rule above, whether the pass must keep the
+  // level's speed, so that no speed event is moved that should have
+  // stayed. Left undecided when the look could not reach the actions
+  // array's end; `in` is left wherever the look stopped.
+  static Options Decide(const Path& path, ByteSource& in, const SurveyLimits& limits = {});
+
   explicit MidspinPass(ChangeListener* changes = nullptr) : MidspinPass(changes, Options()) {}
-  MidspinPass(ChangeListener* changes, const Options& options) : changes_(changes), options_(options) {}
+  MidspinPass(ChangeListener* changes, Options options);
 
   void OnLetterTiles(std::string_view letters) override;
   void OnAngleTiles(std::span<const double> headings) override;
   std::optional<int32_t> OnActionMember(const ActionMember& member) override;
-  // Throws AlreadyCorrected when the level already has a pair, and
-  // MidspinNeedsKeptSpeed when the pass must run again keeping the
-  // level's speed.
+  // Throws AlreadyCorrected when the level already has a pair.
   void OnActionsEnd(EventLineSink& out) override;
   void OnSettingsBpm(double bpm) override { timeline_.SetStartBpm(bpm); }
 
@@ -99,12 +102,17 @@ class MidspinPass final : public LevelPass {
   int64_t kept_speed_events() const { return kept_speed_events_; }
   int64_t left_out_speed_ups() const { return left_out_speed_ups_; }
   const std::optional<SpeedTimeline::MidspinAftermath>& usual_aftermath() const { return options_.usual_aftermath; }
-  const std::vector<int32_t>& midspin_floors() const { return midspin_floors_; }
+  const std::vector<int32_t>& midspin_floors() const { return path_.midspin_floors(); }
+  // The usual way would have changed the level's speed, but the pass,
+  // not told beforehand, had moved a speed event by the time it knew: what
+  // it wrote does not keep the speed, and must not be used.
+  bool speed_kept_too_late() const { return speed_kept_too_late_; }
 
  private:
   // Counts `count` more tiles; throws when floors would leave 32 bits.
   void CountTiles(size_t count);
-  void AddMidspin(int64_t floor);
+  // Marks the midspin tiles the path has found since the last call.
+  void MarkNewMidspins();
   bool IsMidspinFloor(int64_t floor) const {
     return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
   }
@@ -128,17 +136,26 @@ class MidspinPass final : public LevelPass {
   SpeedTimeline timeline_;
   std::optional<SpeedTimeline::MidspinAftermath> aftermath_;
   int32_t tile_count_ = 0;
-  std::vector<int32_t> midspin_floors_;  // ascending
-  std::vector<bool> is_midspin_;         // by floor, for a look-up per member
+  Path path_{/*keep_tiles=*/false};  // its midspin floors
+  std::vector<bool> is_midspin_;     // by floor, for a look-up per member
+  size_t marked_midspins_ = 0;       // of the path's midspin floors, those in is_midspin_
   int64_t moved_events_ = 0;
   int64_t inserted_pairs_ = 0;
   int64_t moved_speed_events_ = 0;
   int64_t kept_speed_events_ = 0;
   int64_t left_out_speed_ups_ = 0;
+  bool speed_kept_too_late_ = false;
   // Midspin tiles with a multiplier of 20 on them, and those with 0.05 on
   // the floor before them.
   std::vector<int32_t> sped_up_midspins_;
   std::vector<int32_t> slowed_before_midspins_;
+  // The look only: of the speed events the usual way moves, whether each
+  // is one that keeping the speed leaves on its floor, in the order told.
+  std::vector<bool> moved_stays_when_kept_;
+  // The level's events came with the options: the copy adds none.
+  bool timeline_given_ = false;
+  // The pass weighs the usual way for Decide, writing nothing.
+  bool looking_ = false;
 };
 
 }  // namespace tiletune

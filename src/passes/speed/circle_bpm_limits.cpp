@@ -1,6 +1,7 @@
 #include "passes/speed/circle_bpm_limits.h"
 
 #include "io/line_writer.h"
+#include "level/path.h"
 #include "level/path_reading.h"
 #include "passes/speed/circle_speeds.h"
 #include "platform/file_system.h"
@@ -36,7 +37,7 @@ std::vector<double> CircleBpmLimits::SmallestBpms(std::span<const Circle> circle
 LevelFacts ReadCircleBpmLimits(ByteSource& in, CircleBpmLimits& limits) {
   // A path after the actions array would come too late for the reversals
   // to be counted on its floors.
-  PathSummary path(/*keep_tiles=*/true);
+  Path path;
   ReadLevelPath(in, path);
   if (!in.Rewind()) throw FileError(FileError::Action::kRead, "", "cannot go back to its start");
   PathTiles tiles = path.TakeTiles();

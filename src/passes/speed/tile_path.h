@@ -15,6 +15,7 @@
 
 #include "base/chunked_list.h"
 #include "level/level_pass.h"
+#include "level/path.h"
 
 namespace tiletune {
 
@@ -46,14 +47,10 @@ class TilePath {
   // The heading of an angle tile.
   double heading(size_t k) const { return headings_[k]; }
 
-  // The last floor a circle may end on: the floor just before the last tile
-  // that is not a midspin, so every tile of a circle, and the run of midspins
-  // after it, is followed by a tile inside the path. 0 when there is none.
+  // The last floor a circle may end on (see Path::last_circle_floor).
   int32_t LastCircleFloor() const {
     size_t last = tiles_.find_last_not_of('!');
-    if (last == std::string::npos) return 0;
-    // `last` is 0-based, so it is the floor number of the tile before it.
-    return static_cast<int32_t>(std::min<size_t>(last, INT32_MAX));
+    return Path::LastCircleFloor(last == std::string::npos ? 0 : static_cast<int64_t>(last) + 1);
   }
 
  private:
