@@ -192,6 +192,10 @@ void SpeedPass::FindOverlaps() {
 }
 
 int64_t SpeedPass::CountCoveredBpmFloors() {
+  // Without a circle nothing is covered, and the floors are not even
+  // sorted (0.25M instructions of the speed pass without circles on the
+  // 9 MB letter level, callgrind).
+  if (covered_.empty()) return 0;
   // In file order, which is nearly always floor order.
   if (!std::is_sorted(bpm_floors_.begin(), bpm_floors_.end())) std::sort(bpm_floors_.begin(), bpm_floors_.end());
   bpm_floors_.erase(std::unique(bpm_floors_.begin(), bpm_floors_.end()), bpm_floors_.end());
