@@ -24,13 +24,15 @@ inline char* Put(char* at, std::string_view text) {
 }  // namespace
 
 char* SetSpeedLine::WriteFloor(char* at, int64_t floor) {
-  char* end = PutLiteral(at, "\t\t{ \"floor\": ");
+  char* end = WriteFloorKey(at);
   // A floor that is a 32-bit count in 32-bit arithmetic: the whole-path
   // circle on the 9 MB letter level ran 69.9M instructions so, 70.6M with
   // every floor converted as a 64-bit number (callgrind).
   if (floor >= 0 && floor <= INT32_MAX) return std::to_chars(end, end + 24, static_cast<uint32_t>(floor)).ptr;
   return std::to_chars(end, end + 24, floor).ptr;
 }
+
+char* SetSpeedLine::WriteFloorKey(char* at) { return PutLiteral(at, "\t\t{ \"floor\": "); }
 
 char* SetSpeedLine::WriteAfterFloor(char* at, std::string_view type, std::string_view bpm, std::string_view tail) {
   // Built by copies into one buffer: a long circle writes an event for

@@ -29,6 +29,8 @@ class SetSpeedLine {
   // The line in two parts, for a writer that keeps the second, which does
   // not change with the floor: up to the floor number, and after it.
   static char* WriteFloor(char* at, int64_t floor);
+  // The part before the floor number's digits.
+  static char* WriteFloorKey(char* at);
   static char* WriteAfterFloor(char* at, std::string_view type, std::string_view bpm, std::string_view tail);
   static constexpr size_t kLongestLine = 512;
 

@@ -134,9 +134,9 @@ double CircleSpeeds::SmallestCircleBpm(double travel) const {
 std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                                  ChangeListener* changes) {
   static_assert(SetSpeedLine::kLongestLine <= EventLineSink::kLongestLine);
-  // The floor part is at most 33 bytes.
-  static_assert(33 + BpmLineEnds::kCopySize <= EventLineSink::kLongestLine);
-  char* at = SetSpeedLine::WriteFloor(out.StartEventLine(), floor);
+  // The floor key is 13 bytes, its digits at most 11.
+  static_assert(13 + FloorDigits::kCopySize + BpmLineEnds::kCopySize <= EventLineSink::kLongestLine);
+  char* at = floor_digits_.WriteTo(SetSpeedLine::WriteFloorKey(out.StartEventLine()), floor);
   std::string_view text;
   if (const BpmLineEnds::End* end = line_ends_.Find(bpm, bpm_texts_)) {
     std::memcpy(at, end->text, BpmLineEnds::kCopySize);

@@ -17,6 +17,7 @@
 #include "passes/speed/bpm_line_ends.h"
 #include "passes/speed/bpm_texts.h"
 #include "passes/speed/circle_source.h"
+#include "passes/speed/floor_digits.h"
 #include "passes/speed/step_headings.h"
 #include "passes/speed/tile_angles.h"
 #include "passes/speed/tile_path.h"
@@ -98,6 +99,7 @@ class CircleSpeeds {
   TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
   BpmTexts bpm_texts_;
   BpmLineEnds line_ends_;
+  FloorDigits floor_digits_;
   int32_t last_floor_ = 0;  // of the last event written
   double last_bpm_ = 0;
   StepHeadings steps_;
