@@ -512,7 +512,9 @@ class PosixPendingFile : public PendingFile {
       }
       data += n;
       size -= static_cast<size_t>(n);
+      written_ += static_cast<size_t>(n);
     }
+    StartWriteback();
   }
   void Commit() override {
     PendingFile* self = this;
@@ -749,6 +751,20 @@ class PosixPendingFile : public PendingFile {
     throw FileError(FileError::Action::kWrite, name_, Reason(EEXIST));
   }
 
+  // The flush before the commit waits for every byte to reach the disk;
+  // started as the bytes come, most of that wait is spent while the pass
+  // still runs (the speed pass over a 186 MB level, replacing its older
+  // output: 0.165 s to 0.155 s of wall time). A hint only: the flush at
+  // the commit is what holds.
+  void StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (written_ - written_back_ < kWritebackStep) return;
+    sync_file_range(fd_, static_cast<off_t>(written_back_), static_cast<off_t>(written_ - written_back_),
+                    SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+#endif
+  }
+
   // The unnamed file as /proc shows it, to link it by.
   std::string FdPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
@@ -770,6 +786,9 @@ class PosixPendingFile : public PendingFile {
   Leftovers leftovers_;
   bool committed_ = false;
   bool holding_ = false;  // one of the commit's holds on the signals
+  static constexpr size_t kWritebackStep = size_t{8} << 20;
+  size_t written_ = 0;       // bytes written so far
+  size_t written_back_ = 0;  // ... of which the disk was asked to take
 };
 
 class PosixFileSystem : public FileSystem {
