@@ -11,8 +11,8 @@ const BpmLineEnds::End* BpmLineEnds::Find(double bpm, BpmTexts& texts) {
   std::memcpy(&bits, &bpm, sizeof bits);
   if (!ends_) ends_.reset(new End[kEntries]);
   // Multiplicative hashing: the top bits of the product pick the entry.
-  End& end = ends_[(bits * 0x9E3779B97F4A7C15u) >> 56];
-  static_assert(kEntries == 256, "the hash yields eight bits");
+  End& end = ends_[(bits * 0x9E3779B97F4A7C15u) >> 54];
+  static_assert(kEntries == 1024, "the hash yields ten bits");
   if (end.size != 0 && end.bits == bits) return &end;
 
   std::string_view text = texts.Format(bpm);

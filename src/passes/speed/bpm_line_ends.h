@@ -3,8 +3,10 @@
 // (its travel angles come from a handful of headings), so most lines are
 // their floor and a copy of a kept end of fixed size: the whole-path circle
 // on the 9 MB letter level ran 71.7M instructions so with 256 ends kept
-// (74.3M with 64, 71.0M with 1024), 76.2M with each line built from its
-// pieces and its BPM's kept text (callgrind).
+// (74.3M with 64), 76.2M with each line built from its pieces and its BPM's
+// kept text (callgrind). With 1024 (139 KB, made with the first line) the
+// letter level's circle ran 65.7M against 66.6M with 256, the angle
+// level's 74.5M against 75.5M, once the rest of the line was cheaper.
 #ifndef TILETUNE_PASSES_SPEED_BPM_LINE_ENDS_H_
 #define TILETUNE_PASSES_SPEED_BPM_LINE_ENDS_H_
 
@@ -43,7 +45,7 @@ class BpmLineEnds {
   const End* Find(double bpm, BpmTexts& texts);
 
  private:
-  static constexpr size_t kEntries = 256;
+  static constexpr size_t kEntries = 1024;
   // Made at the first line, so a run without circles does not clear them;
   // the texts are not cleared at all, only their sizes.
   std::unique_ptr<End[]> ends_;
