@@ -34,42 +34,60 @@ constexpr int kLargestExactPower = 22;
 // instructions (callgrind); reading exponents too took the whole-path
 // circle on the 9 MB angle level from 88.1M to 86.9M instructions, as one
 // in fifteen of its angles is written so.
-size_t ReadPlainDecimal(std::string_view text, size_t pos, double* value) {
+//
+// `kNearEnd`: the text may end within kFarFromEnd bytes of `pos`, so every
+// byte is checked against its end. Otherwise no read can pass it, as every
+// loop stops within that many bytes (a longer number is left to the general
+// reading): the checks cost the whole-path circle on the 9 MB angle level
+// 1.2M instructions (74.5M against 73.2M, callgrind).
+constexpr size_t kFarFromEnd = 32;
+
+template <bool kNearEnd>
+size_t ReadPlainDecimalFrom(std::string_view text, size_t pos, double* value) {
   const char* const first = text.data() + pos;
   const char* const end = text.data() + text.size();
   const char* at = first;
-  auto is_digit = [&](const char* p) { return p < end && static_cast<unsigned char>(*p - '0') <= 9; };
-  bool negative = at < end && *at == '-';
+  auto is_digit = [&](const char* p) {
+    return (!kNearEnd || p < end) && static_cast<unsigned char>(*p - '0') <= 9;
+  };
+  bool negative = (!kNearEnd || at < end) && *at == '-';
   if (negative) ++at;
   if (!is_digit(at) || (*at == '0' && is_digit(at + 1))) return pos;
   uint64_t digits = 0;
   int count = 0, decimals = 0;
-  for (; is_digit(at); ++at, ++count) digits = digits * 10 + static_cast<uint64_t>(*at - '0');
-  if (at < end && *at == '.') {
+  for (; is_digit(at) && count <= 15; ++at, ++count) digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+  if ((!kNearEnd || at < end) && *at == '.') {
     ++at;
     if (!is_digit(at)) return pos;
-    for (; is_digit(at); ++at, ++count, ++decimals) digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+    for (; is_digit(at) && count <= 15; ++at, ++count, ++decimals) {
+      digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+    }
   }
   if (count > 15) return pos;
   int power = -decimals;
-  if (at < end && (*at == 'e' || *at == 'E')) {
+  if ((!kNearEnd || at < end) && (*at == 'e' || *at == 'E')) {
     ++at;
-    bool negative_exponent = at < end && *at == '-';
-    if (at < end && (*at == '-' || *at == '+')) ++at;
+    bool negative_exponent = (!kNearEnd || at < end) && *at == '-';
+    if ((!kNearEnd || at < end) && (*at == '-' || *at == '+')) ++at;
     if (!is_digit(at)) return pos;
-    int exponent = 0;
+    int exponent = 0, exponent_digits = 0;
     for (; is_digit(at); ++at) {
-      if (exponent > 1000) return pos;
+      if (++exponent_digits > 4) return pos;
       exponent = exponent * 10 + (*at - '0');
     }
     power += negative_exponent ? -exponent : exponent;
   }
   if (power < -kLargestExactPower || power > kLargestExactPower) return pos;
-  if (at < end && !EndsNumber(*at)) return pos;
+  if ((!kNearEnd || at < end) && !EndsNumber(*at)) return pos;
   double whole = static_cast<double>(digits);
   double magnitude = power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
   *value = negative ? -magnitude : magnitude;
   return pos + static_cast<size_t>(at - first);
+}
+
+size_t ReadPlainDecimal(std::string_view text, size_t pos, double* value) {
+  return text.size() - pos > kFarFromEnd ? ReadPlainDecimalFrom<false>(text, pos, value)
+                                         : ReadPlainDecimalFrom<true>(text, pos, value);
 }
 
 [[noreturn]] void Fail(LevelProblem problem, std::string_view token, int64_t line) {
