@@ -6,15 +6,9 @@
 
 namespace tiletune {
 
-const BpmLineEnds::End* BpmLineEnds::Find(double bpm, BpmTexts& texts) {
-  uint64_t bits;
-  std::memcpy(&bits, &bpm, sizeof bits);
+const BpmLineEnds::End* BpmLineEnds::Keep(size_t entry, uint64_t bits, double bpm, BpmTexts& texts) {
   if (!ends_) ends_.reset(new End[kEntries]);
-  // Multiplicative hashing: the top bits of the product pick the entry.
-  End& end = ends_[(bits * 0x9E3779B97F4A7C15u) >> 54];
-  static_assert(kEntries == 1024, "the hash yields ten bits");
-  if (end.size != 0 && end.bits == bits) return &end;
-
+  End& end = ends_[entry];
   std::string_view text = texts.Format(bpm);
   char line[SetSpeedLine::kLongestLine];
   char* after = SetSpeedLine::WriteAfterFloor(line, "Bpm", text, "1}");

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -42,9 +43,23 @@ class BpmLineEnds {
   // The end of a "Bpm" line of multiplier 1 for `bpm`, as SetSpeedLine
   // writes it after the floor; nullptr when it is too long to keep (its
   // line is then built from its pieces). Valid until the next call.
-  const End* Find(double bpm, BpmTexts& texts);
+  const End* Find(double bpm, BpmTexts& texts) {
+    uint64_t bits;
+    std::memcpy(&bits, &bpm, sizeof bits);
+    // Multiplicative hashing: the top bits of the product pick the entry.
+    static_assert(kEntries == 1024, "the hash yields ten bits");
+    size_t entry = (bits * 0x9E3779B97F4A7C15u) >> 54;
+    // Inline for a BPM kept, nearly every line's: the whole-path circle on
+    // the 9 MB angle level ran 70.8M instructions so, 71.8M with a call a
+    // line (callgrind).
+    if (ends_ && ends_[entry].size != 0 && ends_[entry].bits == bits) return &ends_[entry];
+    return Keep(entry, bits, bpm, texts);
+  }
 
  private:
+  // Makes and keeps the end of `bpm` in `entry`.
+  const End* Keep(size_t entry, uint64_t bits, double bpm, BpmTexts& texts);
+
   static constexpr size_t kEntries = 1024;
   // Made at the first line, so a run without circles does not clear them;
   // the texts are not cleared at all, only their sizes.
