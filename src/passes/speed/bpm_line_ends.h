@@ -62,7 +62,10 @@ class BpmLineEnds {
 
   static constexpr size_t kEntries = 1024;
   // Made at the first line, so a run without circles does not clear them;
-  // the texts are not cleared at all, only their sizes.
+  // only their sizes are cleared (clearing the texts too cost the 9 MB
+  // angle level's whole-path circle 0.14M instructions). The bytes past a
+  // text's size are copied with it but never kept: the line ends before
+  // them.
   std::unique_ptr<End[]> ends_;
 };
 

@@ -56,7 +56,7 @@ class FloorDigits {
 
   int32_t floor_ = 0;
   size_t size_ = 0;  // 0 before the first floor
-  char digits_[kCopySize];
+  char digits_[kCopySize] = {};
 };
 
 }  // namespace tiletune
