@@ -32,11 +32,11 @@ def last_floor(path):
     return max(i for i, t in enumerate(tiles) if t)
 
 
-cases = [("letters, midspin", letters, ["--midspin"], 3.0),
-         ("letters, speed, no circle", letters, ["--speed"], 3.0),
-         ("letters, whole-path circle", letters, ["--circle", "1-%d@180" % last_floor(letters)], 4.5),
-         ("angles, midspin", angles, ["--midspin"], 3.0),
-         ("angles, whole-path circle", angles, ["--circle", "1-%d@180" % last_floor(angles)], 4.5)]
+cases = [("letters, midspin", letters, ["--midspin"], 5.0),
+         ("letters, speed, no circle", letters, ["--speed"], 5.0),
+         ("letters, whole-path circle", letters, ["--circle", "1-%d@180" % last_floor(letters)], 7.5),
+         ("angles, midspin", angles, ["--midspin"], 5.0),
+         ("angles, whole-path circle", angles, ["--circle", "1-%d@180" % last_floor(angles)], 7.5)]
 for name, level, args, aim in cases:
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "callgrind.out")

@@ -50,5 +50,21 @@ TEST(FindPairTest, AgreesWithACharacterByCharacterSearchOnLongLines) {
   }
 }
 
+// The search for "false" by its "ls" must say what a plain search says:
+// near misses, an "ls" of another word, a "false" cut by the end or
+// starting before `from`, and the text's very edges.
+TEST(FindPairTest, HoldsFalseAsAPlainSearchWould) {
+  const char* const lines[] = {"",         "false",      "fals",          "alse",           "xfalse",
+                               "falsefalse", "else, false", "pulse, 'false'", "\"active\": false }",
+                               "lsfalse",  "fa lse",     "falls, false",  "\"angleOffset\": 0 }"};
+  for (const char* line : lines) {
+    std::string_view text(line);
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      bool plain = from <= text.size() && text.find("false", from) != std::string_view::npos;
+      EXPECT_EQ(HoldsFalse(text, from), plain) << "\"" << line << "\" from " << from;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tiletune

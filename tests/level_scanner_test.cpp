@@ -171,9 +171,9 @@ TEST(LevelScannerTest, AngleLists) {
   }
 }
 
-// Plain decimals are read by a shortcut of their own; it must give the very
-// doubles the general reading gives, to the last bit, near and past the
-// longest form it takes.
+// Plain decimals and exponent forms are read by a shortcut of their own; it
+// must give the very doubles the general reading gives, to the last bit,
+// near and past the longest form and the largest power it takes.
 TEST(LevelScannerTest, PlainDecimalsReadAsAnyNumber) {
   std::mt19937_64 random(5);
   std::string list = "[";
@@ -189,12 +189,18 @@ TEST(LevelScannerTest, PlainDecimalsReadAsAnyNumber) {
       int decimals = 1 + static_cast<int>(random() % 12);
       for (int d = 0; d < decimals; ++d) token += static_cast<char>('0' + random() % 10);
     }
+    if (random() % 3 == 0) {
+      static const char* const kMarks[] = {"e", "E", "e-", "E-", "e+", "E-0"};
+      token += kMarks[random() % 6] + std::to_string(random() % 40);
+    }
     double value = *ParseDouble(token);
     expected.push_back(value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(value));
     list += token + (i % 7 == 0 ? ",\n" : ", ");
   }
-  list += "999, 999.0, -0, -0.0, 0.1, 359.99999999999994]";
-  for (double value : {kMidspinHeading, kMidspinHeading, -0.0, -0.0, 0.1, 359.99999999999994}) {
+  list += "999, 999.0, -0, -0.0, 0.1, 359.99999999999994, 3.201651E-06, 1e22, 1e-22, 123456789012345e-22, "
+          "9.99e2, 1E0, 0e-5]";
+  for (double value : {kMidspinHeading, kMidspinHeading, -0.0, -0.0, 0.1, 359.99999999999994, 3.201651E-06,
+                       NormalizeHeading(1e22), 1e-22, 123456789012345e-22, kMidspinHeading, 1.0, 0.0}) {
     expected.push_back(value);
   }
   for (size_t piece : {size_t{7}, SIZE_MAX}) {

@@ -27,6 +27,27 @@ TEST(LineWriterTest, EndsLinesWithCrLfAcrossBufferSizes) {
   }
 }
 
+// A line built in place lands after what came before it, borrowed bytes
+// included, whether it fits the buffer's rest, only an empty buffer, or
+// nothing the buffer holds; less may be kept than was reserved.
+TEST(LineWriterTest, ReservedLinesFollowWhatWasWrittenBefore) {
+  const std::string input = "in\nput";
+  for (size_t buffer : {2, 3, 5, 8, 64}) {
+    StringSink sink;
+    LineWriter writer(sink, buffer);
+    writer.Write("ab", false);
+    writer.CopyInput(input);
+    for (size_t size : {size_t{1}, size_t{4}, size_t{7}, size_t{70}}) {
+      char* at = writer.Reserve(size + 3);
+      std::fill(at, at + size, static_cast<char>('0' + size % 10));
+      writer.Commit(at + size);
+      writer.Write("|", false);
+    }
+    writer.Flush();
+    EXPECT_EQ(sink.text(), "abin\r\nput1|4444|7777777|" + std::string(70, '0') + "|") << buffer;
+  }
+}
+
 TEST(LineWriterTest, HoldsBytesUntilFlushed) {
   StringSink sink;
   LineWriter writer(sink, 64);

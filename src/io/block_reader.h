@@ -29,7 +29,8 @@ class BlockReader {
 
   // Drops the bytes before offset `keep`, moves the rest to the front and
   // reads up to one block behind them. Returns the number of bytes read: 0
-  // only at the end of the input. Throws RunError when the read fails.
+  // only at the end of the input. Throws what the source throws when the
+  // read fails (FileError for a file).
   size_t Refill(size_t keep);
 
   // The bytes read and not dropped. Valid until the next Refill.

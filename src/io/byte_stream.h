@@ -13,7 +13,8 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to `size` bytes into `buffer`; returns 0 only at the end of the
-  // input. Throws RunError when the read fails.
+  // input. Throws when the read fails (the platform's files throw
+  // FileError).
   virtual size_t Read(char* buffer, size_t size) = 0;
   // Goes back to the first byte, when the source can (a file on disk,
   // bytes in memory); false for one that cannot (a pipe, a terminal).
@@ -28,7 +29,8 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Writes all `size` bytes or throws RunError.
+  // Writes all `size` bytes or throws (the platform's files throw
+  // FileError).
   virtual void Write(const char* data, size_t size) = 0;
 };
 

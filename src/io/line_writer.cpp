@@ -45,6 +45,20 @@ void LineWriter::Write(std::string_view text, bool line_end) {
   if (line_end) Append("\r\n", 2);
 }
 
+char* LineWriter::ReserveRoom(size_t size) {
+  ReleaseBorrowed();
+  if (size > capacity_ - used_) FlushBuffer();
+  reserved_in_spill_ = size > capacity_;
+  if (!reserved_in_spill_) return buffer_.get() + used_;
+  spill_.reset(new char[size]);
+  return spill_.get();
+}
+
+void LineWriter::CommitSpill(const char* end) {
+  Append(spill_.get(), static_cast<size_t>(end - spill_.get()));
+  reserved_in_spill_ = false;
+}
+
 void LineWriter::CopyInput(std::string_view bytes) {
   if (bytes.empty()) return;
   size_t lf = FindBareLf(bytes.data(), bytes.size(), input_after_cr_);

@@ -45,12 +45,35 @@ class LineWriter {
   void SkipInput(std::string_view bytes) {
     if (!bytes.empty()) input_after_cr_ = bytes.back() == '\r';
   }
+  // Room for `size` bytes after everything written so far, for a line to be
+  // built in place rather than built and then copied; Commit hands back its
+  // end. Nothing else may be written in between.
+  char* Reserve(size_t size) {
+    // Inline for the usual case, a line that fits behind the buffered
+    // bytes: a circle writes a line for nearly every tile, and the
+    // whole-path circle on the 9 MB letter level ran 68.8M instructions so,
+    // 69.9M with a call a line (callgrind).
+    if (borrowed_size_ == 0 && size <= capacity_ - used_) {
+      reserved_in_spill_ = false;
+      return buffer_.get() + used_;
+    }
+    return ReserveRoom(size);
+  }
+  void Commit(const char* end) {
+    if (!reserved_in_spill_) {
+      used_ = static_cast<size_t>(end - buffer_.get());
+      return;
+    }
+    CommitSpill(end);
+  }
   // Copies or writes out the borrowed bytes, so their memory may change.
   void ReleaseBorrowed();
   // Hands everything written so far to the sink.
   void Flush();
 
  private:
+  char* ReserveRoom(size_t size);
+  void CommitSpill(const char* end);
   void StartBorrowed(std::string_view bytes);
   // Copies input bytes into the buffer, flushing it as it fills, with a CR
   // before each LF that lacks one.
@@ -66,6 +89,9 @@ class LineWriter {
   const char* borrowed_ = nullptr;
   size_t borrowed_size_ = 0;
   bool input_after_cr_ = false;  // the last input byte was a CR
+  // Where a reserved line larger than the buffer is built.
+  std::unique_ptr<char[]> spill_;
+  bool reserved_in_spill_ = false;
 };
 
 }  // namespace tiletune

@@ -29,6 +29,19 @@ inline size_t FindPair(std::string_view line, char first, char second, size_t fr
   return std::string_view::npos;
 }
 
+// Whether "false" stands anywhere in line[from, ...): found by its "ls",
+// which level text rarely holds otherwise, where a search for its "f"
+// stops at every "Offset" on the way: the speed pass without circles on
+// the 9 MB letter level ran 46.9M instructions so, 47.4M with a search for
+// the "f" (callgrind).
+inline bool HoldsFalse(std::string_view line, size_t from = 0) {
+  for (size_t at = FindPair(line, 'l', 's', from + 2); at != std::string_view::npos;
+       at = FindPair(line, 'l', 's', at + 1)) {
+    if (line.substr(at - 2, 5) == "false") return true;
+  }
+  return false;
+}
+
 }  // namespace tiletune
 
 #endif  // TILETUNE_LEVEL_FIND_PAIR_H_

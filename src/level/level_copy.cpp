@@ -199,6 +199,14 @@ void LevelCopy::OnActionsEnd(uint64_t bracket) {
 }
 
 void LevelCopy::WriteEventLine(std::string_view line) {
+  char* at = OpenEventLine(line.size());
+  std::memcpy(at, line.data(), line.size());
+  FinishEventLine(at + line.size());
+}
+
+char* LevelCopy::StartEventLine() { return OpenEventLine(kLongestLine); }
+
+char* LevelCopy::OpenEventLine(size_t most) {
   if (!splice_.opened) {
     // The array's last member gets the comma it lacks, now that something
     // follows it.
@@ -208,12 +216,24 @@ void LevelCopy::WriteEventLine(std::string_view line) {
     splice_.opened = true;
   }
   // A line's final comma and line end wait for the next line: only the
-  // last line's comma depends on the array. The rest goes out at once, as
-  // a copy of each line cost the speed pass a memory copy per event.
-  if (open_line_owes_comma_) out_.Write(*open_line_owes_comma_ ? "," : "", true);
-  bool owes_comma = !line.empty() && line.back() == ',';
-  if (owes_comma) line.remove_suffix(1);
-  out_.Write(line, false);
+  // last line's comma depends on the array. The line goes straight into
+  // the writer's buffer behind them: the whole-path circle on the 9 MB
+  // letter level wrote its lines in ~100 instructions fewer an event than
+  // built apart and written in two pieces (callgrind).
+  char* at = out_.Reserve(most + 3);
+  if (open_line_owes_comma_) {
+    if (*open_line_owes_comma_) *at++ = ',';
+    *at++ = '\r';
+    *at++ = '\n';
+  }
+  event_line_ = at;
+  return at;
+}
+
+void LevelCopy::FinishEventLine(const char* end) {
+  bool owes_comma = end != event_line_ && end[-1] == ',';
+  if (owes_comma) --end;
+  out_.Commit(end);
   open_line_owes_comma_ = owes_comma;
 }
 

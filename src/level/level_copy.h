@@ -84,6 +84,10 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   void OnSettingsBpm(double bpm) override { pass_.OnSettingsBpm(bpm); }
   // EventLineSink
   void WriteEventLine(std::string_view line) override;
+  char* StartEventLine() override;
+  void FinishEventLine(const char* end) override;
+  // Room for a line of at most `most` bytes, after the previous line's end.
+  char* OpenEventLine(size_t most);
 
   LevelPass& pass_;
   LineWriter& out_;
@@ -114,6 +118,7 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // The last inserted line is written but for its line end and, when it is
   // true, its final comma.
   std::optional<bool> open_line_owes_comma_;
+  const char* event_line_ = nullptr;  // between StartEventLine and FinishEventLine
 };
 
 }  // namespace tiletune

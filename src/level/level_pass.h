@@ -27,9 +27,20 @@ struct ActionMember {
 // Receives the event lines a pass inserts at the end of the actions array.
 class EventLineSink {
  public:
+  // The longest line StartEventLine makes room for.
+  static constexpr size_t kLongestLine = 512;
+
   virtual ~EventLineSink() = default;
   // `line` without its line end.
   virtual void WriteEventLine(std::string_view line) = 0;
+  // A line built where the sink keeps it, rather than built and then
+  // copied: room for kLongestLine bytes, the line's end handed back to
+  // FinishEventLine. Nothing else may be written in between.
+  virtual char* StartEventLine() { return line_; }
+  virtual void FinishEventLine(const char* end) { WriteEventLine({line_, static_cast<size_t>(end - line_)}); }
+
+ private:
+  char line_[kLongestLine];
 };
 
 // A pass hears the path's tiles first (see TileListener), then the members.

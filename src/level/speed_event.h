@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "level/find_pair.h"
 #include "level/json_text.h"
 #include "level/level_pass.h"
 #include "level/member_keys.h"
@@ -200,7 +201,7 @@ inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
   // reading takes.
   std::optional<UsualSpeedEvent> usual;
   if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
-  if (!usual || member.text.find("false", usual->end) != std::string_view::npos) {
+  if (!usual || HoldsFalse(member.text, usual->end)) {
     return SpeedEventByKeys(member, ahead, after_type);
   }
   return {usual->number, usual->multiplies, usual->multiplies ? SpeedTypeRead::kOther : SpeedTypeRead::kBpm};

@@ -18,10 +18,24 @@ class SetSpeedLine {
   // The line, without its line end, for an event on `floor` of speed type
   // `type` ("Multiplier" or "Bpm"), `bpm` as the BPM's text and `tail` as
   // the multiplier's text and the closing brace. Valid until the next call.
-  std::string_view Build(int64_t floor, std::string_view type, std::string_view bpm, std::string_view tail);
+  std::string_view Build(int64_t floor, std::string_view type, std::string_view bpm, std::string_view tail) {
+    return {line_, static_cast<size_t>(Write(line_, floor, type, bpm, tail) - line_)};
+  }
+  // The same line written at `at`, which has room for kLongestLine bytes;
+  // returns its end.
+  static char* Write(char* at, int64_t floor, std::string_view type, std::string_view bpm, std::string_view tail) {
+    return WriteAfterFloor(WriteFloor(at, floor), type, bpm, tail);
+  }
+  // The line in two parts, for a writer that keeps the second, which does
+  // not change with the floor: up to the floor number, and after it.
+  static char* WriteFloor(char* at, int64_t floor);
+  // The part before the floor number's digits.
+  static char* WriteFloorKey(char* at);
+  static char* WriteAfterFloor(char* at, std::string_view type, std::string_view bpm, std::string_view tail);
+  static constexpr size_t kLongestLine = 512;
 
  private:
-  char line_[512];
+  char line_[kLongestLine];
 };
 
 }  // namespace tiletune

@@ -67,12 +67,16 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 
 void SpeedTimeline::AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised) {
   const std::string_view number = speed.number;
-  // Without its number an event sets nothing the tool could know.
-  if (!IsJsonNumber(number)) return;
-  // Levels repeat a few numbers (a BPM, a multiplier of 2) many times.
+  // Levels repeat a few numbers (a BPM, a multiplier of 2) many times: one
+  // read before is neither checked nor read again (the check skipped too
+  // took the speed pass without circles on the 9 MB letter level from
+  // 46.9M to 46.4M instructions, callgrind).
   std::optional<double> value;
   if (number == last_number_text_) {
     value = last_number_;
+  } else if (!IsJsonNumber(number)) {
+    // Without its number an event sets nothing the tool could know.
+    return;
   } else if ((value = ParseDouble(number))) {
     last_number_text_.assign(number);
     last_number_ = *value;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/fixed6_text.h"
 #include "platform/number_text.h"
 
 namespace tiletune {
@@ -28,7 +29,12 @@ std::string_view BpmTexts::Format(double bpm) {
   static_assert(kEntries == 64, "the hash yields six bits");
   if (entry.size != 0 && entry.bits == bits) return {entry.text, entry.size};
 
-  size_t size = FormatFixed6(bpm, scratch_, scratch_ + sizeof scratch_) - scratch_;
+  // Whole-number arithmetic for the usual values: the library's formatting
+  // cost the whole-path circle on the 9 MB letter level about 140
+  // instructions an event.
+  char* end = WriteFixed6(bpm, scratch_);
+  if (end == nullptr) end = FormatFixed6(bpm, scratch_, scratch_ + sizeof scratch_);
+  size_t size = end - scratch_;
   if (size > kLongestKept) return {scratch_, size};
   std::memcpy(entry.text, scratch_, size);
   entry.bits = bits;

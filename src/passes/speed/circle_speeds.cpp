@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tiletune {
@@ -132,12 +133,31 @@ double CircleSpeeds::SmallestCircleBpm(double travel) const {
 
 std::string_view CircleSpeeds::WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                                  ChangeListener* changes) {
-  std::string_view text = bpm_texts_.Format(bpm);
-  out.WriteEventLine(event_line_.Build(floor, "Bpm", text, "1}"));
+  static_assert(SetSpeedLine::kLongestLine <= EventLineSink::kLongestLine);
+  // The floor key is 13 bytes, its digits at most 11.
+  static_assert(13 + FloorDigits::kCopySize + BpmLineEnds::kCopySize <= EventLineSink::kLongestLine);
+  char* at = floor_digits_.WriteTo(SetSpeedLine::WriteFloorKey(out.StartEventLine()), floor);
+  std::string_view text;
+  if (const BpmLineEnds::End* end = line_ends_.Find(bpm, bpm_texts_)) {
+    std::memcpy(at, end->text, BpmLineEnds::kCopySize);
+    at += end->size;
+    text = end->bpm();
+  } else {
+    text = bpm_texts_.Format(bpm);
+    at = SetSpeedLine::WriteAfterFloor(at, "Bpm", text, "1}");
+  }
+  out.FinishEventLine(at);
+  last_floor_ = floor;
+  last_bpm_ = bpm;
   if (changes != nullptr) {
     changes->OnChange({LevelChange::Kind::kInserted, floor, floor, "Bpm", text, number, restore});
   }
   return text;
+}
+
+void CircleSpeeds::TellLastEvent(int32_t number, ChangeListener& changes) {
+  std::string_view text = bpm_texts_.Format(last_bpm_);
+  changes.OnChange({LevelChange::Kind::kInserted, last_floor_, last_floor_, "Bpm", text, number, false});
 }
 
 double CircleSpeeds::Travel(const TilePath& path, size_t k, bool clockwise, size_t* next_k) {

@@ -14,8 +14,10 @@
 #include "level/level_pass.h"
 #include "passes/event_line.h"
 #include "passes/level_change.h"
+#include "passes/speed/bpm_line_ends.h"
 #include "passes/speed/bpm_texts.h"
 #include "passes/speed/circle_source.h"
+#include "passes/speed/floor_digits.h"
 #include "passes/speed/step_headings.h"
 #include "passes/speed/tile_angles.h"
 #include "passes/speed/tile_path.h"
@@ -37,7 +39,8 @@ class CircleSpeeds {
   // Writes the BPM events of `circle`, which is empty or lies within floors
   // 1 to path.LastCircleFloor(); `clockwise` has an entry for every floor.
   // Each event is also told to `changes`, when given, under the circle's
-  // `number`. Returns the number of events written.
+  // `number`; with none, no record of an event is built. Returns the
+  // number of events written.
   int64_t WriteEvents(const Circle& circle, int32_t number, const TilePath& path,
                       const std::vector<bool>& clockwise, EventLineSink& out, ChangeListener* changes);
   // The smallest travel angle among the tiles of the circle WriteEvents
@@ -73,6 +76,11 @@ class CircleSpeeds {
   std::string_view WriteBpmEvent(int32_t floor, double bpm, int32_t number, bool restore, EventLineSink& out,
                      ChangeListener* changes);
 
+  // Tells `changes` the last event written, as WriteBpmEvent would have,
+  // under circle `number`: for a listener that only wants a circle's last
+  // event, which then costs the other events nothing.
+  void TellLastEvent(int32_t number, ChangeListener& changes);
+
   // The smallest BPM an event can set: its text shows 0.000001.
   double smallest_bpm() const { return smallest_bpm_; }
 
@@ -90,7 +98,10 @@ class CircleSpeeds {
   TileAngles tile_angles_;
   TileAngle angle_tile_{TilePath::kAngleTile, 0};  // the pair of the last angle tile looked up
   BpmTexts bpm_texts_;
-  SetSpeedLine event_line_;
+  BpmLineEnds line_ends_;
+  FloorDigits floor_digits_;
+  int32_t last_floor_ = 0;  // of the last event written
+  double last_bpm_ = 0;
   StepHeadings steps_;
   // Headings of the current tile and the one after it. They keep their
   // values across tiles and circles: a circle that starts on a midspin

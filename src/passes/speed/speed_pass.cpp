@@ -71,7 +71,11 @@ void SpeedPass::OnActionsEnd(EventLineSink& out) {
     }
     timeline_.AddCircle(c + 1, circle.start_tile, circle.end_tile);
     // A circle's lines go out before the next circle is asked for.
-    int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, &inserted);
+    // Told of every event only when someone listens to each; otherwise
+    // the timeline hears the last, which is all it keeps.
+    ChangeListener* told = inserted.wants_every_event() ? &inserted : nullptr;
+    int64_t events = speeds_.WriteEvents(circle, c + 1, path_, clockwise, out, told);
+    if (told == nullptr && events > 0) speeds_.TellLastEvent(c + 1, inserted);
     // An event written as 0.000000 would set a BPM of 0: the run ends
     // before the output is kept. (Checked as they are written, not with a
     // walk of its own before, which a source that cannot ask again needs
@@ -188,6 +192,10 @@ void SpeedPass::FindOverlaps() {
 }
 
 int64_t SpeedPass::CountCoveredBpmFloors() {
+  // Without a circle nothing is covered, and the floors are not even
+  // sorted (0.25M instructions of the speed pass without circles on the
+  // 9 MB letter level, callgrind).
+  if (covered_.empty()) return 0;
   // In file order, which is nearly always floor order.
   if (!std::is_sorted(bpm_floors_.begin(), bpm_floors_.end())) std::sort(bpm_floors_.begin(), bpm_floors_.end());
   bpm_floors_.erase(std::unique(bpm_floors_.begin(), bpm_floors_.end()), bpm_floors_.end());

@@ -119,6 +119,8 @@ class SpeedPass final : public LevelPass {
     InsertedEvents(SpeedTimeline& timeline, ChangeListener* also, bool keep_every_event)
         : timeline_(timeline), also_(also), keep_every_event_(keep_every_event) {}
     void OnChange(const LevelChange& change) override;
+    // Whether every event is wanted, not only each circle's last.
+    bool wants_every_event() const { return also_ != nullptr || keep_every_event_; }
     // The circle's events are over: its last one is told now, when only
     // that one is kept.
     void EndCircle();

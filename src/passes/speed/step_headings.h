@@ -32,13 +32,15 @@ class StepHeadings {
   // The heading of tile `pair` where it stands, moving past it: a step tile
   // counts itself, a letter (or an angle tile) becomes the new base.
   double Enter(const TileAngle& pair) {
+    // The offset only for a step tile: worked out for every tile, it cost
+    // the whole-path circle on the 9 MB letter level 1.1M instructions, as
+    // the compiler keeps floating-point work it cannot prove free of traps.
     double heading = pair.angle;
-    double offset = Offset();
     switch (pair.tile) {
-      case '5': heading += ReduceToTurn(offset); fives_ = (fives_ + 1) % 5; break;
-      case '6': heading += ReduceToTurn(offset); sixes_ = (sixes_ + 1) % 5; break;
-      case '7': heading += ReduceToTurn(offset); sevens_ = (sevens_ + 1) % 7; break;
-      case '8': heading += ReduceToTurn(offset); eights_ = (eights_ + 1) % 7; break;
+      case '5': heading += ReduceToTurn(Offset()); fives_ = (fives_ + 1) % 5; break;
+      case '6': heading += ReduceToTurn(Offset()); sixes_ = (sixes_ + 1) % 5; break;
+      case '7': heading += ReduceToTurn(Offset()); sevens_ = (sevens_ + 1) % 7; break;
+      case '8': heading += ReduceToTurn(Offset()); eights_ = (eights_ + 1) % 7; break;
       default:
         base_angle_ = pair.angle;
         ResetSteps();
