@@ -1,5 +1,8 @@
 #include "app/run_plan.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/run_error.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
@@ -48,21 +51,19 @@ RunPlan PlanRun(const RunPlan::Choices& choices, FileSystem& files, const Messag
     if (files.IsSameFile(plan.level_name, path)) throw RunError(messages.ChangesIsLevel(path));
     if (NameTheSameFile(files, path, plan.output_name)) throw RunError(messages.ChangesIsOutput(path));
   }
-  // Nor may the timeline take the place of any of them.
+  // Nor may the timeline, nor the times, take the place of any file named
+  // before it.
+  std::vector<const std::string*> earlier = {&plan.level_name, &plan.output_name};
+  if (plan.changes_path) earlier.push_back(&*plan.changes_path);
+  auto taken = [&](const std::string& path) {
+    return std::any_of(earlier.begin(), earlier.end(),
+                       [&](const std::string* name) { return NameTheSameFile(files, path, *name); });
+  };
   if (plan.timeline_path) {
-    const std::string& path = *plan.timeline_path;
-    bool taken = NameTheSameFile(files, path, plan.level_name) || NameTheSameFile(files, path, plan.output_name) ||
-                 (plan.changes_path && NameTheSameFile(files, path, *plan.changes_path));
-    if (taken) throw RunError(messages.TimelineIsOutput(path));
+    if (taken(*plan.timeline_path)) throw RunError(messages.TimelineIsOutput(*plan.timeline_path));
+    earlier.push_back(&*plan.timeline_path);
   }
-  // Nor may the times take the place of any of them, the timeline included.
-  if (plan.times_path) {
-    const std::string& path = *plan.times_path;
-    bool taken = NameTheSameFile(files, path, plan.level_name) || NameTheSameFile(files, path, plan.output_name) ||
-                 (plan.changes_path && NameTheSameFile(files, path, *plan.changes_path)) ||
-                 (plan.timeline_path && NameTheSameFile(files, path, *plan.timeline_path));
-    if (taken) throw RunError(messages.TimesIsOutput(path));
-  }
+  if (plan.times_path && taken(*plan.times_path)) throw RunError(messages.TimesIsOutput(*plan.times_path));
   return plan;
 }
 

@@ -15,30 +15,27 @@ void Path::AddMidspin(int64_t floor) {
   midspin_floors_.push_back(static_cast<int32_t>(floor));
 }
 
-void Path::OnLetterTiles(std::string_view letters) {
-  if (keep_tiles_) kept_.letters.append(letters);
-  for (size_t k = 0; k < letters.size(); ++k) {
+template <typename Tile>
+void Path::CountTiles(std::span<const Tile> tiles, Tile midspin) {
+  for (size_t k = 0; k < tiles.size(); ++k) {
     int64_t floor = tile_count_ + static_cast<int64_t>(k) + 1;
-    if (letters[k] == '!') {
+    if (tiles[k] == midspin) {
       AddMidspin(floor);
     } else {
       last_plain_tile_ = floor;
     }
   }
-  tile_count_ += static_cast<int64_t>(letters.size());
+  tile_count_ += static_cast<int64_t>(tiles.size());
+}
+
+void Path::OnLetterTiles(std::string_view letters) {
+  if (keep_tiles_) kept_.letters.append(letters);
+  CountTiles(std::span<const char>(letters), '!');
 }
 
 void Path::OnAngleTiles(std::span<const double> headings) {
   if (keep_tiles_) kept_.headings.append(headings);
-  for (size_t k = 0; k < headings.size(); ++k) {
-    int64_t floor = tile_count_ + static_cast<int64_t>(k) + 1;
-    if (headings[k] == kMidspinHeading) {
-      AddMidspin(floor);
-    } else {
-      last_plain_tile_ = floor;
-    }
-  }
-  tile_count_ += static_cast<int64_t>(headings.size());
+  CountTiles(headings, kMidspinHeading);
 }
 
 int32_t Path::LastCircleFloor(int64_t last_plain_tile) {

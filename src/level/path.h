@@ -45,6 +45,9 @@ class Path : public PathListener {
   Path Figures() const;
 
  private:
+  // Counts `tiles`, the next of the path, `midspin` standing for a midspin.
+  template <typename Tile>
+  void CountTiles(std::span<const Tile> tiles, Tile midspin);
   void AddMidspin(int64_t floor);
 
   int64_t tile_count_ = 0;
