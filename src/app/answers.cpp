@@ -62,6 +62,13 @@ std::string RefuseNonNumber(const Messages& messages, std::string_view token) {
 
 namespace {
 std::string RefuseNotABpm(const Messages& messages, std::string_view token);
+
+// `text` without the blanks and line ends around it.
+std::string_view WithoutBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
 }  // namespace
 
 std::string RefuseUnparsed(const Messages& messages, bool whole_number, std::string_view token) {
@@ -69,10 +76,7 @@ std::string RefuseUnparsed(const Messages& messages, bool whole_number, std::str
 }
 
 std::string CleanFileName(std::string_view line) {
-  size_t first = line.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return "";
-  size_t last = line.find_last_not_of(" \t\r\n");
-  std::string_view name = line.substr(first, last - first + 1);
+  std::string_view name = WithoutBlanks(line);
   if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front()) {
     name = name.substr(1, name.size() - 2);
   }
@@ -302,14 +306,9 @@ const std::string& CircleAnswers::operator[](CircleQuestion question) const {
 
 std::string ScriptedAnswers(bool midspin, std::span<const CircleAnswers> circles) {
   if (midspin) return "1\n";
-  auto trimmed = [](std::string_view text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  };
   std::string answers = "2\n" + std::to_string(circles.size()) + "\n";
   for (const CircleAnswers& circle : circles) {
-    for (CircleQuestion question : kCircleQuestions) answers.append(trimmed(circle[question])).append(1, '\n');
+    for (CircleQuestion question : kCircleQuestions) answers.append(WithoutBlanks(circle[question])).append(1, '\n');
   }
   return answers;
 }
