@@ -547,7 +547,9 @@ class PosixPendingFile : public PendingFile {
       throw;
     }
     for (PendingFile* file : files) As(file).Finish();
-    for (PendingFile* file : files) As(file).SyncFolder();
+    // Each folder once: the level and its lists mostly share one.
+    std::vector<std::pair<dev_t, ino_t>> synced;
+    for (PendingFile* file : files) As(file).SyncFolder(synced);
     g_cleanup.committed = 1;
   }
 
@@ -694,7 +696,14 @@ class PosixPendingFile : public PendingFile {
   // The names moved into the folder reach the disk too. Best effort: the
   // files are in place already, and a folder that cannot be opened for
   // reading (write and search permission only) cannot be flushed.
-  void SyncFolder() {
+  // `synced` holds the folders flushed already, and takes this one.
+  void SyncFolder(std::vector<std::pair<dev_t, ino_t>>& synced) {
+    struct stat folder;
+    if (fstat(dir_fd_, &folder) == 0) {
+      std::pair<dev_t, ino_t> id(folder.st_dev, folder.st_ino);
+      if (std::find(synced.begin(), synced.end(), id) != synced.end()) return;
+      synced.push_back(id);
+    }
     int fd = openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     SyncToDisk(fd);
