@@ -368,6 +368,18 @@ TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
   chmod((dir_ / "sticky" / "out.adofai").c_str(), 0666);
   chmod(dir_.c_str(), 0755);
   const uid_t kOtherUser = 65534;
+  // Only root can run the tool as another user, and only where that user
+  // can reach the built tool (a build under a private folder it cannot).
+  auto other_user_can_run = [&] {
+    if (geteuid() != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+      bool as_other = setgroups(0, nullptr) == 0 && setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0;
+      _exit(as_other && access(TILETUNE_BINARY, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -391,7 +403,7 @@ TEST_F(E2eTest, ADryRunChecksEveryNameAsTheRunWould) {
        {"c.csv", "other/c.csv"}},
       {"an immutable older output", {"-o", "frozen/out.adofai"}, 1, {}, frozen.set()},
       {"an older output in an append-only folder", {"-o", "append/out.adofai"}, 1, {}, append.set()},
-      {"another user's older output in a sticky folder", {"-o", "sticky/out.adofai"}, 1, {}, geteuid() == 0,
+      {"another user's older output in a sticky folder", {"-o", "sticky/out.adofai"}, 1, {}, other_user_can_run(),
        kOtherUser},
       {"all is well", {"-o", "out.adofai", "--changes", "c.csv"}, 0, {"c.csv"}},
   };
