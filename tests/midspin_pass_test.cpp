@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -216,6 +218,22 @@ TEST(MidspinPassTest, APipedLevelIsWorkedAsTheSameFile) {
     EXPECT_FALSE(outputs[0].empty());
     EXPECT_EQ(outputs[1], outputs[0]) << level;
     EXPECT_EQ(told[1], told[0]);
+  }
+}
+
+// On the real levels beside the project: the midspin pass changes the
+// speed of no floor but the midspin tiles and the tiles before them.
+TEST(MidspinPassTest, RealLevels) {
+  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << ": the real levels are not here";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".adofai") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string name = entry.path().filename().string();
+    Outcome midspin = RunWith(bytes.str(), Midspin());
+    EXPECT_EQ(midspin.err.find("beyond the midspin"), std::string::npos) << name << ": " << midspin.err;
   }
 }
 

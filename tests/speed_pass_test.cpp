@@ -8,6 +8,7 @@
 
 #include "passes/speed/circle_speeds.h"
 #include "pass_cases.h"
+#include "speed_levels.h"
 #include "test_support.h"
 
 namespace tiletune {
@@ -16,7 +17,11 @@ namespace {
 using testing::Crlf;
 using testing::InsertBeforeClosing;
 using testing::MakeLevel;
+using testing::LevelWith;
+using testing::Outcome;
 using testing::RunOnLevel;
+using testing::RunWith;
+using testing::Speed;
 
 std::string Bpm(int floor, const std::string& bpm) { return testing::BpmLine(floor, bpm); }
 
@@ -229,6 +234,69 @@ TEST(SpeedPassTest, LongCircleRunsInLinearTime) {
   auto result = RunOnLevel(MakeLevel(path, {}), "2\n1\n1\n" + std::to_string(path.size() - 1) + "\n100\n");
   ASSERT_EQ(result.status, 0);
   EXPECT_GT(result.output.size(), path.size() * 50);
+}
+
+// Circles that share tiles: the later one's events stand last there. A
+// line a pair; circles that only touch share nothing.
+TEST(SpeedPassTest, OverlappingCirclesAreNamed) {
+  const std::string level = LevelWith("RRRRRRRRRRRRRR", "\"bpm\": 100", {});
+  struct Case {
+    const char* name;
+    std::vector<Circle> circles;
+    std::vector<std::string> lines;
+  };
+  auto line = [](int earlier, int later, int first, int last) {
+    return "Circles " + std::to_string(earlier) + " and " + std::to_string(later) + " overlap on tiles " +
+           std::to_string(first) + " to " + std::to_string(last) + ": there the BPM events of circle " +
+           std::to_string(later) + " stand last and override those of circle " + std::to_string(earlier) + ".\n";
+  };
+  const std::vector<Case> cases = {
+      {"overlapping", {{1, 8, 150}, {5, 12, 100}}, {line(1, 2, 5, 8)}},
+      {"given the other way round", {{5, 12, 100}, {1, 8, 150}}, {line(1, 2, 5, 8)}},
+      {"touching", {{1, 8, 150}, {9, 12, 100}}, {}},
+      {"one inside another, and an empty circle", {{1, 12, 150}, {3, 4, 100}, {6, 5, 90}, {4, 9, 120}},
+       {line(1, 2, 3, 4), line(1, 4, 4, 9), line(2, 4, 4, 4)}},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunWith(level, Speed(c.circles));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    size_t count = 0;
+    for (size_t at = run.err.find(" overlap on "); at != std::string::npos; at = run.err.find(" overlap on ", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, c.lines.size()) << c.name << ": " << run.err;
+    for (const auto& expected : c.lines) EXPECT_NE(run.err.find(expected), std::string::npos) << c.name << ": " << run.err;
+  }
+  // Many circles on the same tiles: the first pairs, then how many more.
+  Outcome many = RunWith(level, Speed(std::vector<Circle>(150, Circle{1, 13, 150})));
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_NE(many.err.find("... and 11075 more overlaps\n"), std::string::npos) << many.err;
+}
+
+// A restoring event is an inserted event like the others: the same line,
+// and the array's last line without a comma where the array had none.
+TEST(SpeedPassTest, RestoringEventsAreOrdinaryLines) {
+  const std::string level = testing::MakeLevel("RRRRRR", {"\t\t{ \"floor\": 1, \"eventType\": \"Twirl\" }"});
+  Outcome run = RunWith(level, Speed({{1, 2, 200}}, /*restore=*/true));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.output.find(Crlf("\t\t{ \"floor\": 3, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", "
+                                 "\"beatsPerMinute\": 100.000000, \"bpmMultiplier\": 1}\n\t]")),
+            std::string::npos)
+      << run.output;
+}
+
+// A disabled twirl turns nothing: the circle's events are those of the
+// same level without it.
+TEST(SpeedPassTest, ADisabledTwirlTurnsNothing) {
+  const std::string twirl = "{ \"floor\": 3, \"eventType\": \"Twirl\", \"active\": false }";
+  const std::string other = "{ \"floor\": 1, \"eventType\": \"Flash\" }";
+  Outcome with = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, twirl}), Speed({{1, 4, 100}}));
+  Outcome without = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other}), Speed({{1, 4, 100}}));
+  Outcome enabled = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, "{ \"floor\": 3, \"eventType\": \"Twirl\" }"}),
+                        Speed({{1, 4, 100}}));
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.changes, without.changes);
+  EXPECT_NE(enabled.changes, without.changes);
 }
 
 TEST(TilePathTest, LastCircleFloorLeavesATileAfterEveryRun) {

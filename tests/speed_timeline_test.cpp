@@ -1,6 +1,6 @@
 // The level's speed by floor, worked out by hand on small levels, and what
-// the passes change in it: the summary's lines, the events that end a
-// circle at the level's own BPM, and disabled events left alone.
+// the passes change in it: the summary's lines and the events that end a
+// circle at the level's own BPM.
 #include "passes/speed_timeline.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,6 @@ using testing::Crlf;
 using testing::FakeConsole;
 using testing::LevelWith;
 using testing::MemoryFileSystem;
-using testing::Midspin;
 using testing::Outcome;
 using testing::RunWith;
 using testing::Speed;
@@ -318,73 +317,9 @@ TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
   EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), run.changes.rfind(",restore\r\n"));
 }
 
-// Circles that share tiles: the later one's events stand last there. A
-// line a pair; circles that only touch share nothing.
-TEST(SpeedTimelineTest, OverlappingCirclesAreNamed) {
-  const std::string level = LevelWith("RRRRRRRRRRRRRR", "\"bpm\": 100", {});
-  struct Case {
-    const char* name;
-    std::vector<Circle> circles;
-    std::vector<std::string> lines;
-  };
-  auto line = [](int earlier, int later, int first, int last) {
-    return "Circles " + std::to_string(earlier) + " and " + std::to_string(later) + " overlap on tiles " +
-           std::to_string(first) + " to " + std::to_string(last) + ": there the BPM events of circle " +
-           std::to_string(later) + " stand last and override those of circle " + std::to_string(earlier) + ".\n";
-  };
-  const std::vector<Case> cases = {
-      {"overlapping", {{1, 8, 150}, {5, 12, 100}}, {line(1, 2, 5, 8)}},
-      {"given the other way round", {{5, 12, 100}, {1, 8, 150}}, {line(1, 2, 5, 8)}},
-      {"touching", {{1, 8, 150}, {9, 12, 100}}, {}},
-      {"one inside another, and an empty circle", {{1, 12, 150}, {3, 4, 100}, {6, 5, 90}, {4, 9, 120}},
-       {line(1, 2, 3, 4), line(1, 4, 4, 9), line(2, 4, 4, 4)}},
-  };
-  for (const auto& c : cases) {
-    Outcome run = RunWith(level, Speed(c.circles));
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-    size_t count = 0;
-    for (size_t at = run.err.find(" overlap on "); at != std::string::npos; at = run.err.find(" overlap on ", at + 1)) {
-      ++count;
-    }
-    EXPECT_EQ(count, c.lines.size()) << c.name << ": " << run.err;
-    for (const auto& expected : c.lines) EXPECT_NE(run.err.find(expected), std::string::npos) << c.name << ": " << run.err;
-  }
-  // Many circles on the same tiles: the first pairs, then how many more.
-  Outcome many = RunWith(level, Speed(std::vector<Circle>(150, Circle{1, 13, 150})));
-  ASSERT_EQ(many.status, 0) << many.err;
-  EXPECT_NE(many.err.find("... and 11075 more overlaps\n"), std::string::npos) << many.err;
-}
-
-// A restoring event is an inserted event like the others: the same line,
-// and the array's last line without a comma where the array had none.
-TEST(SpeedTimelineTest, RestoringEventsAreOrdinaryLines) {
-  const std::string level = testing::MakeLevel("RRRRRR", {"\t\t{ \"floor\": 1, \"eventType\": \"Twirl\" }"});
-  Outcome run = RunWith(level, Speed({{1, 2, 200}}, /*restore=*/true));
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.output.find(Crlf("\t\t{ \"floor\": 3, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", "
-                                 "\"beatsPerMinute\": 100.000000, \"bpmMultiplier\": 1}\n\t]")),
-            std::string::npos)
-      << run.output;
-}
-
-// A disabled twirl turns nothing: the circle's events are those of the
-// same level without it.
-TEST(SpeedTimelineTest, ADisabledTwirlTurnsNothing) {
-  const std::string twirl = "{ \"floor\": 3, \"eventType\": \"Twirl\", \"active\": false }";
-  const std::string other = "{ \"floor\": 1, \"eventType\": \"Flash\" }";
-  Outcome with = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, twirl}), Speed({{1, 4, 100}}));
-  Outcome without = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other}), Speed({{1, 4, 100}}));
-  Outcome enabled = RunWith(LevelWith("RRURRR", "\"bpm\": 100", {other, "{ \"floor\": 3, \"eventType\": \"Twirl\" }"}),
-                        Speed({{1, 4, 100}}));
-  ASSERT_EQ(with.status, 0) << with.err;
-  EXPECT_EQ(with.changes, without.changes);
-  EXPECT_NE(enabled.changes, without.changes);
-}
-
 // On the real levels beside the project: the speed pass with a few circles
 // and the restoring events leaves every floor after each circle at the
-// level's own speed, and the midspin pass every floor but the midspin
-// tiles and the tiles before them.
+// level's own speed.
 TEST(SpeedTimelineTest, RealLevels) {
   const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << ": the real levels are not here";
@@ -394,8 +329,6 @@ TEST(SpeedTimelineTest, RealLevels) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     const std::string name = entry.path().filename().string();
-    Outcome midspin = RunWith(bytes.str(), Midspin());
-    EXPECT_EQ(midspin.err.find("beyond the midspin"), std::string::npos) << name << ": " << midspin.err;
     const std::vector<Circle> circles = {{5, 9, 150}, {3, 4, 120}};
     Outcome speed = RunWith(bytes.str(), Speed(circles, /*restore=*/true));
     if (speed.status != 0) continue;  // too short for these circles
