@@ -15,7 +15,7 @@ set(TILETUNE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # factory: the page calls it for its answer checks, and hands its source
 # text to the worker, which calls it there.
 add_executable(tiletune_web web/tiletune_web.cpp)
-target_link_libraries(tiletune_web PRIVATE tiletune_core)
+target_link_libraries(tiletune_web PRIVATE tiletune_memory_platform)
 target_link_options(tiletune_web PRIVATE
   -lembind
   -sMODULARIZE=1

@@ -291,7 +291,7 @@ TEST(TimesListTest, MayNotTakeThePlaceOfTheLevelTheOutputOrAnotherList) {
 TEST(TimesListTest, AFolderInItsPlaceIsRefusedInItsOwnWords) {
   MemoryFileSystem fs;
   fs.files[kLevel] = LevelWith("RRRR", "\"bpm\": 100", {});
-  fs.directories[kTimes] = true;
+  fs.directories.insert(kTimes);
   FakeConsole console;
   std::istringstream answers;
   RunOptions options = Speed();

@@ -249,14 +249,14 @@ TEST(ToolRunTest, ErrorsLeaveNoOutputAndAnEarlierOneIntact) {
             ? "less_midspin_bug.adofai"
             : "get_speed.adofai";
     if (c.existing_output) fs.files[output_name] = c.existing_output;
-    if (c.output_read_only) fs.read_only[output_name] = true;
-    fs.fail_write_after = c.fail_write_after;
+    if (c.output_read_only) fs.read_only.insert(output_name);
+    if (c.fail_write_after >= 0) fs.room = static_cast<size_t>(c.fail_write_after);
     FakeConsole console;
     std::istringstream in(c.answers);
     EXPECT_EQ(RunTool(console, in, fs), 1) << c.name;
     EXPECT_EQ(console.out, c.out) << c.name;
     EXPECT_NE(console.err, "") << c.name;
-    EXPECT_EQ(fs.pending_count, 0) << c.name;
+    EXPECT_EQ(fs.pending_count(), 0) << c.name;
     EXPECT_EQ(fs.files.size(), 1u + (c.existing_output ? 1 : 0)) << c.name;
     if (c.existing_output) {
       EXPECT_EQ(fs.files[output_name], c.existing_output) << c.name;
@@ -303,7 +303,7 @@ TEST(ToolRunTest, RunningOutOfMemoryIsToldInWords) {
     EXPECT_EQ(console.err.substr(console.err.size() - std::min(console.err.size(), told.size())), told) << reads;
     EXPECT_EQ(reads == 0, console.err == told) << "refused before the facts line: " << console.err;
     EXPECT_EQ(fs.files["less_midspin_bug.adofai"], "old") << reads;
-    EXPECT_EQ(fs.pending_count, 0) << reads;
+    EXPECT_EQ(fs.pending_count(), 0) << reads;
   }
 }
 
@@ -335,7 +335,7 @@ TEST(ToolRunTest, TheKeyWaitAndTheClosingLine) {
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     fs.files["level.adofai"] = testing::MakeLevel("RRURR", {});
-    if (std::string_view(c.name).ends_with("an error")) fs.read_only["less_midspin_bug.adofai"] = true;
+    if (std::string_view(c.name).ends_with("an error")) fs.read_only.insert("less_midspin_bug.adofai");
     FakeConsole console;
     console.interactive = c.interactive;
     std::istringstream in(c.answers);
@@ -428,7 +428,7 @@ TEST(ToolRunTest, AtATerminal) {
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     fs.files["level.adofai"] = testing::MakeLevel("RR!R", {});
-    if (c.status != 0) fs.read_only["less_midspin_bug.adofai"] = true;
+    if (c.status != 0) fs.read_only.insert("less_midspin_bug.adofai");
     FakeConsole console;
     console.interactive = true;
     std::istringstream in(c.answers);
@@ -474,7 +474,7 @@ TEST(ToolRunTest, AnOutputNameOrDirectoryMayBeChosen) {
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     fs.files["level.adofai"] = testing::MakeLevel("R!R", {});
-    if (c.is_directory) fs.directories[c.output] = true;
+    if (c.is_directory) fs.directories.insert(c.output);
     FakeConsole console;
     std::istringstream in("1\n");
     RunOptions options;
@@ -794,7 +794,7 @@ TEST(ToolRunTest, TheListAndTheTimelineAreRefusedInTheirOwnWords) {
   for (bool timeline : {false, true}) {
     MemoryFileSystem fs;
     fs.files["level.adofai"] = testing::MakeLevel("RRR", {});
-    fs.directories["taken"] = true;
+    fs.directories.insert("taken");
     FakeConsole console;
     std::istringstream in;
     RunOptions options = Given(RunOptions::Pass::kMidspin);
@@ -903,7 +903,7 @@ TEST(ToolRunTest, TheListOfChangesIsWrittenLikeTheOutput) {
     options.changes_path = c.changes_path;
     EXPECT_EQ(RunTool(console, in, fs, options), c.status) << c.name << console.err;
     EXPECT_EQ(fs.files["level.adofai"], c.level) << c.name;
-    EXPECT_EQ(fs.pending_count, 0) << c.name;
+    EXPECT_EQ(fs.pending_count(), 0) << c.name;
     // A refused or failed run leaves whatever stood there before.
     const std::string list = !c.rows.empty()                   ? c.rows
                              : c.changes_path == "level.adofai" ? c.level

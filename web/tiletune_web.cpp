@@ -91,6 +91,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
 
 namespace tiletune {
 
@@ -109,34 +110,15 @@ val Bytes(std::string_view bytes) {
   return TypedArray("Uint8Array", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Reads the level's bytes from memory, telling the page how far it got.
-class MemorySource : public ByteSource {
- public:
-  MemorySource(const std::string& bytes, val progress) : bytes_(bytes), progress_(std::move(progress)) {}
-  size_t Read(char* buffer, size_t size) override {
-    size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    if (!progress_.isUndefined() && pos_ - told_ >= kProgressStep) {
-      told_ = pos_;
-      progress_(static_cast<double>(pos_));
-    }
-    return n;
+// Reads the level's bytes from the page's memory, telling the page how far
+// it got.
+MemorySource::Options TellingProgress(val progress) {
+  MemorySource::Options options;
+  if (!progress.isUndefined()) {
+    options.progress = [progress = std::move(progress)](uint64_t read) { progress(static_cast<double>(read)); };
   }
-  bool Rewind() override {
-    pos_ = 0;
-    told_ = 0;
-    return true;
-  }
-
- private:
-  static constexpr size_t kProgressStep = size_t{4} << 20;
-
-  const std::string& bytes_;
-  val progress_;
-  size_t pos_ = 0;
-  size_t told_ = 0;
-};
+  return options;
+}
 
 // The output of a run, handed to the page in pieces of a few megabytes as
 // it is written, so that the module never holds a second copy of a large
@@ -166,61 +148,41 @@ class OutputPieces {
   val pieces_ = val::array();
 };
 
-// The level the page was given, and the one output a run may write. The
-// output becomes a download: it can never be the level's own file.
-class MemoryFileSystem : public FileSystem {
+// The one output a run may write, which becomes the download: it can never
+// be the level's own file. Each pending output holds its own pieces, and
+// only the one committed becomes the download, so the download only ever
+// holds a copy that succeeded.
+class Download final : public MemoryFileSystem::Outputs {
  public:
-  MemoryFileSystem(const std::string& level_name, const std::string& level, val progress, bool keep_output)
-      : level_name_(level_name), level_(level), progress_(std::move(progress)), keep_output_(keep_output) {}
+  // A dry run keeps no bytes.
+  explicit Download(bool keep) : keep_(keep) {}
 
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& name) override {
-    if (name != level_name_) throw FileError(FileError::Action::kOpen, name, "No such file or directory");
-    return std::make_unique<MemorySource>(level_, progress_);
+  std::unique_ptr<Bytes> Start(const std::string&) override { return std::make_unique<Pieces>(keep_); }
+  void Commit(const std::string& name, std::unique_ptr<Bytes> bytes) override {
+    name_ = name;
+    pieces_ = std::move(static_cast<Pieces&>(*bytes).pieces);
+    committed_ = true;
   }
-  bool IsSameFile(const std::string&, const std::string&) override { return false; }
-  bool IsSamePlace(const std::string& a, const std::string& b) override { return a == b; }
-  bool IsDirectory(const std::string&) override { return false; }
-  std::unique_ptr<PendingFile> CreatePending(const std::string& name) override;
-  // The output has no place but the download under its own name.
-  std::string FullPath(const std::string& name) override { return name; }
 
-  bool keep_output() const { return keep_output_; }
-
-  std::string output_name;
-  OutputPieces output;
-  bool committed = false;
+  bool committed() const { return committed_; }
+  const std::string& name() const { return name_; }
+  val Take() { return pieces_.Take(); }
 
  private:
-  const std::string& level_name_;
-  const std::string& level_;
-  val progress_;
-  bool keep_output_;
-};
+  struct Pieces final : Bytes {
+    explicit Pieces(bool keep) : keep(keep) {}
+    void Append(const char* data, size_t size) override {
+      if (keep) pieces.Append(data, size);
+    }
+    bool keep;
+    OutputPieces pieces;
+  };
 
-// One copy's output. Its bytes are its own until it is committed: a run
-// that fails takes its bytes with it, so the download only ever holds a
-// copy that succeeded.
-class MemoryPendingFile : public PendingFile {
- public:
-  MemoryPendingFile(MemoryFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
-  void Write(const char* data, size_t size) override {
-    if (files_.keep_output()) bytes_.Append(data, size);
-  }
-  void Commit() override {
-    files_.output_name = name_;
-    files_.output = std::move(bytes_);
-    files_.committed = true;
-  }
-
- private:
-  MemoryFileSystem& files_;
+  bool keep_;
   std::string name_;
-  OutputPieces bytes_;
+  OutputPieces pieces_;
+  bool committed_ = false;
 };
-
-std::unique_ptr<PendingFile> MemoryFileSystem::CreatePending(const std::string& name) {
-  return std::make_unique<MemoryPendingFile>(*this, name);
-}
 
 // The path as the tool reads it before any question: its summary, and
 // every tile for drawing it.
@@ -619,7 +581,7 @@ class WebLevel {
   // of the path.
   val Facts(const std::string& language) {
     const Messages messages(ToolLanguage(language));
-    MemorySource source(bytes_, val::undefined());
+    MemorySource source(bytes_);
     DrawnPath tiles;
     std::string error;
     try {
@@ -684,7 +646,7 @@ class WebLevel {
   // anyone chooses circles for it.
   std::string Check(val progress, const std::string& language) {
     const Messages messages(ToolLanguage(language));
-    MemorySource source(bytes_, std::move(progress));
+    MemorySource source(bytes_, TellingProgress(std::move(progress)));
     limits_.reset();
     try {
       auto limits = std::make_unique<CircleBpmLimits>();
@@ -702,7 +664,12 @@ class WebLevel {
   // would pipe them. A dry run keeps no output.
   val Run(const std::string& answers, bool dry_run, val progress, const std::string& language, bool restore_bpm) {
     MemoryConsole console;
-    MemoryFileSystem files(name_, bytes_, std::move(progress), !dry_run);
+    // The download has no folder: its name is all there is to tell.
+    MemoryFileSystem files(/*folder=*/"");
+    files.Lend(name_, bytes_);
+    files.progress = TellingProgress(std::move(progress)).progress;
+    Download download(!dry_run);
+    files.outputs = &download;
     std::istringstream answer_stream(answers);
     RunChanges changes;
     RunOptions options;
@@ -724,9 +691,9 @@ class WebLevel {
     result.set("status", status);
     result.set("out", console.out);
     result.set("err", console.err);
-    result.set("outputName", files.output_name);
-    bool written = status == 0 && files.committed && !dry_run;
-    result.set("output", written ? files.output.Take() : val::null());
+    result.set("outputName", download.name());
+    bool written = status == 0 && download.committed() && !dry_run;
+    result.set("output", written ? download.Take() : val::null());
     result.set("changes", changes.columns.ToJs());
     result.set("report", ReportToJs(report));
     result.set("figures", status == 0 ? FiguresToJs(figures) : val::null());

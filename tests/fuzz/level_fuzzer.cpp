@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MemoryFileSystem fs;
   fs.files[kLevelName] = level;
-  fs.fail_write_after = kMaxOutputBytes;
+  fs.room = kMaxOutputBytes;
   FakeConsole console;
   std::istringstream in((midspin ? "1\n" : "2\n") + answers);
   tiletune::RunOptions options;
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* output_name = midspin ? tiletune::kMidspinOutputName : tiletune::kSpeedOutputName;
   auto output = fs.files.find(output_name);
   Require(status == 0 || status == 1, "exit status is neither 0 nor 1");
-  Require(fs.pending_count == 0, "a pending output outlived the run");
+  Require(fs.pending_count() == 0, "a pending output outlived the run");
   if (dry_run) {
     Require(output == fs.files.end(), "a dry run wrote a file");
     return 0;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[0] & 8) != 0) {
     MemoryFileSystem timed_fs;
     timed_fs.files[kLevelName] = level;
-    timed_fs.fail_write_after = kMaxOutputBytes;
+    timed_fs.room = kMaxOutputBytes;
     FakeConsole timed_console;
     std::istringstream timed_in((midspin ? "1\n" : "2\n") + answers);
     options.times_path = "times.csv";
