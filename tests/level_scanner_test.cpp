@@ -451,5 +451,115 @@ TEST(LevelScannerTest, RandomLevelsReadAlikeAtEveryBlockSize) {
   }
 }
 
+
+// Everything the scanner tells, by offset: each call of the listener, and
+// where the reading stands after each block.
+class OffsetLog : public LevelScanner::Listener {
+ public:
+  explicit OffsetLog(const LevelScanner& scanner) : scanner_(scanner) {}
+  void OnLetterTiles(std::string_view letters) override { log.push_back("tiles " + std::string(letters)); }
+  void OnAngleTiles(std::span<const double> headings) override {
+    log.push_back("angles " + std::to_string(headings.size()));
+  }
+  void OnMember(uint64_t open, uint64_t close, std::optional<int32_t> floor, uint64_t floor_start,
+                uint64_t floor_end) override {
+    log.push_back("member " + std::to_string(open) + " " + std::to_string(close) + " " +
+                  (floor ? std::to_string(*floor) : "none") + " " + std::to_string(floor_start) + " " +
+                  std::to_string(floor_end) + (scanner_.member_floor_first() ? " first" : ""));
+  }
+  void OnActionsEnd(uint64_t bracket) override { log.push_back("end " + std::to_string(bracket)); }
+  void OnSettingsBpm(double bpm) override { log.push_back("bpm " + std::to_string(bpm)); }
+
+  std::vector<std::string> log;
+
+ private:
+  const LevelScanner& scanner_;
+};
+
+// How a caller has the scanner read: everything, only the members on some
+// floors (with the speed events or without), or the path alone.
+enum class Reading { kAll, kSomeFloors, kSomeFloorsAndSpeed, kPathOnly };
+
+std::vector<std::string> ScanOffsets(const std::string& level, size_t piece, Reading reading,
+                                     const std::vector<uint8_t>& floors, bool portable) {
+  testing::StringSource source(level);
+  LevelReader reader(source, std::min(piece, std::max<size_t>(level.size(), 1)));
+  LevelScanner& scanner = reader.scanner();
+  if (portable) scanner.UsePortableForms();
+  if (reading == Reading::kSomeFloors || reading == Reading::kSomeFloorsAndSpeed) {
+    scanner.ReportOnlyMembersOn(&floors, reading == Reading::kSomeFloorsAndSpeed);
+  }
+  if (reading == Reading::kPathOnly) scanner.LookForPathOnly();
+  OffsetLog log(scanner);
+  try {
+    while (reader.Advance(std::min(reader.scanned(), scanner.held_from()), log)) {
+      log.log.push_back("at " + std::to_string(reader.scanned()) + " held " + std::to_string(scanner.held_from()) +
+                        (scanner.at_array_level() ? " between members" : ""));
+    }
+    scanner.Finish();
+  } catch (const LevelError& error) {
+    log.log.push_back("refused " + std::to_string(static_cast<int>(error.problem())));
+  }
+  const LevelFacts& facts = scanner.facts();
+  log.log.push_back(std::string("facts") + (facts.path_found ? " path" : "") +
+                    (facts.path_after_actions ? " path-after" : "") + (facts.actions_found ? " actions" : "") +
+                    (facts.actions_closed ? " closed" : "") + (facts.object_closed ? " whole" : ""));
+  return log.log;
+}
+
+// A string long enough to cross a block of the masks, with escapes and
+// brackets anywhere in it.
+std::string RandomLongString(std::mt19937& random) {
+  static const char* const kBits[] = {"x", "\\\"", "\\\\", "]", "}", "[", "{", ",", ":", " ", "\\n", "\\u0041"};
+  std::string text = "\"";
+  for (size_t n = random() % 150; n > 0; --n) text += kBits[random() % std::size(kBits)];
+  return text + "\"";
+}
+
+// The walk over the actions array is compiled twice, once for every
+// processor and once for AVX2 (where it runs): both must report the very
+// same offsets, floors and facts, in every reading, at every block size.
+// Where this processor lacks AVX2 both are the portable one.
+TEST(LevelScannerTest, BothFormsOfTheWalkReportTheSame) {
+  std::mt19937 random(29);
+  std::vector<uint8_t> floors(100001);
+  for (uint8_t& marked : floors) marked = random() % 8 == 0;
+  const Reading readings[] = {Reading::kAll, Reading::kSomeFloors, Reading::kSomeFloorsAndSpeed, Reading::kPathOnly};
+  for (int round = 0; round < 60; ++round) {
+    const char* line_end = round % 3 == 0 ? "\r\n" : "\n";
+    std::string level = std::string("{") + line_end + "\t\"settings\": {\"title\": " + RandomLongString(random) +
+                        ", \"bpm\": " + std::to_string(60 + random() % 200) + "}," + line_end;
+    level += round % 4 == 1 ? "\t\"angleData\": [0, 90, 999, 180.5]," : "\t\"pathData\": \"RU!L\",";
+    level += std::string(line_end) + "\t\"actions\":" + line_end + "\t[" + line_end;
+    size_t count = random() % 40;
+    for (size_t k = 0; k < count; ++k) {
+      std::string member;
+      switch (random() % 4) {
+        case 0:
+          member = "{ \"floor\": " + std::to_string(random() % 100000) +
+                   ", \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", \"beatsPerMinute\": 120 }";
+          break;
+        case 1:
+          member = "{ \"floor\": " + std::to_string(random() % 100000) + ", \"eventType\": \"AddText\", \"text\": " +
+                   RandomLongString(random) + ", \"list\": [[1, [2, " + RandomLongString(random) + "]], {}] }";
+          break;
+        default:
+          member = RandomMember(random);
+      }
+      level += "\t\t" + member + (k + 1 < count ? "," : "") + line_end;
+    }
+    level += std::string("\t]") + (round % 5 == 2 ? "," + std::string(line_end) + "\t\"decorations\": [{\"floor\": 3}]" : "") +
+             line_end + "}" + line_end;
+    for (Reading reading : readings) {
+      for (size_t piece : {size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65}, SIZE_MAX}) {
+        std::vector<std::string> fast = ScanOffsets(level, piece, reading, floors, /*portable=*/false);
+        std::vector<std::string> portable = ScanOffsets(level, piece, reading, floors, /*portable=*/true);
+        ASSERT_EQ(fast, portable) << "round " << round << ", reading " << static_cast<int>(reading) << ", pieces of "
+                                  << piece << "\n" << level;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tiletune
