@@ -182,7 +182,8 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   usual.MarkNewMidspins();
   // Of the members that set no speed, only those on a floor before a
   // midspin tile may move.
-  if (!SurveyActions(in, usual, limits, &usual.near_midspin_)) return Options();
+  auto members = std::make_shared<MemberIndex>();
+  if (!SurveyActions(in, usual, limits, &usual.near_midspin_, members.get())) return Options();
   usual.timeline_.SetLastFloor(usual.tile_count_);
   for (const PairEvent& event : usual.PlanPairs()) {
     usual.timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);
@@ -196,6 +197,7 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   usual.timeline_.ClearInserted();
   if (options.keep_speed) usual.timeline_.LeaveOnTheirFloors(usual.moved_stays_when_kept_);
   options.timeline = std::make_shared<SpeedTimeline>(std::move(usual.timeline_));
+  options.members = std::move(members);
   return options;
 }
 

@@ -61,6 +61,8 @@ class MidspinPass final : public LevelPass {
     // The level's own speed events as the look read them, laid out as
     // this pass writes them, so that the copy does not read them again.
     std::shared_ptr<SpeedTimeline> timeline;
+    // Where the members the copy needs stand, as the look found them.
+    std::shared_ptr<const MemberIndex> members;
   };
 
   // Looks through the level's actions before the copy (see SurveyActions)
@@ -84,6 +86,7 @@ class MidspinPass final : public LevelPass {
   const std::vector<uint8_t>* FloorsOfMembersNeeded() const override {
     return timeline_given_ ? &near_midspin_ : nullptr;
   }
+  const MemberIndex* MembersNeeded() const override { return timeline_given_ ? options_.members.get() : nullptr; }
 
   // The level's speed before and after the pass. Its pairs are two events
   // a midspin tile, no more than the path, so every event is kept.
