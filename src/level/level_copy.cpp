@@ -60,7 +60,7 @@ LevelFacts LevelCopy::Run(ByteSource& in, PathTiles* path) {
       reader.scanner().ReportOnlyMembersOn(floors, /*speed_events_too=*/false);
       // The look found them: the blocks between are copied unread. The
       // midspin pass on the 9 MB letter level ran 69.3M instructions
-      // walking every block of its copy, XM going from member to member.
+      // walking every block of its copy, 49.7M going from member to member.
       const MemberIndex* members = pass_.MembersNeeded();
       if (members != nullptr && members->usable()) reader.scanner().FollowMembers(members);
     }
