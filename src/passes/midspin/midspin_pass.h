@@ -63,6 +63,9 @@ class MidspinPass final : public LevelPass {
     std::shared_ptr<SpeedTimeline> timeline;
     // Where the members the copy needs stand, as the look found them.
     std::shared_ptr<const MemberIndex> members;
+    // The path's figures, which the look had: the tiles the copy hands
+    // on are then not counted again.
+    std::shared_ptr<const Path> path;
   };
 
   // Looks through the level's actions before the copy (see SurveyActions)
@@ -160,6 +163,8 @@ class MidspinPass final : public LevelPass {
   // the floor before them.
   std::vector<int32_t> sped_up_midspins_;
   std::vector<int32_t> slowed_before_midspins_;
+  // The path came with the options: the tiles the copy hands on are its own.
+  bool path_given_ = false;
   // The look only: of the speed events the usual way moves, whether each
   // is one that keeping the speed leaves on its floor, in the order told.
   std::vector<bool> moved_stays_when_kept_;
