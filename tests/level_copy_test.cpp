@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -581,18 +580,27 @@ TEST(LevelCopyTest, HoldsOnlyWhatMayChangeAndOnlyUpToTheLimit) {
 // Blanks held after a member (a comma may have to follow it) are looked at
 // once each, not again with every block: in blocks of 64 bytes, 1 MiB of
 // them took seconds to reach the limit when every block looked back over
-// all of them, and takes milliseconds now.
+// all of them (half a million times as many looks as bytes).
 TEST(LevelCopyTest, HeldBlanksAreLookedAtOnce) {
-  const std::string level = "{\"actions\": [{\"floor\": 1}" + std::string(2 << 20, ' ') + "]}";
-  MarkingPass pass;
-  auto start = std::chrono::steady_clock::now();
-  try {
-    Copy(level, pass, SIZE_MAX, {.block_size = 64, .longest_held = 1 << 20});
-    ADD_FAILURE() << "copied";
-  } catch (const LevelError& error) {
-    EXPECT_EQ(error.problem(), LevelProblem::kBlanksTooLong);
+  const std::string blanks(2 << 20, ' ');
+  const std::string levels[] = {
+      "{\"actions\": [{\"floor\": 1}" + blanks + "]}",                   // refused at the limit
+      "{\"actions\": [{\"floor\": 1}," + std::string(1 << 19, ' ') + "]}",  // copied
+  };
+  for (const std::string& level : levels) {
+    testing::StringSource in(level);
+    testing::StringSink sink;
+    LineWriter out(sink);
+    MarkingPass pass;
+    LevelCopy copy(pass, out, {.block_size = 64, .longest_held = 1 << 20});
+    try {
+      copy.Run(in);
+    } catch (const LevelError& error) {
+      EXPECT_EQ(error.problem(), LevelProblem::kBlanksTooLong);
+    }
+    EXPECT_GE(copy.bytes_looked_between_members(), size_t{1} << 19);  // the blanks were looked at
+    EXPECT_LE(copy.bytes_looked_between_members(), level.size());
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

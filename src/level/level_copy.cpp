@@ -106,6 +106,7 @@ uint64_t LevelCopy::ArrayHoldPoint(uint64_t end) {
   // of their length (40 MB of line feeds took 5 s).
   const uint64_t from = std::max(written_, looked_to_);
   looked_to_ = end;
+  if (end > from) looked_between_ += end - from;
   size_t last = LastNonBlank(text, static_cast<size_t>(from - base), static_cast<size_t>(end - base));
   if (last != std::string_view::npos) {
     array_last_nonblank_ = text[last];

@@ -56,6 +56,11 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // passed over.
   LevelFacts Run(ByteSource& in, PathTiles* path = nullptr);
 
+  // Bytes between the array's members looked at for the last non-blank
+  // one, each as often as it was: a stretch of blanks held over many
+  // blocks is looked at once, which the tests hold the copy to.
+  uint64_t bytes_looked_between_members() const { return looked_between_; }
+
  private:
   // Offsets are in the input, counted from its first byte (see LevelReader).
   struct Edit {
@@ -103,6 +108,7 @@ class LevelCopy : private LevelScanner::Listener, private EventLineSink {
   // or the opening bracket (anything else is held).
   char array_last_nonblank_ = 0;
   uint64_t looked_to_ = 0;  // ... and how far the bytes after it were looked at
+  uint64_t looked_between_ = 0;  // see bytes_looked_between_members
 
   // How the lines a pass inserts join the array, worked out at its
   // closing bracket.
