@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -302,19 +301,27 @@ TEST(SpeedTimelineTest, TheMidspinPairsAftermathFloorByFloor) {
 // Many circles that end on one floor cost the timeline their number, not
 // its square: a hundred thousand of them, each with its restoring event
 // asked for, took minutes when every floor asked about walked every event
-// on the floor before it. The bound is several times what the run takes
-// (a second; 8 s under the sanitizers on a loaded machine), and a third of
-// what the quadratic walk took on an idle one.
+// on the floor before it.
 TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
-  std::vector<Circle> circles(100'000, Circle{1, 8, 150});
-  auto start = std::chrono::steady_clock::now();
-  Outcome run = RunWith(LevelWith("RRRRRRRRRRRR", "\"bpm\": 100", {}), Speed(circles, /*restore=*/true));
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
-  EXPECT_LT(seconds, 60.0);
+  constexpr int32_t kCount = 100'000;
+  class SameCircles : public CircleSource {
+   public:
+    int32_t AskCircleCount(int32_t) override { return kCount; }
+    Circle AskCircle(int32_t, int32_t, CircleLimits&) override { return {1, 8, 150}; }
+  };
+  testing::StringSource in(LevelWith("RRRRRRRRRRRR", "\"bpm\": 100", {}));
+  testing::StringSink sink;
+  LineWriter out(sink);
+  SameCircles circles;
+  SpeedPass pass(circles, nullptr, {.restore_bpm = true});
+  LevelCopy(pass, out).Run(in);
+  out.Flush();
+  EXPECT_LE(pass.timeline().events_walked(), uint64_t{4} * kCount) << pass.timeline().events_walked();
   // Each circle's one event, and one restoring event for all of them.
-  EXPECT_NE(run.changes.find("inserted,9,,Bpm,100.000000,1,restore\r\n"), std::string::npos);
-  EXPECT_EQ(run.changes.find(",restore\r\n", run.changes.find('\n')), run.changes.rfind(",restore\r\n"));
+  const std::string restoring = "{ \"floor\": 9, \"eventType\": \"SetSpeed\", \"speedType\": \"Bpm\", "
+                                "\"beatsPerMinute\": 100.000000,";
+  EXPECT_NE(sink.text().find(restoring), std::string::npos);
+  EXPECT_EQ(sink.text().find(restoring), sink.text().rfind(restoring));
 }
 
 // On the real levels beside the project: the speed pass with a few circles

@@ -190,7 +190,7 @@ void SpeedTimeline::Apply(const Event& event, Bpm& bpm) {
   bpm = std::isfinite(product) && !underflow ? Bpm(product) : Bpm();
 }
 
-Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
+Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) const {
   // The last event up to `floor` that sets the BPM, in any list, and the
   // multipliers after it in the order they take effect.
   struct Place {
@@ -219,11 +219,13 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) {
   // the square of their number. Nothing before floor 0 takes effect.
   if (set == nullptr || set->floor < 0) {
     Bpm bpm = start;
-    for (Cursor cursor(view, 0); cursor.NextFloor() <= floor;) cursor.ApplyFloor(bpm);
+    for (Cursor cursor(view, 0); cursor.NextFloor() <= floor;) walked_ += cursor.ApplyFloor(bpm);
     return bpm;
   }
   Bpm bpm = set->value;
-  for (Cursor cursor(view, last_set.floor, last_set.tag); cursor.NextFloor() <= floor;) cursor.ApplyFloor(bpm);
+  for (Cursor cursor(view, last_set.floor, last_set.tag); cursor.NextFloor() <= floor;) {
+    walked_ += cursor.ApplyFloor(bpm);
+  }
   return bpm;
 }
 
@@ -296,9 +298,11 @@ void SpeedTimeline::Cursor::MoveFirstListTo(size_t at) {
   next_floor_ = FindNextFloor();
 }
 
-void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
-  while (const Event* event = TakeNext(next_floor_)) Apply(*event, bpm);
+size_t SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
+  size_t applied = 0;
+  for (; const Event* event = TakeNext(next_floor_); ++applied) Apply(*event, bpm);
   next_floor_ = FindNextFloor();
+  return applied;
 }
 
 Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(Before(), start_bpm_, floor); }
@@ -349,7 +353,9 @@ std::vector<SpeedTimeline::CircleAftermath> SpeedTimeline::CircleAftermaths() co
     for (Cursor cursor(after, int64_t{floor} + 1); cursor.NextFloor() <= limit;) {
       int64_t at = cursor.NextFloor();
       // Outside circles the same events act on both.
-      for (const Event* event : cursor.TakeFloor()) {
+      const std::vector<const Event*>& events = cursor.TakeFloor();
+      walked_ += events.size();
+      for (const Event* event : events) {
         Apply(*event, was);
         Apply(*event, is);
       }

@@ -146,6 +146,11 @@ class SpeedTimeline {
   // inside circles are left out of the account.
   void ForEachPoint(const std::function<void(const Point&)>& visit) const;
 
+  // Events the look-ups of a floor's BPM and of the circles' aftermaths
+  // walked over, each as often as it was: a floor that many circles end on
+  // costs their number, not its square, which the tests hold it to.
+  uint64_t events_walked() const { return walked_; }
+
  private:
   // AddLevelMember's work for a member with a number.
   void AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised);
@@ -174,7 +179,7 @@ class SpeedTimeline {
   View Before() const;
   View After() const;
   void Sort() const;
-  static Bpm BpmAt(const View& view, const Bpm& start, int32_t floor);
+  Bpm BpmAt(const View& view, const Bpm& start, int32_t floor) const;
   // Walks a view's events floor by floor, from a floor on.
   class Cursor {
    public:
@@ -187,7 +192,8 @@ class SpeedTimeline {
     // The events of that floor, in the order they take effect; valid
     // until the next call.
     const std::vector<const Event*>& TakeFloor();
-    void ApplyFloor(Bpm& bpm);
+    // Returns how many events it applied.
+    size_t ApplyFloor(Bpm& bpm);
     // The floor of list `l`'s next event, INT64_MAX past its end.
     int64_t HeadFloor(size_t l) const { return l < view_.count ? head_floor_[l] : INT64_MAX; }
     // Takes the events of the view's first list on floors below `floor`,
@@ -245,6 +251,7 @@ class SpeedTimeline {
   };
   std::vector<CircleSpan> circles_;  // those with tiles, in circle order
   mutable bool sorted_ = false;
+  mutable uint64_t walked_ = 0;  // see events_walked
   mutable std::vector<CircleSpan> circles_by_start_;
 };
 
