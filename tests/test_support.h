@@ -1,22 +1,19 @@
-// In-memory console and file system, so a whole run of the tool, dialogue
-// included, is a plain function call in a test.
+// The console and file system held in memory, under the tests' names, so a
+// whole run of the tool, dialogue included, is a plain function call in a
+// test.
 #ifndef TILETUNE_TESTS_TEST_SUPPORT_H_
 #define TILETUNE_TESTS_TEST_SUPPORT_H_
 
-#include <filesystem>
-#include <map>
-#include <set>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/memory_console.h"
-#include "platform/file_system.h"
-#include "platform/memory_file_system.h"
 #include "app/tool_run.h"
 #include "io/byte_stream.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
 #include "level_text.h"
 #include "string_streams.h"
 
