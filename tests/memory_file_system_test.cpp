@@ -118,7 +118,10 @@ TEST(MemoryFileSystemTest, ReadsAsTheFileIsKept) {
   EXPECT_EQ(std::string(tail, 4), "6789");
 
   told.clear();
-  MemorySource stepped(level, {.progress = [&told](uint64_t read) { told.push_back(read); }, .progress_step = 4});
+  MemorySource::Options every_four;
+  every_four.progress = [&told](uint64_t read) { told.push_back(read); };
+  every_four.progress_step = 4;
+  MemorySource stepped(level, every_four);
   ReadAll(stepped);
   stepped.Rewind();
   ReadAll(stepped);

@@ -7,7 +7,7 @@
 namespace tiletune {
 
 size_t MemorySource::Read(char* buffer, size_t size) {
-  size_t n = std::min(size, bytes_.size() - pos_);
+  size_t n = std::min({size, std::max<size_t>(options_.most_a_read, 1), bytes_.size() - pos_});
   if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, n);
   pos_ += n;
   if (options_.progress && pos_ - told_ >= options_.progress_step) {
@@ -69,7 +69,10 @@ class MemoryFileSystem::Pending : public PendingFile {
 };
 
 std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& name) {
-  MemorySource::Options options{.piped = piped.count(name) > 0, .shows_end = on_disk, .progress = progress};
+  MemorySource::Options options;
+  options.piped = piped.count(name) > 0;
+  options.shows_end = on_disk;
+  options.progress = progress;
   if (auto lent = lent_.find(name); lent != lent_.end()) return std::make_unique<MemorySource>(lent->second, options);
   auto file = files.find(name);
   if (file == files.end()) throw FileError(FileError::Action::kOpen, name, "no such file");

@@ -33,6 +33,8 @@ class MemorySource : public ByteSource {
     bool piped = false;
     // Shows its end before it is read, as a file on disk does.
     bool shows_end = false;
+    // Gives at most this many bytes a read (at least 1), as a pipe may.
+    size_t most_a_read = SIZE_MAX;
     // Told the bytes read so far, each time `progress_step` more have been.
     std::function<void(uint64_t)> progress;
     uint64_t progress_step = uint64_t{4} << 20;
