@@ -4,6 +4,7 @@
 #ifndef TILETUNE_LEVEL_MEMBER_KEYS_H_
 #define TILETUNE_LEVEL_MEMBER_KEYS_H_
 
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -159,6 +160,25 @@ std::optional<std::string_view> OwnString(std::string_view member, std::string_v
 // A number value, as the nearest double. Nothing when the key is missing
 // or its value is not a JSON number.
 std::optional<double> OwnNumber(std::string_view member, std::string_view key);
+
+// A value as OwnValue gives it, as the nearest double when it is a JSON
+// number.
+std::optional<double> NumberValue(std::string_view value);
+
+// The text of the member's own "eventType" string, as OwnString gives it,
+// "" when it has none. `second_key` is where the member's second own key
+// stands, after a comma, when its first is known (npos otherwise): levels
+// write the type there, and it is read there in a compare when it does.
+inline std::string_view OwnEventType(std::string_view member, size_t second_key) {
+  constexpr std::string_view kUsualKey = ", \"eventType\": \"";
+  if (second_key < member.size() && member.size() - second_key > kUsualKey.size() &&
+      std::memcmp(member.data() + second_key, kUsualKey.data(), kUsualKey.size()) == 0) {
+    const size_t quote = second_key + kUsualKey.size() - 1;
+    const size_t end = member_keys_internal::PlainStringEnd(member.data(), member.size(), quote);
+    if (end != std::string_view::npos) return member.substr(quote + 1, end - quote - 2);
+  }
+  return OwnString(member, "eventType").value_or("");
+}
 
 }  // namespace tiletune
 

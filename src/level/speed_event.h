@@ -180,6 +180,29 @@ namespace speed_event_internal {
 
 }  // namespace speed_event_internal
 
+// The text of a speed event's own "bpmMultiplier" where levels write it:
+// the number UsualSpeed reads for a "Multiplier" event, the key right
+// after it for a "Bpm" one. Nothing when the member is written otherwise
+// (or is no speed event), for the caller to read its own keys.
+inline std::optional<std::string_view> UsualMultiplierText(const ActionMember& member) {
+  using namespace speed_event_internal;
+  size_t after_type = 0;
+  if (TypeAfterFloor(member, &after_type) != TypeAhead::kSetSpeed) return std::nullopt;
+  std::optional<UsualSpeedEvent> usual = UsualSpeed(member.text, after_type);
+  if (!usual) return std::nullopt;
+  if (usual->multiplies) return usual->number;
+  constexpr std::string_view kUsualKey = ", \"bpmMultiplier\": ";
+  const std::string_view text = member.text;
+  if (text.size() - usual->end <= kUsualKey.size() ||
+      std::memcmp(text.data() + usual->end, kUsualKey.data(), kUsualKey.size()) != 0) {
+    return std::nullopt;
+  }
+  const size_t at = usual->end + kUsualKey.size();
+  const size_t end = TokenEnd(text, at);
+  if (end == at) return std::nullopt;
+  return text.substr(at, end - at);
+}
+
 // Inline: it reads every member, and as a call of its own it cost the
 // speed pass 2% more instructions (callgrind, the 9 MB letter level).
 //
