@@ -421,14 +421,28 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
   // The floors the pass means to change: each midspin tile and the one
   // before it.
   std::vector<int32_t> meant;
+  meant.reserve(midspin_floors.size() * 2);
   for (int32_t floor : midspin_floors) {
     meant.push_back(floor - 1);
     meant.push_back(floor);
   }
-  std::sort(meant.begin(), meant.end());
+  // A path's midspin floors come in order, and so then do these: sorted
+  // only when they do not (the sort of sorted floors cost the midspin
+  // pass's two weighings of the 9 MB letter level 0.31M instructions,
+  // callgrind).
+  if (!std::is_sorted(meant.begin(), meant.end())) std::sort(meant.begin(), meant.end());
   meant.erase(std::unique(meant.begin(), meant.end()), meant.end());
+  // The stretches are asked about in ascending order: two places that only
+  // move on count the meant floors of each, where two binary searches a
+  // stretch took the midspin pass's two weighings of the 9 MB letter level
+  // 0.61M instructions more (callgrind).
+  size_t meant_from = 0;  // the first meant floor at or after the stretch's first
+  size_t meant_to = 0;    // the first after its last
   auto meant_between = [&](int64_t from, int64_t to) {
-    return std::upper_bound(meant.begin(), meant.end(), to) - std::lower_bound(meant.begin(), meant.end(), from);
+    while (meant_from < meant.size() && meant[meant_from] < from) ++meant_from;
+    if (meant_to < meant_from) meant_to = meant_from;
+    while (meant_to < meant.size() && meant[meant_to] <= to) ++meant_to;
+    return static_cast<int64_t>(meant_to - meant_from);
   };
   std::optional<MidspinAftermath> found;
   SpreadOfSpeeds spread;
