@@ -66,25 +66,26 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 }
 
 void SpeedTimeline::AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised) {
-  const std::string_view number = speed.number;
   // Levels repeat a few numbers (a BPM, a multiplier of 2) many times: one
   // read before is neither checked nor read again (the check skipped too
   // took the speed pass without circles on the 9 MB letter level from
   // 46.9M to 46.4M instructions, callgrind).
-  std::optional<double> value;
-  if (number == last_number_text_) {
-    value = last_number_;
-  } else if (!IsJsonNumber(number)) {
-    // Without its number an event sets nothing the tool could know.
-    return;
-  } else if ((value = ParseDouble(number))) {
-    last_number_text_.assign(number);
-    last_number_ = *value;
-  }
-  if (!value) return;
-  Event event{*member.floor, next_order_++ << 1 | (speed.multiplies ? 1u : 0u), *value};
+  double value = last_number_;
+  if (speed.number != last_number_text_ && !ReadNewNumber(speed.number, &value)) return;
+  Event event{*member.floor, next_order_++ << 1 | (speed.multiplies ? 1u : 0u), value};
   (raised ? moved_ : own_).Add(event);
   sorted_ = false;
+}
+
+bool SpeedTimeline::ReadNewNumber(std::string_view number, double* value) {
+  // Without its number an event sets nothing the tool could know.
+  if (!IsJsonNumber(number)) return false;
+  std::optional<double> read = ParseDouble(number);
+  if (!read) return false;
+  last_number_text_.assign(number);
+  last_number_ = *read;
+  *value = *read;
+  return true;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {
