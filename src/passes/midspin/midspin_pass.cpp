@@ -38,7 +38,7 @@ void MidspinPass::MarkNewMidspins() {
   for (size_t k = marked_midspins_; k < floors.size(); ++k) {
     auto floor = static_cast<size_t>(floors[k]);
     if (is_midspin_.size() <= floor) is_midspin_.resize(floor * 2 + 1);
-    is_midspin_[floor] = true;
+    is_midspin_[floor] = 1;
     if (near_midspin_.size() <= floor) near_midspin_.resize(floor * 2 + 1);
     near_midspin_[floor] = 1;
     if (floor > 0) near_midspin_[floor - 1] = 1;
