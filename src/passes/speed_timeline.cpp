@@ -228,12 +228,12 @@ Bpm SpeedTimeline::BpmAt(const View& view, const Bpm& start, int32_t floor) cons
   // the square of their number. Nothing before floor 0 takes effect.
   if (set == nullptr || set->floor < 0) {
     Bpm bpm = start;
-    for (Cursor cursor(view, 0); cursor.NextFloor() <= floor;) walked_ += cursor.ApplyFloor(bpm);
+    for (Cursor cursor(view, 0); cursor.NextFloor() <= floor;) cursor.ApplyFloor(bpm, walked_);
     return bpm;
   }
   Bpm bpm = set->value;
   for (Cursor cursor(view, last_set.floor, last_set.tag); cursor.NextFloor() <= floor;) {
-    walked_ += cursor.ApplyFloor(bpm);
+    cursor.ApplyFloor(bpm, walked_);
   }
   return bpm;
 }
@@ -307,11 +307,14 @@ void SpeedTimeline::Cursor::MoveFirstListTo(size_t at) {
   next_floor_ = FindNextFloor();
 }
 
-size_t SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
-  size_t applied = 0;
+void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm) {
+  while (const Event* event = TakeNext(next_floor_)) Apply(*event, bpm);
+  next_floor_ = FindNextFloor();
+}
+
+void SpeedTimeline::Cursor::ApplyFloor(Bpm& bpm, uint64_t& applied) {
   for (; const Event* event = TakeNext(next_floor_); ++applied) Apply(*event, bpm);
   next_floor_ = FindNextFloor();
-  return applied;
 }
 
 Bpm SpeedTimeline::BpmBefore(int32_t floor) const { return BpmAt(Before(), start_bpm_, floor); }

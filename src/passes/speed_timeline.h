@@ -198,8 +198,11 @@ class SpeedTimeline {
     // The events of that floor, in the order they take effect; valid
     // until the next call.
     const std::vector<const Event*>& TakeFloor();
-    // Returns how many events it applied.
-    size_t ApplyFloor(Bpm& bpm);
+    void ApplyFloor(Bpm& bpm);
+    // ... adding how many events it applied to `applied`: for the look-ups
+    // the tests count, apart, as the count cost the midspin pass's walk
+    // 30K instructions on the 9 MB letter level.
+    void ApplyFloor(Bpm& bpm, uint64_t& applied);
     // The floor of list `l`'s next event, INT64_MAX past its end.
     int64_t HeadFloor(size_t l) const { return l < view_.count ? head_floor_[l] : INT64_MAX; }
     // Takes the events of the view's first list on floors below `floor`,
