@@ -37,7 +37,7 @@ TEST(BlockMarksTest, PrefixXorFormsAgree) {
       ASSERT_EQ(((expected >> i) & 1) != 0, odd) << i;
     }
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-    if (HasAvx2AndClmul()) {
+    if (HasAvx2Forms()) {
       ASSERT_EQ(PrefixXorClmul(bits), expected) << std::hex << bits;
     }
 #endif
@@ -126,7 +126,7 @@ std::vector<std::pair<const char*, Mark>> FastForms() {
   forms.push_back({"sse2", MarkBlockSse2});
 #endif
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  if (HasAvx2AndClmul()) forms.push_back({"avx2", MarkBlockAvx2});
+  if (HasAvx2Forms()) forms.push_back({"avx2", MarkBlockAvx2});
 #endif
   return forms;
 }
@@ -183,7 +183,7 @@ TEST(BlockMarksTest, RunsStopAtStrayBackslashes) {
   using Run = size_t (*)(const char*, size_t, StringCarry&, uint64_t*);
   std::vector<std::pair<const char*, Run>> runs = {{"default", MarkRun}};
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  if (HasAvx2AndClmul()) runs.push_back({"avx2", MarkRunAvx2});
+  if (HasAvx2Forms()) runs.push_back({"avx2", MarkRunAvx2});
 #endif
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {

@@ -27,7 +27,7 @@
 #include <immintrin.h>
 #define TILETUNE_BLOCK_MARKS_SSE2 1
 #if defined(__GNUC__) || defined(__clang__)
-// AVX2 and PCLMUL are chosen at run time: the build assumes SSE2 only.
+// AVX2, PCLMUL and BMI are chosen at run time: the build assumes SSE2 only.
 #define TILETUNE_BLOCK_MARKS_AVX2 1
 #endif
 #endif
@@ -277,17 +277,23 @@ __attribute__((target("avx2,pclmul"))) inline BlockMarks Step(const char* block,
 
 }  // namespace block_marks_avx2
 
-__attribute__((target("avx2,pclmul"))) inline BlockMarks MarkBlockAvx2(const char* block, uint64_t from,
+__attribute__((target("avx2,pclmul,bmi,bmi2"))) inline BlockMarks MarkBlockAvx2(const char* block, uint64_t from,
                                                                          StringCarry& carry) {
   return MarkOneBlock<block_marks_avx2::Step>(block, from, carry);
 }
 
-// Whether this processor runs the AVX2 and PCLMUL forms.
-inline bool HasAvx2AndClmul() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul"); }
+// Whether this processor runs the AVX2 forms: AVX2 and the carry-less
+// multiply, and BMI1 and BMI2 for the bit work around them (a bit cleared
+// or counted in one instruction: the speed pass without circles on the 9 MB
+// letter level ran 39.8M instructions without, 39.4M with; callgrind).
+inline bool HasAvx2Forms() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+}
 
 #else
 
-inline bool HasAvx2AndClmul() { return false; }
+inline bool HasAvx2Forms() { return false; }
 
 #endif
 
@@ -313,7 +319,7 @@ inline BlockMarks MarkBlock(const char* block, uint64_t from, StringCarry& carry
 }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-[[gnu::noinline]] __attribute__((target("avx2,pclmul"))) inline size_t MarkRunAvx2(const char* block, size_t count,
+[[gnu::noinline]] __attribute__((target("avx2,pclmul,bmi,bmi2"))) inline size_t MarkRunAvx2(const char* block, size_t count,
                                                                                     StringCarry& carry,
                                                                                     uint64_t* brackets) {
   return MarkWholeBlocks<block_marks_avx2::Step>(block, count, carry, brackets);
