@@ -361,7 +361,7 @@ size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& li
                    : ActionsWalk::RunPortable<false>(*this, text, pos, listener);
 }
 
-size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
+[[gnu::always_inline]] inline size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   member_open_ = base_ + brace;
   member_reported_ = !path_only_;
   member_floor_first_ = false;
@@ -408,6 +408,10 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
       return kWalkOn;
     }
   }
+  return OpenUnusualMember(text, brace);
+}
+
+size_t LevelScanner::OpenUnusualMember(std::string_view text, size_t brace) {
   if (recorded_ != nullptr) recorded_->Add(base_ + brace);
   size_t pos = ReadLeadingFloor(text, brace + 1);
   if (suspended_ || !member_floor_key_seen_) return pos;

@@ -157,7 +157,12 @@ class LevelScanner {
   // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
   // where the walk must stop.
   static constexpr size_t kWalkOn = SIZE_MAX;
-  size_t OpenMember(std::string_view text, size_t brace);
+  // Inline in the walk, which calls it at every member: the speed pass
+  // without circles on the 9 MB letter level ran 45.2M instructions with a
+  // call there, 43.8M without (callgrind).
+  inline size_t OpenMember(std::string_view text, size_t brace);
+  // ... one whose floor is not written the usual way.
+  size_t OpenUnusualMember(std::string_view text, size_t brace);
   void CloseMember(size_t brace, Listener& listener);
   // Whether a member on no marked floor, its usual floor ending at
   // `floor_end`, is one the pass does not need (see ReportOnlyMembersOn).
