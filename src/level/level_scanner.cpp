@@ -342,8 +342,9 @@ class LevelScanner::ActionsWalk {
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
   template <bool kFollowing>
-  __attribute__((target("avx2,pclmul,bmi,bmi2"))) static size_t RunAvx2(LevelScanner& scanner, std::string_view text,
-                                                                 size_t end, Listener& listener) {
+  __attribute__((target("avx2,pclmul,bmi,bmi2"))) static size_t RunAvx2(LevelScanner& scanner,
+                                                                           std::string_view text, size_t end,
+                                                                           Listener& listener) {
     return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing>(scanner, text, end, listener);
   }
 #endif

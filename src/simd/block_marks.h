@@ -131,7 +131,8 @@ inline uint64_t EscapedBytesBitwise(uint64_t backslashes, bool& carry) {
 struct StringBits {
   uint64_t inside = 0;   // all ones when the block starts inside a string
   uint64_t escaped = 0;  // 1 when its first byte is escaped
-  explicit StringBits(StringCarry carry) : inside(carry.in_string ? ~uint64_t{0} : 0), escaped(carry.escaped ? 1 : 0) {}
+  explicit StringBits(StringCarry carry)
+      : inside(carry.in_string ? ~uint64_t{0} : 0), escaped(carry.escaped ? 1 : 0) {}
   StringCarry carry() const { return StringCarry{inside != 0, escaped != 0}; }
 };
 
@@ -278,7 +279,7 @@ __attribute__((target("avx2,pclmul"))) inline BlockMarks Step(const char* block,
 }  // namespace block_marks_avx2
 
 __attribute__((target("avx2,pclmul,bmi,bmi2"))) inline BlockMarks MarkBlockAvx2(const char* block, uint64_t from,
-                                                                         StringCarry& carry) {
+                                                                                   StringCarry& carry) {
   return MarkOneBlock<block_marks_avx2::Step>(block, from, carry);
 }
 
@@ -307,21 +308,22 @@ inline BlockMarks MarkBlock(const char* block, uint64_t from, StringCarry& carry
 }
 
 // Runs of whole blocks (see MarkWholeBlocks) by the fastest form every
-// target of the build has, and by the AVX2 one: each a function of its own,
-// with registers of its own.
+// target of the build has, and by the AVX2 one: each a function with
+// registers of its own.
 [[gnu::noinline]] inline size_t MarkRun(const char* block, size_t count, StringCarry& carry, uint64_t* brackets) {
 #if defined(TILETUNE_BLOCK_MARKS_SSE2)
   return MarkWholeBlocks<block_marks_sse2::Step>(block, count, carry, brackets);
 #else
-  for (size_t i = 0; i < count; ++i) brackets[i] = MarkBlockPortable(block + i * kMarkBlockSize, ~uint64_t{0}, carry).brackets;
+  for (size_t i = 0; i < count; ++i) {
+    brackets[i] = MarkBlockPortable(block + i * kMarkBlockSize, ~uint64_t{0}, carry).brackets;
+  }
   return count;
 #endif
 }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-[[gnu::noinline]] __attribute__((target("avx2,pclmul,bmi,bmi2"))) inline size_t MarkRunAvx2(const char* block, size_t count,
-                                                                                    StringCarry& carry,
-                                                                                    uint64_t* brackets) {
+[[gnu::noinline]] __attribute__((target("avx2,pclmul,bmi,bmi2"))) inline size_t MarkRunAvx2(
+    const char* block, size_t count, StringCarry& carry, uint64_t* brackets) {
   return MarkWholeBlocks<block_marks_avx2::Step>(block, count, carry, brackets);
 }
 #endif
