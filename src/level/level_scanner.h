@@ -6,13 +6,15 @@
 // "floor"), and reports what it finds to a listener by offset, so that the
 // copy around it can write every byte it does not change as it was.
 //
-// Two ways of reading share the work. Up to the actions array it goes key
-// by key (the path's value, the settings). The array itself, nearly all of
-// a level, is walked by the block marks of simd/block_marks.h (stage one:
-// brackets outside strings, the strings): from bracket to
-// bracket, each member from its brace to its matching brace, its floor
-// read right after the brace where levels write it; only a member whose
-// floor stands elsewhere is read key by key, up to its floor.
+// Two ways of reading share the work. Where keys matter, at the top level
+// and in the settings object, it goes key by key (the path's value, the
+// BPM). Every value below that, the actions array (nearly all of a level)
+// and the decorations alike, is walked by the block marks of
+// simd/block_marks.h (stage one: brackets outside strings, the strings):
+// from bracket to bracket, in the actions array each member from its brace
+// to its matching brace, its floor read right after the brace where levels
+// write it; only a member whose floor stands elsewhere is read key by key,
+// up to its floor.
 //
 // What it reports are offsets in the input, counted from its first byte,
 // so they stay true however the caller's buffer moves (the caller says at
