@@ -50,7 +50,7 @@ size_t LevelScanner::Scan(std::string_view text, uint64_t base, size_t pos, bool
   lines_.StartText(base);
   last_ = last;
   suspended_ = false;
-  if (in_string_ && pos < text.size()) pos = ScanString(text, pos, listener);
+  if (string_.open && pos < text.size()) pos = ScanString(text, pos, listener);
   while (pos < text.size() && !suspended_) {
     switch (state_) {
       case State::kBeforeObject:
@@ -83,7 +83,7 @@ void LevelScanner::Finish() {
   int64_t line = lines_.line_feeds() + (open_line_ ? 1 : 0);
   // No object at all: the first thing a level has is missing.
   if (state_ == State::kBeforeObject) Fail(before_object_ == 0 ? LevelProblem::kEmptyFile : LevelProblem::kNoObject, "", 1);
-  if (in_string_ && string_role_ == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "", line);
+  if (string_.open && string_.role == StringRole::kPath) Fail(LevelProblem::kPathUnterminated, "", line);
   if (state_ == State::kAngles) Fail(LevelProblem::kAnglesUnterminated, "", line);
   if (state_ == State::kValue && pending_key_ == Key::kPathData) Fail(LevelProblem::kPathUnterminated, "", line);
   if (state_ == State::kValue && pending_key_ == Key::kAngleData) Fail(LevelProblem::kAnglesUnterminated, "", line);
@@ -105,8 +105,8 @@ size_t LevelScanner::ClosingQuote(std::string_view text, size_t pos) {
   constexpr size_t kShort = 16;
   const char* data = text.data();
   const size_t size = text.size();
-  if (escape_open_) {
-    escape_open_ = false;
+  if (string_.escape) {
+    string_.escape = false;
     ++pos;
   }
   size_t quote = 0;  // the next quote from `pos` on, or size: found once, as escapes are passed
@@ -122,7 +122,7 @@ size_t LevelScanner::ClosingQuote(std::string_view text, size_t pos) {
       pos = backslash != nullptr ? static_cast<size_t>(static_cast<const char*>(backslash) - data) : quote;
     }
     if (pos >= size) {
-      escape_open_ = pos > size;
+      string_.escape = pos > size;
       return std::string_view::npos;
     }
     if (data[pos] == '"') return pos;
@@ -153,27 +153,33 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
   const char* data = text.data();
   const size_t size = text.size();
   while (pos < size) {
-    if (actions_depth_ != 0 && (member_open_ == kNone || member_floor_key_seen_)) {
+    if (actions_depth_ != 0 && (member_.brace == kNone || member_.floor_key_seen)) {
       pos = WalkActions(text, pos, listener);
       if (suspended_ || pos == size) return pos;
-      if (member_open_ == kNone) {
+      if (member_.brace == kNone) {
         Close(pos, listener);  // the array's closing bracket
         ++pos;
         continue;
       }
       // A member whose floor is not its first key: its keys are read one
       // by one, up to its floor.
+    } else if (actions_depth_ == 0 && depth_ > KeysDepth()) {
+      // Inside a value none of whose keys matter (the decorations, say):
+      // walked by the block marks, like the actions, up to its closing
+      // bracket, which the reading below closes.
+      pos = WalkInnerValue(text, pos, listener);
+      if (pos == size) return pos;
     }
     while (pos < size && !IsStructural(data[pos])) ++pos;
     if (pos == size) break;
     switch (data[pos]) {
       case '"':
-        if (depth_ == 1 || (member_open_ != kNone && !member_floor_key_seen_ && depth_ == actions_depth_ + 1) ||
-            (settings_depth_ != 0 && depth_ == settings_depth_ && !bpm_key_seen_)) {
+        if (depth_ == 1 || (member_.brace != kNone && !member_.floor_key_seen && depth_ == actions_depth_ + 1) ||
+            (settings_depth_ != 0 && depth_ == settings_depth_ && !seen_.bpm)) {
           // A string that may be a key that matters.
-          string_role_ = StringRole::kKey;
+          string_.role = StringRole::kKey;
           key_size_ = 0;
-          in_string_ = true;
+          string_.open = true;
           pos = ScanString(text, pos + 1, listener);
           if (state_ != State::kStructure) return pos;
         } else {
@@ -217,12 +223,14 @@ class LevelScanner::ActionsWalk {
   // turn.
   // `kFollowing`: the scanner follows an index (see FollowMembers), a form
   // of its own so that the walk of every block pays nothing for it.
-  template <Mark MarkFast, MarkRunOf MarkFastRun, bool kFollowing>
+  // Without `kMembers` the walk passes over a value none of whose keys
+  // matter, its objects being no members, up to the bracket that closes
+  // it at `array_depth`.
+  template <Mark MarkFast, MarkRunOf MarkFastRun, bool kFollowing, bool kMembers>
   [[gnu::always_inline]] static inline size_t Run(LevelScanner& scanner, std::string_view text, size_t end,
-                                                   Listener& listener) {
+                                                   int64_t array_depth, Listener& listener) {
     const char* const data = text.data();
     const size_t size = text.size();
-    const int64_t array_depth = scanner.actions_depth_;
     int64_t depth = scanner.depth_;
     StringCarry carry;  // entered outside a string
     // Only the text's last bytes, fewer than a block, are marked by the
@@ -233,7 +241,7 @@ class LevelScanner::ActionsWalk {
     // Blocks start at multiples of 64 in the text; `end` is the first byte
     // still to be read.
     while (end < size) {
-      if (kFollowing && depth == array_depth && scanner.member_open_ == kNone) {
+      if (kFollowing && depth == array_depth && scanner.member_.brace == kNone) {
         // Between two members: the next one the copy needs is where the
         // look found it, and the blocks up to it are not marked at all.
         carry = StringCarry();
@@ -305,7 +313,7 @@ class LevelScanner::ActionsWalk {
           // "{" and "[" have the bit 0x02, "}" and "]" not.
           if ((data[at] & 2) != 0) {
             ++depth;
-            if (depth == array_depth + 1 && data[at] == '{') {
+            if (kMembers && depth == array_depth + 1 && data[at] == '{') {
               scanner.depth_ = depth;
               size_t resume = scanner.OpenMember(text, at);
               if (resume != kWalkOn) return resume;
@@ -314,7 +322,7 @@ class LevelScanner::ActionsWalk {
             scanner.depth_ = depth;
             if (depth == array_depth) return at;  // the array's own bracket
             --depth;
-            if (depth == array_depth && scanner.member_open_ != kNone) {
+            if (kMembers && depth == array_depth && scanner.member_.brace != kNone) {
               scanner.CloseMember(at, listener);
               if (kFollowing) {
                 end = at + 1;
@@ -328,48 +336,60 @@ class LevelScanner::ActionsWalk {
     scanner.depth_ = depth;
     if (carry.in_string) {
       // The string goes on in the next text, perhaps right after a backslash.
-      scanner.in_string_ = true;
-      scanner.string_role_ = StringRole::kPlain;
-      scanner.escape_open_ = carry.escaped;
+      scanner.string_.open = true;
+      scanner.string_.role = StringRole::kPlain;
+      scanner.string_.escape = carry.escaped;
     }
     return size;
   }
 
-  template <bool kFollowing>
-  static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, Listener& listener) {
-    return Run<MarkBlock, MarkRun, kFollowing>(scanner, text, end, listener);
+  template <bool kFollowing, bool kMembers>
+  static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, int64_t array_depth,
+                            Listener& listener) {
+    return Run<MarkBlock, MarkRun, kFollowing, kMembers>(scanner, text, end, array_depth, listener);
   }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  template <bool kFollowing>
+  template <bool kFollowing, bool kMembers>
   __attribute__((target("avx2,pclmul,bmi,bmi2"))) static size_t RunAvx2(LevelScanner& scanner,
                                                                            std::string_view text, size_t end,
-                                                                           Listener& listener) {
-    return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing>(scanner, text, end, listener);
+                                                                           int64_t array_depth, Listener& listener) {
+    return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing, kMembers>(scanner, text, end, array_depth, listener);
   }
 #endif
 };
 
 size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& listener) {
   const bool following = followed_ != nullptr;
+  const int64_t depth = actions_depth_;
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
   if (avx2_) {
-    return following ? ActionsWalk::RunAvx2<true>(*this, text, pos, listener)
-                     : ActionsWalk::RunAvx2<false>(*this, text, pos, listener);
+    return following ? ActionsWalk::RunAvx2<true, true>(*this, text, pos, depth, listener)
+                     : ActionsWalk::RunAvx2<false, true>(*this, text, pos, depth, listener);
   }
 #endif
-  return following ? ActionsWalk::RunPortable<true>(*this, text, pos, listener)
-                   : ActionsWalk::RunPortable<false>(*this, text, pos, listener);
+  return following ? ActionsWalk::RunPortable<true, true>(*this, text, pos, depth, listener)
+                   : ActionsWalk::RunPortable<false, true>(*this, text, pos, depth, listener);
+}
+
+size_t LevelScanner::WalkInnerValue(std::string_view text, size_t pos, Listener& listener) {
+  // Up to the bracket that brings the reading back to the depth its keys
+  // are read at.
+  const int64_t depth = KeysDepth() + 1;
+#if defined(TILETUNE_BLOCK_MARKS_AVX2)
+  if (avx2_) return ActionsWalk::RunAvx2<false, false>(*this, text, pos, depth, listener);
+#endif
+  return ActionsWalk::RunPortable<false, false>(*this, text, pos, depth, listener);
 }
 
 [[gnu::always_inline]] inline size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
-  member_open_ = base_ + brace;
-  member_reported_ = !path_only_;
-  member_floor_first_ = false;
-  member_floor_.reset();
+  member_.brace = base_ + brace;
+  member_.reported = reading_ != Reading::kPathOnly;
+  member_.floor_first = false;
+  member_.floor.reset();
   // The look for the path alone passes over the whole member.
-  member_floor_key_seen_ = path_only_;
-  if (path_only_) return kWalkOn;
+  member_.floor_key_seen = reading_ == Reading::kPathOnly;
+  if (reading_ == Reading::kPathOnly) return kWalkOn;
   // Levels write nearly every member as { "floor": N, ...: read so, in a
   // compare and the digits, within the text. What does not fit is read by
   // ReadLeadingFloor, which reads this alike. The speed pass without
@@ -390,18 +410,18 @@ size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& li
     const size_t end = at + count;
     const char after = digits[count];
     if (end > at && (after == ',' || after == ' ' || after == '}')) {
-      member_floor_key_seen_ = true;
-      member_floor_first_ = true;
-      member_floor_ = floor;
-      floor_start_ = base_ + at;
-      floor_end_ = base_ + end;
+      member_.floor_key_seen = true;
+      member_.floor_first = true;
+      member_.floor = floor;
+      member_.floor_start = base_ + at;
+      member_.floor_end = base_ + end;
       // By the floor first: most members stand far from every marked floor.
       // Passed over, a member costs the pass no call; the midspin pass's
       // look through the 9 MB letter level ran 42.9M instructions told of
       // every member, its copy 44.6M.
       if (const std::vector<uint8_t>* marks = reported_floors_) {
         if (static_cast<size_t>(floor) >= marks->size() || (*marks)[floor] == 0) {
-          member_reported_ = !PassesOver(text, end);
+          member_.reported = !PassesOver(text, end);
         } else if (recorded_ != nullptr) {
           recorded_->Add(base_ + brace);
         }
@@ -415,7 +435,7 @@ size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& li
 size_t LevelScanner::OpenUnusualMember(std::string_view text, size_t brace) {
   if (recorded_ != nullptr) recorded_->Add(base_ + brace);
   size_t pos = ReadLeadingFloor(text, brace + 1);
-  if (suspended_ || !member_floor_key_seen_) return pos;
+  if (suspended_ || !member_.floor_key_seen) return pos;
   return kWalkOn;
 }
 
@@ -434,31 +454,31 @@ bool LevelScanner::PassesOver(std::string_view text, size_t floor_end) const {
 }
 
 void LevelScanner::CloseMember(size_t brace, Listener& listener) {
-  if (member_reported_) listener.OnMember(member_open_, base_ + brace, member_floor_, floor_start_, floor_end_);
-  member_open_ = kNone;
+  if (member_.reported) listener.OnMember(member_.brace, base_ + brace, member_.floor, member_.floor_start, member_.floor_end);
+  member_.brace = kNone;
 }
 
 size_t LevelScanner::SkipString(std::string_view text, size_t pos) {
   size_t quote = ClosingQuote(text, pos);
   if (quote != std::string_view::npos) return quote + 1;
-  in_string_ = true;
-  string_role_ = StringRole::kPlain;
+  string_.open = true;
+  string_.role = StringRole::kPlain;
   return text.size();
 }
 
 size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& listener) {
   size_t quote = ClosingQuote(text, pos);
   if (quote == std::string_view::npos) {
-    switch (string_role_) {
+    switch (string_.role) {
       case StringRole::kPath: {
         // A CR at the end may be the first half of a line end: read it
         // again with the byte after it.
         size_t end = text.size();
-        if (!last_ && text.back() == '\r' && !escape_open_) {
+        if (!last_ && text.back() == '\r' && !string_.escape) {
           --end;
           suspended_ = true;
         }
-        if (!path_tiles_known_) AddLetters(text.substr(pos, end - pos), listener);
+        if (reading_ != Reading::kPathKnown) AddLetters(text.substr(pos, end - pos), listener);
         return end;
       }
       case StringRole::kKey:
@@ -469,10 +489,10 @@ size_t LevelScanner::ScanString(std::string_view text, size_t pos, Listener& lis
     }
     return text.size();
   }
-  in_string_ = false;
-  switch (string_role_) {
+  string_.open = false;
+  switch (string_.role) {
     case StringRole::kPath:
-      if (!path_tiles_known_) AddLetters(text.substr(pos, quote - pos), listener);
+      if (reading_ != Reading::kPathKnown) AddLetters(text.substr(pos, quote - pos), listener);
       facts_.path_found = true;
       break;
     case StringRole::kKey:
@@ -521,30 +541,30 @@ size_t LevelScanner::ScanColon(std::string_view text, size_t pos) {
   switch (pending_key_) {
     case Key::kPathData:
     case Key::kAngleData:
-      if (path_key_seen_) break;
-      if (facts_.actions_found && !path_only_) {
+      if (seen_.path) break;
+      if (facts_.actions_found && reading_ != Reading::kPathOnly) {
         // Too late: the passes have done their work at the end of the actions.
-        path_key_seen_ = true;
+        seen_.path = true;
         facts_.path_after_actions = true;
         break;
       }
       state_ = State::kValue;
       break;
     case Key::kActions:
-      if (!actions_key_seen_) state_ = State::kValue;
+      if (!seen_.actions) state_ = State::kValue;
       break;
     case Key::kFloor:
-      if (!member_floor_key_seen_) {
-        member_floor_key_seen_ = true;
+      if (!member_.floor_key_seen) {
+        member_.floor_key_seen = true;
         state_ = State::kValue;
       }
       break;
     case Key::kSettings:
-      if (!settings_key_seen_) state_ = State::kValue;
+      if (!seen_.settings) state_ = State::kValue;
       break;
     case Key::kBpm:
-      if (!bpm_key_seen_) {
-        bpm_key_seen_ = true;
+      if (!seen_.bpm) {
+        seen_.bpm = true;
         state_ = State::kValue;
       }
       break;
@@ -565,20 +585,20 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
         if (!last_ && !ValueShowable(text, pos)) return Suspend(pos, pending_key_);
         Fail(LevelProblem::kPathNotString, ShownValue(text, pos), lines_.LineAt(text, pos));
       }
-      path_key_seen_ = true;
-      string_role_ = StringRole::kPath;
-      in_string_ = true;
+      seen_.path = true;
+      string_.role = StringRole::kPath;
+      string_.open = true;
       return ScanString(text, pos + 1, listener);
     case Key::kAngleData:
       if (c != '[') {
         if (!last_ && !ValueShowable(text, pos)) return Suspend(pos, pending_key_);
         Fail(LevelProblem::kAnglesNotList, ShownValue(text, pos), lines_.LineAt(text, pos));
       }
-      path_key_seen_ = true;
+      seen_.path = true;
       state_ = State::kAngles;
       return pos + 1;
     case Key::kActions:
-      actions_key_seen_ = true;
+      seen_.actions = true;
       if (c != '[') return pos;  // no actions array; read the value as any other
       ++depth_;
       actions_depth_ = depth_;
@@ -587,7 +607,7 @@ size_t LevelScanner::ScanValue(std::string_view text, size_t pos, Listener& list
     case Key::kFloor:
       return ScanFloorValue(text, pos);
     case Key::kSettings:
-      settings_key_seen_ = true;
+      seen_.settings = true;
       if (c != '{') return pos;  // no settings object; read the value as any other
       ++depth_;
       settings_depth_ = depth_;
@@ -624,7 +644,7 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
   }
   if (end > pos && (end == text.size() || EndsToken(text[end]))) {
     if (end == text.size() && !last_) return Suspend(pos, Key::kFloor);  // more digits may follow
-    member_floor_ = digits;
+    member_.floor = digits;
   } else {
     end = TokenEnd(text, pos);
     // Read again from its start with every block: bounded, so that costs
@@ -632,15 +652,15 @@ size_t LevelScanner::ScanFloorValue(std::string_view text, size_t pos) {
     if (end - pos > kLongestNumber) Fail(LevelProblem::kNumberTooLong, text.substr(pos, end - pos), 0);
     if (end == text.size() && !last_) return Suspend(pos, Key::kFloor);
     if (end == pos) return pos;  // a string, an object...: no floor
-    member_floor_ = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
+    member_.floor = ParseInt32(text.substr(pos, end - pos), /*plus_allowed=*/false);
   }
-  floor_start_ = base_ + pos;
-  floor_end_ = base_ + end;
+  member_.floor_start = base_ + pos;
+  member_.floor_end = base_ + end;
   return end;
 }
 
 size_t LevelScanner::ScanAngles(std::string_view text, size_t pos, Listener& listener) {
-  if (path_tiles_known_) {
+  if (reading_ == Reading::kPathKnown) {
     // Numbers, commas and blanks up to the closing bracket, as the reading
     // of the same bytes before found them.
     size_t bracket = text.find(']', pos);
@@ -679,8 +699,8 @@ size_t LevelScanner::ReadLeadingFloor(std::string_view text, size_t pos) {
     at = SkipBlanks(text, at + 1);
   }
   if (at == text.size()) return pos;
-  member_floor_key_seen_ = true;
-  member_floor_first_ = true;
+  member_.floor_key_seen = true;
+  member_.floor_first = true;
   return ScanFloorValue(text, at);
 }
 
@@ -695,11 +715,11 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
       // The rest is still read, up to the object's closing brace: a file
       // that ends before it was cut short.
     } else {
-      if (depth_ == actions_depth_ && member_open_ != kNone) {
-        if (member_reported_) {
-          listener.OnMember(member_open_, base_ + pos, member_floor_, floor_start_, floor_end_);
+      if (depth_ == actions_depth_ && member_.brace != kNone) {
+        if (member_.reported) {
+          listener.OnMember(member_.brace, base_ + pos, member_.floor, member_.floor_start, member_.floor_end);
         }
-        member_open_ = kNone;
+        member_.brace = kNone;
       }
     }
   }
@@ -714,7 +734,7 @@ LevelScanner::Key LevelScanner::KeyOf(std::string_view name) const {
   if (depth_ == 1) {
     if (name == "pathData") return Key::kPathData;
     if (name == "angleData") return Key::kAngleData;
-    if (path_only_ && facts_.actions_found) return Key::kOther;
+    if (reading_ == Reading::kPathOnly && facts_.actions_found) return Key::kOther;
     if (name == "actions") return Key::kActions;
     if (name == "settings") return Key::kSettings;
     return Key::kOther;

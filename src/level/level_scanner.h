@@ -6,13 +6,15 @@
 // "floor"), and reports what it finds to a listener by offset, so that the
 // copy around it can write every byte it does not change as it was.
 //
-// Two ways of reading share the work. Up to the actions array it goes key
-// by key (the path's value, the settings). The array itself, nearly all of
-// a level, is walked by the block marks of simd/block_marks.h (stage one:
-// brackets outside strings, the strings): from bracket to
-// bracket, each member from its brace to its matching brace, its floor
-// read right after the brace where levels write it; only a member whose
-// floor stands elsewhere is read key by key, up to its floor.
+// Two ways of reading share the work. Where keys matter, at the top level
+// and in the settings object, it goes key by key (the path's value, the
+// BPM). Every value below that, the actions array (nearly all of a level)
+// and the decorations alike, is walked by the block marks of
+// simd/block_marks.h (stage one: brackets outside strings, the strings):
+// from bracket to bracket, in the actions array each member from its brace
+// to its matching brace, its floor read right after the brace where levels
+// write it; only a member whose floor stands elsewhere is read key by key,
+// up to its floor.
 //
 // What it reports are offsets in the input, counted from its first byte,
 // so they stay true however the caller's buffer moves (the caller says at
@@ -76,13 +78,13 @@ class LevelScanner {
   void Finish();
   // The path's tiles are known already (read before the copy, from the same
   // bytes): its value is passed over, and no tiles are reported.
-  void SkipPathTiles() { path_tiles_known_ = true; }
+  void SkipPathTiles() { reading_ = Reading::kPathKnown; }
   // For the look before the copy, which wants the path alone, wherever it
   // stands at the top level: past the start of the actions array nothing
   // else is read (no floor, no settings) and no member is held or
   // reported, so the look keeps nothing of the actions and refuses nothing
   // there that the copy would not refuse in its own time.
-  void LookForPathOnly() { path_only_ = true; }
+  void LookForPathOnly() { reading_ = Reading::kPathOnly; }
   // For a pass that needs only the members on the floors marked in
   // `floors` (by floor, non-zero; it outlives the scan), and with
   // `speed_events_too` the "SetSpeed" events.
@@ -112,15 +114,15 @@ class LevelScanner {
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
   // A member of the actions array is open at the end of the last scan.
-  bool member_open() const { return member_open_ != kNone; }
+  bool member_open() const { return member_.brace != kNone; }
   // The first byte the scanner needs kept: an open member's brace, or kNone.
-  uint64_t held_from() const { return path_only_ ? kNone : member_open_; }
+  uint64_t held_from() const { return reading_ == Reading::kPathOnly ? kNone : member_.brace; }
   // The path's value has begun (and is being read).
-  bool path_begun() const { return path_key_seen_ && !facts_.path_after_actions; }
+  bool path_begun() const { return seen_.path && !facts_.path_after_actions; }
   // Inside the actions array between its members, where the next
   // non-blank byte may be its closing bracket.
   bool at_array_level() const {
-    return actions_depth_ != 0 && depth_ == actions_depth_ && member_open_ == kNone && !in_string_;
+    return actions_depth_ != 0 && depth_ == actions_depth_ && member_.brace == kNone && !string_.open;
   }
   const LevelFacts& facts() const { return facts_; }
   // Walks by the forms every processor of the build runs, as one without
@@ -128,7 +130,7 @@ class LevelScanner {
   void UsePortableForms() { avx2_ = false; }
   // During OnMember: the member's floor key is its first own key, read at
   // its opening brace.
-  bool member_floor_first() const { return member_floor_first_; }
+  bool member_floor_first() const { return member_.floor_first; }
 
  private:
   enum class State : uint8_t {
@@ -154,6 +156,13 @@ class LevelScanner {
   // floor).
   size_t WalkActions(std::string_view text, size_t pos, Listener& listener);
   class ActionsWalk;
+  // The depth at which keys are read outside the actions array: the
+  // settings object's own, or the top level's.
+  int64_t KeysDepth() const { return settings_depth_ != 0 ? settings_depth_ : 1; }
+  // The same walk over a value deeper than that (not the actions array):
+  // from `pos`, outside a string. Returns text.size(), or the position of
+  // the bracket that closes the value at KeysDepth() + 1.
+  size_t WalkInnerValue(std::string_view text, size_t pos, Listener& listener);
   // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
   // where the walk must stop.
   static constexpr size_t kWalkOn = SIZE_MAX;
@@ -194,45 +203,53 @@ class LevelScanner {
   [[noreturn]] void Fail(LevelProblem problem, std::string_view token, int64_t line) const;
 
   State state_ = State::kBeforeObject;
-  bool last_ = false;       // the text being scanned is the end of the input
-  bool suspended_ = false;  // the scan stopped for more input
-  LineCounter lines_;       // up to the end of the path, for messages
-  bool open_line_ = false;  // the text read so far does not end with a LF
-  int64_t depth_ = 0;  // brackets and braces alike
+  bool last_ = false;         // the text being scanned is the end of the input
+  bool suspended_ = false;    // the scan stopped for more input
+  LineCounter lines_;         // up to the end of the path, for messages
+  bool open_line_ = false;    // the text read so far does not end with a LF
+  int64_t depth_ = 0;         // brackets and braces alike
   size_t before_object_ = 0;  // bytes before the object's "{"
   LevelFacts facts_;
-  bool path_key_seen_ = false;     // the first path key has been met
-  bool path_tiles_known_ = false;  // see SkipPathTiles
-  bool path_only_ = false;         // see LookForPathOnly
-  bool actions_key_seen_ = false;  // the first "actions" key has been met
-  bool settings_key_seen_ = false;  // the first "settings" key has been met
-  bool bpm_key_seen_ = false;       // ... and its first own "bpm" key
-  int64_t settings_depth_ = 0;      // depth inside the settings object, 0 outside it
+  // What the reading is for: the whole level, or the level with its path
+  // known already (SkipPathTiles), or the path alone (LookForPathOnly).
+  enum class Reading : uint8_t { kWhole, kPathKnown, kPathOnly } reading_ = Reading::kWhole;
+  // The first of each key that matters has been met: a later one is
+  // read as any other key.
+  struct FirstKeys {
+    bool path = false, actions = false, settings = false;
+    bool bpm = false;  // the settings object's own
+  } seen_;
+  int64_t settings_depth_ = 0;  // depth inside the settings object, 0 outside it
 
   // The string being read, when the text ended inside one.
-  bool in_string_ = false;
-  bool escape_open_ = false;  // ... right after a backslash
-  enum class StringRole : uint8_t { kPlain, kKey, kPath } string_role_ = StringRole::kPlain;
+  enum class StringRole : uint8_t { kPlain, kKey, kPath };
+  struct OpenString {
+    bool open = false;
+    bool escape = false;  // ... right after a backslash
+    StringRole role = StringRole::kPlain;
+  } string_;
   // The text of a string that may be a key, as far as a key that matters
   // can reach: one longer than the longest is none of them.
   static constexpr size_t kLongestKey = 9;
   char key_[kLongestKey + 1];
   size_t key_size_ = 0;
-  Key pending_key_ = Key::kOther;    // the key whose colon or value comes next
+  Key pending_key_ = Key::kOther;  // the key whose colon or value comes next
 
   int64_t actions_depth_ = 0;  // depth inside the actions array, 0 outside it
-  uint64_t base_ = 0;  // offset in the input of the text being scanned
-  uint64_t member_open_ = kNone;
-  bool member_floor_key_seen_ = false;
-  bool member_floor_first_ = false;
-  std::optional<int32_t> member_floor_;
-  uint64_t floor_start_ = 0, floor_end_ = 0;
+  uint64_t base_ = 0;          // offset in the input of the text being scanned
+  // The member of the actions array being read.
+  struct OpenMemberState {
+    uint64_t brace = kNone;  // its opening brace, kNone between members
+    bool floor_key_seen = false;
+    bool floor_first = false;
+    std::optional<int32_t> floor;
+    uint64_t floor_start = 0, floor_end = 0;
+    // To be reported when it closes (never in the look for the path alone).
+    bool reported = true;
+  } member_;
   // See ReportOnlyMembersOn.
   const std::vector<uint8_t>* reported_floors_ = nullptr;
   bool speed_events_too_ = false;
-  // The open member is to be reported when it closes (never in the look
-  // for the path alone).
-  bool member_reported_ = true;
 
   // See RecordMembersInto and FollowMembers.
   MemberIndex* recorded_ = nullptr;
