@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kBatch = 4096;
 
-bool EndsNumber(char c) { return IsBlank(c) || c == ',' || c == ']'; }
 
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
