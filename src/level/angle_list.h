@@ -40,6 +40,11 @@ class AngleList {
   // Keeps `part` of a number that goes on in the next text; refuses a
   // number longer than kLongestNumber.
   void Carry(std::string_view part);
+  // Reads the list as levels write it, numbers of the usual form with a
+  // comma and at most one space between them, on from text[pos] while the
+  // text's end is far; returns the end of the last number it read, or pos
+  // when it read none. The rest of the list is left to Read's byte loop.
+  size_t ReadUsualRun(std::string_view text, size_t pos, TileListener& listener);
   // Reads a whole number token found at `line`, and adds its tile.
   void TakeNumber(std::string_view token, int64_t line, TileListener& listener);
   void Add(double value, TileListener& listener);
@@ -47,7 +52,8 @@ class AngleList {
 
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;
-  std::vector<double> batch_;  // a few thousand headings at a time
+  std::vector<double> batch_;  // room for a few thousand headings at a time
+  size_t batched_ = 0;         // how many of them it holds
   std::string carried_;        // the start of a number the last text ended in
 };
 
