@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "level/level_error.h"
+#include "level/level_survey.h"
+#include "level/member_index.h"
 #include "level/path.h"
 #include "level/path_reading.h"
 #include "level_text.h"
@@ -309,6 +312,161 @@ TEST(LevelCopyTest, APassToldOnlyTheMembersOnItsFloors) {
   } catch (const LevelError& error) {
     EXPECT_EQ(error.problem(), LevelProblem::kHeldTooLong);
   }
+}
+
+// The floors the tests below mark: 2 and 5.
+const std::vector<uint8_t>& NearFloors() {
+  static const std::vector<uint8_t> floors = {0, 0, 1, 0, 0, 1};
+  return floors;
+}
+
+// Needs the members on floors 2 and 5 and raises those that hold "RAISE";
+// given an index, the copy goes from one indexed member to the next.
+class NearFloorsPass : public MarkingPass {
+ public:
+  explicit NearFloorsPass(const MemberIndex* index = nullptr) : index_(index) {}
+  const std::vector<uint8_t>* FloorsOfMembersNeeded() const override { return &NearFloors(); }
+  const MemberIndex* MembersNeeded() const override { return index_; }
+  std::optional<int32_t> OnActionMember(const ActionMember& member) override {
+    const std::vector<uint8_t>& floors = NearFloors();
+    if (!member.floor || *member.floor >= static_cast<int32_t>(floors.size()) || floors[*member.floor] == 0) {
+      return std::nullopt;  // told, but not one of the pass's
+    }
+    return MarkingPass::OnActionMember(member);
+  }
+
+ private:
+  const MemberIndex* index_;
+};
+
+// A level whose actions array holds members of every shape the walk meets:
+// the floor first or elsewhere or missing, strings holding brackets,
+// quotes and backslashes, nested arrays and objects, values that are not
+// objects, blanks and line ends of all kinds, a missing or trailing comma.
+std::string RandomActionsLevel(std::mt19937& random) {
+  auto pick = [&random](std::initializer_list<const char*> texts) {
+    return std::string(texts.begin()[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(random)]);
+  };
+  auto floor = [&random] { return std::to_string(std::uniform_int_distribution<int>(0, 7)(random)); };
+  std::string level = pick({"{", "\xEF\xBB\xBF{\r\n", "{\n"}) + "\t\"pathData\": \"RR!RR!RR\", \"actions\":" +
+                      pick({"[", "\r\n\t[\r\n", "\n[\n"});
+  const int members = std::uniform_int_distribution<int>(0, 40)(random);
+  for (int k = 0; k < members; ++k) {
+    std::string member;
+    switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+      case 0:
+        member = "{ \"eventType\": \"Twirl\", \"floor\": " + floor() + " }";
+        break;
+      case 1:
+        member = "{ \"floor\": " + floor() + ", \"x\": \"} ] { [ \\\" \\\\\", \"RAISE\": 1 }";
+        break;
+      case 2:
+        member = "{ \"floor\": " + floor() + ", \"position\": [0, [1, { \"floor\": 2 }]], \"RAISE\": [] }";
+        break;
+      case 3:
+        member = "{ \"x\": { \"floor\": 5 } }";
+        break;
+      case 4:
+        member = pick({"7", "\"s{[\"", "[1, { \"floor\": 2, \"RAISE\": 1 }]", "true"});
+        break;
+      case 5:
+        member = "{\n\t\"floor\":\r\n" + floor() + ",\n\"RAISE\": \"" + std::string(70, '{') + "\" }";
+        break;
+      case 6:
+        member = "{ \"floor\": " + floor() + ", \"eventType\": \"SetSpeed\", \"RAISE\": 1 }";
+        break;
+      default:
+        member = "{ \"floor\": " + floor() + pick({"", ", \"RAISE\": 1", ", \"eventType\": \"Twirl\""}) + " }";
+        break;
+    }
+    level += pick({"\t\t", "", " ", "\n\n", std::string(100, ' ').c_str()}) + member;
+    if (k + 1 < members) level += pick({",\n", ",\r\n", ", ", "\n"});
+  }
+  level += pick({"", ",", "\n", ",\r\n"}) + pick({"]", "\t]\r\n", "\n]"}) + ", \"decorations\": [{ \"floor\": 2 }]}" +
+           pick({"", "\n", "\r\n"});
+  return level;
+}
+
+// Following the look's index, the copy writes what walking every block
+// writes, and tells the pass the same members of its floors, however the
+// blocks split the level.
+TEST(LevelCopyTest, FollowingTheLooksIndexCopiesAsWalkingEveryBlock) {
+  std::mt19937 random(43);
+  auto copy = [](const std::string& level, NearFloorsPass& pass, size_t block) {
+    testing::StringSource path_in(level);
+    Path summary;
+    ReadLevelPath(path_in, summary);
+    PathTiles tiles = summary.TakeTiles();
+    testing::StringSource in(level);
+    testing::StringSink sink;
+    LineWriter out(sink);
+    LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
+    out.Flush();
+    return sink.text();
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string level = RandomActionsLevel(random);
+    MarkingPass look;
+    MemberIndex index;
+    testing::StringSource look_in(level, 1 + round % 50);
+    ASSERT_TRUE(SurveyActions(look_in, look, {}, &NearFloors(), &index)) << level;
+    ASSERT_TRUE(index.usable());
+    for (size_t block : kBlockSizes) {
+      NearFloorsPass walking;
+      NearFloorsPass following(&index);
+      ASSERT_EQ(copy(level, following, block), copy(level, walking, block)) << block << "\n" << level;
+      auto raised = [](const NearFloorsPass& pass) {
+        std::vector<std::string> members;
+        for (const std::string& member : pass.members) {
+          if (member.find("RAISE") != std::string::npos) members.push_back(member);
+        }
+        return members;
+      };
+      EXPECT_EQ(raised(following), raised(walking)) << block << "\n" << level;
+    }
+  }
+}
+
+// An index that does not fit the bytes the copy reads (the file changed
+// after the look) is refused, never followed into the wrong bytes.
+TEST(LevelCopyTest, RefusesAnIndexTheLevelNoLongerFits) {
+  const std::string looked = "{\"pathData\": \"RR!RR\", \"actions\": [\n{ \"floor\": 2 },\n{ \"floor\": 5 }\n]}";
+  MarkingPass look;
+  MemberIndex index;
+  testing::StringSource look_in(looked);
+  ASSERT_TRUE(SurveyActions(look_in, look, {}, &NearFloors(), &index));
+  ASSERT_EQ(index.members.size(), 2u);
+  for (const std::string& changed : {
+           std::string("{\"pathData\": \"RR!RR\", \"actions\": [\n{ \"floor\": 22 },\n{ \"floor\": 5 }\n]}"),
+           std::string("{\"pathData\": \"RR!RR\", \"actions\": [\n{ \"floor\": 2 },\n{ \"floor\": 5 } \n]}"),
+           std::string("{\"pathData\": \"RR!RR\", \"actions\": [{ \"floor\": 2 },\n{ \"floor\": 5 }\n]}"),
+       }) {
+    testing::StringSource path_in(changed);
+    Path summary;
+    ReadLevelPath(path_in, summary);
+    PathTiles tiles = summary.TakeTiles();
+    testing::StringSource in(changed);
+    testing::StringSink sink;
+    LineWriter out(sink);
+    NearFloorsPass pass(&index);
+    try {
+      LevelCopy(pass, out).Run(in, &tiles);
+      ADD_FAILURE() << "copied: " << changed;
+    } catch (const LevelError& error) {
+      EXPECT_EQ(error.problem(), LevelProblem::kChangedWhileRead) << changed;
+    }
+  }
+}
+
+// Beyond its bound the index gives up, and the copy walks every block.
+TEST(LevelCopyTest, AnIndexOfTooManyMembersIsNotUsed) {
+  MemberIndex index;
+  index.actions_end = 10;
+  for (size_t k = 0; k < MemberIndex::kMostMembers; ++k) index.Add(k);
+  EXPECT_TRUE(index.usable());
+  index.Add(MemberIndex::kMostMembers);
+  EXPECT_FALSE(index.usable());
+  EXPECT_TRUE(index.members.empty());
 }
 
 // Unchanged lines go out straight from the read buffer and held lines are

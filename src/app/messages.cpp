@@ -184,6 +184,8 @@ std::string Messages::LevelProblem(const LevelError& error) const {
       return std::string(texts_[Text::kEmptyFile]);
     case tiletune::LevelProblem::kNoTiles:
       return std::string(texts_[Text::kNoTiles]);
+    case tiletune::LevelProblem::kChangedWhileRead:
+      return std::string(texts_[Text::kChangedWhileRead]);
     case tiletune::LevelProblem::kNoActions:
       return Format(Text::kLevelNotWhole, {texts_[Text::kNoActions]});
     case tiletune::LevelProblem::kActionsUnclosed:

@@ -295,6 +295,8 @@ constexpr TextEntry kTable[] = {
      "마법진을 둘 타일도 없습니다. 파일을 만들지 않았습니다.",
      "Nothing to work on in this level: its path (\"pathData\" or \"angleData\") holds no tile, so there is no "
      "event to move and no tile for a magic circle. No file was written."},
+    {Text::kChangedWhileRead, "레벨을 읽을 수 없습니다: 읽는 동안 파일이 바뀌었습니다. 파일을 만들지 않았습니다.",
+     "Cannot read the level: the file changed while it was being read. No file was written."},
 
     {Text::kWritten, "만든 파일: {1}", "Written: {1}"},
     {Text::kDryRun, "시험 실행이라 파일을 쓰지 않았습니다.", "A dry run: no file was written."},

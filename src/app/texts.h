@@ -124,6 +124,7 @@ enum class Text : uint16_t {
   kAlreadyCorrected,  // {1} the midspin floor, {2} the floor before it
   kEmptyFile,
   kNoTiles,
+  kChangedWhileRead,
 
   // What a run did.
   kWritten,         // {1} the full path

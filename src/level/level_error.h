@@ -34,6 +34,7 @@ enum class LevelProblem {
   kActionsUnclosed,     // the file ends inside the actions array
   kLevelUnclosed,       // the file ends before the level's object closes
   kNoTiles,             // a path with no tile: nothing for either pass to work on
+  kChangedWhileRead,    // read a second time, the file no longer holds what the first reading found
 };
 
 // The longest number token read: far longer than any double or floor

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/chunked_list.h"
+#include "level/member_index.h"
 #include "level/tile_listener.h"
 
 namespace tiletune {
@@ -64,6 +65,9 @@ class LevelPass : public TileListener {
   // marked floor: the copy may then leave others untold. Read once the
   // path's tiles are told; null when every member is needed.
   virtual const std::vector<uint8_t>* FloorsOfMembersNeeded() const { return nullptr; }
+  // Where those members stand in the level's bytes, when a look through
+  // the same bytes recorded it: the copy goes from one to the next.
+  virtual const MemberIndex* MembersNeeded() const { return nullptr; }
 };
 
 }  // namespace tiletune

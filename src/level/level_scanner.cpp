@@ -207,7 +207,9 @@ class LevelScanner::ActionsWalk {
 
   // Inline into each form's own function, where the kernels are inlined in
   // turn.
-  template <Mark MarkFast>
+  // `kFollowing`: the scanner follows an index (see FollowMembers), a form
+  // of its own so that the walk of every block pays nothing for it.
+  template <Mark MarkFast, bool kFollowing>
   [[gnu::always_inline]] static inline size_t Run(LevelScanner& scanner, std::string_view text, size_t end,
                                                    Listener& listener) {
     const char* const data = text.data();
@@ -217,9 +219,37 @@ class LevelScanner::ActionsWalk {
     StringCarry carry;  // entered outside a string
     BlockMarks marks;
     size_t length = kMarkBlockSize;
+    const MemberIndex* const followed = scanner.followed_;
     // Blocks start at multiples of 64 in the text; `end` is the first byte
     // still to be read.
     while (end < size) {
+      if (kFollowing && depth == array_depth && scanner.member_open_ == kNone) {
+        // Between two members: the next one the copy needs is where the
+        // look found it, and the blocks up to it are not marked at all.
+        carry = StringCarry();
+        const uint64_t target = scanner.NextFollowed();
+        if (target >= scanner.base_ + size) {
+          end = size;
+          break;
+        }
+        const auto at = static_cast<size_t>(target - scanner.base_);
+        const bool is_end = scanner.next_followed_ == followed->members.size();
+        const char c = at >= end ? data[at] : '\0';
+        if (is_end ? c != ']' && c != '}' : c != '{') {
+          scanner.Fail(LevelProblem::kChangedWhileRead, "", 0);
+        }
+        if (is_end) {
+          scanner.depth_ = depth;
+          return at;
+        }
+        ++scanner.next_followed_;
+        ++depth;
+        scanner.depth_ = depth;
+        const size_t resume = scanner.OpenMember(text, at);
+        if (resume != kWalkOn) return resume;
+        end = at + 1;
+        continue;
+      }
       const size_t block_start = end & ~(kMarkBlockSize - 1);
       length = std::min(kMarkBlockSize, size - block_start);
       const uint64_t ahead = ~uint64_t{0} << (end - block_start);
@@ -253,7 +283,13 @@ class LevelScanner::ActionsWalk {
           scanner.depth_ = depth;
           if (depth == array_depth) return at;  // the array's own bracket
           --depth;
-          if (depth == array_depth && scanner.member_open_ != kNone) scanner.CloseMember(at, listener);
+          if (depth == array_depth && scanner.member_open_ != kNone) {
+            scanner.CloseMember(at, listener);
+            if (kFollowing) {
+              end = at + 1;
+              break;
+            }
+          }
         }
       }
     }
@@ -267,26 +303,33 @@ class LevelScanner::ActionsWalk {
     return size;
   }
 
+  template <bool kFollowing>
   static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, Listener& listener) {
-    return Run<MarkBlock>(scanner, text, end, listener);
+    return Run<MarkBlock, kFollowing>(scanner, text, end, listener);
   }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
+  template <bool kFollowing>
   __attribute__((target("avx2,pclmul"))) static size_t RunAvx2(LevelScanner& scanner, std::string_view text,
                                                                  size_t end, Listener& listener) {
-    return Run<MarkBlockAvx2>(scanner, text, end, listener);
+    return Run<MarkBlockAvx2, kFollowing>(scanner, text, end, listener);
   }
 #endif
 };
 
 size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& listener) {
+  const bool following = followed_ != nullptr;
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  if (avx2_) return ActionsWalk::RunAvx2(*this, text, pos, listener);
+  if (avx2_) {
+    return following ? ActionsWalk::RunAvx2<true>(*this, text, pos, listener)
+                     : ActionsWalk::RunAvx2<false>(*this, text, pos, listener);
+  }
 #endif
-  return ActionsWalk::RunPortable(*this, text, pos, listener);
+  return following ? ActionsWalk::RunPortable<true>(*this, text, pos, listener)
+                   : ActionsWalk::RunPortable<false>(*this, text, pos, listener);
 }
 
-size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
+[[gnu::always_inline]] inline size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
   member_open_ = base_ + brace;
   member_reported_ = !path_only_;
   member_floor_first_ = false;
@@ -319,23 +362,31 @@ size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {
       member_floor_ = floor;
       floor_start_ = base_ + at;
       floor_end_ = base_ + end;
-      if (reported_floors_ != nullptr) member_reported_ = !PassesOver(text, end, floor);
+      // By the floor first: most members stand far from every marked floor.
+      // Passed over, a member costs the pass no call; the midspin pass's
+      // look through the 9 MB letter level ran 42.9M instructions told of
+      // every member, its copy 44.6M.
+      if (const std::vector<uint8_t>* marks = reported_floors_) {
+        if (static_cast<size_t>(floor) >= marks->size() || (*marks)[floor] == 0) {
+          member_reported_ = !PassesOver(text, end);
+        } else if (recorded_ != nullptr) {
+          recorded_->Add(base_ + brace);
+        }
+      }
       return kWalkOn;
     }
   }
+  return OpenUnusualMember(text, brace);
+}
+
+size_t LevelScanner::OpenUnusualMember(std::string_view text, size_t brace) {
+  if (recorded_ != nullptr) recorded_->Add(base_ + brace);
   size_t pos = ReadLeadingFloor(text, brace + 1);
   if (suspended_ || !member_floor_key_seen_) return pos;
   return kWalkOn;
 }
 
-bool LevelScanner::PassesOver(std::string_view text, size_t floor_end, int32_t floor) const {
-  // By the floor first: most members stand far from every marked floor.
-  // Passed over, a member costs the pass no call; the midspin pass's look
-  // through the 9 MB letter level ran 42.9M instructions told of every
-  // member, its copy 44.6M.
-  const std::vector<uint8_t>& marks = *reported_floors_;
-  const auto at = static_cast<size_t>(floor);
-  if (at < marks.size() && marks[at] != 0) return false;
+bool LevelScanner::PassesOver(std::string_view text, size_t floor_end) const {
   if (!speed_events_too_) return true;
   // The type compared where levels write it, as ReadSpeedEvent compares
   // it; a member the compare does not settle (its type elsewhere, odd
@@ -606,6 +657,7 @@ void LevelScanner::Close(size_t pos, Listener& listener) {
     if (depth_ < actions_depth_) {
       actions_depth_ = 0;
       facts_.actions_closed = true;
+      if (recorded_ != nullptr) recorded_->actions_end = base_ + pos;
       listener.OnActionsEnd(base_ + pos);
       // The rest is still read, up to the object's closing brace: a file
       // that ends before it was cut short.

@@ -32,6 +32,7 @@
 #include "level/angle_list.h"
 #include "level/level_error.h"
 #include "level/line_counter.h"
+#include "level/member_index.h"
 #include "simd/block_marks.h"
 
 namespace tiletune {
@@ -93,6 +94,21 @@ class LevelScanner {
     speed_events_too_ = speed_events_too;
   }
 
+  // For the look before a copy, told by ReportOnlyMembersOn which floors
+  // matter: records into `index` (it outlives the scan) the members that
+  // copy will need, those the floors report with speed events aside, and
+  // the array's closing bracket.
+  void RecordMembersInto(MemberIndex* index) { recorded_ = index; }
+  // For the copy of the very bytes a look recorded `index` from (usable):
+  // at the array's level the walk goes straight to the next member listed,
+  // or to the closing bracket, without marking the blocks between. Throws
+  // LevelError (kChangedWhileRead) when a listed offset does not hold what
+  // the look found there.
+  void FollowMembers(const MemberIndex* index) {
+    followed_ = index;
+    next_followed_ = 0;
+  }
+
   // Nothing later in the file can matter: the rest is copied unscanned.
   bool done() const { return state_ == State::kDone; }
   // A member of the actions array is open at the end of the last scan.
@@ -141,11 +157,21 @@ class LevelScanner {
   // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
   // where the walk must stop.
   static constexpr size_t kWalkOn = SIZE_MAX;
-  size_t OpenMember(std::string_view text, size_t brace);
+  // Inline in the walk, which calls it at every member: the speed pass
+  // without circles on the 9 MB letter level ran 45.2M instructions with a
+  // call there, 43.8M without (callgrind).
+  inline size_t OpenMember(std::string_view text, size_t brace);
+  // ... one whose floor is not written the usual way.
+  size_t OpenUnusualMember(std::string_view text, size_t brace);
   void CloseMember(size_t brace, Listener& listener);
-  // Whether a member whose usual floor `floor` ends at `floor_end` is one
-  // the pass does not need (see ReportOnlyMembersOn).
-  bool PassesOver(std::string_view text, size_t floor_end, int32_t floor) const;
+  // Whether a member on no marked floor, its usual floor ending at
+  // `floor_end`, is one the pass does not need (see ReportOnlyMembersOn).
+  bool PassesOver(std::string_view text, size_t floor_end) const;
+  // The offset the walk goes to next when it follows an index: the next
+  // member listed, or the array's end.
+  uint64_t NextFollowed() const {
+    return next_followed_ < followed_->members.size() ? followed_->members[next_followed_] : followed_->actions_end;
+  }
   size_t ScanValue(std::string_view text, size_t pos, Listener& listener);
   size_t ScanFloorValue(std::string_view text, size_t pos);
   size_t ScanBpmValue(std::string_view text, size_t pos, Listener& listener);
@@ -207,6 +233,11 @@ class LevelScanner {
   // The open member is to be reported when it closes (never in the look
   // for the path alone).
   bool member_reported_ = true;
+
+  // See RecordMembersInto and FollowMembers.
+  MemberIndex* recorded_ = nullptr;
+  const MemberIndex* followed_ = nullptr;
+  size_t next_followed_ = 0;  // of followed_->members, the first not yet reached
 
   AngleList angles_;
 

@@ -43,11 +43,12 @@ class Survey : public LevelScanner::Listener {
 }  // namespace
 
 bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits,
-                   const std::vector<uint8_t>* floors) {
+                   const std::vector<uint8_t>* floors, MemberIndex* index) {
   LevelReader reader(in, BlockReader::kDefaultBlockSize);
   LevelScanner& scanner = reader.scanner();
   scanner.SkipPathTiles();
   if (floors != nullptr) scanner.ReportOnlyMembersOn(floors, /*speed_events_too=*/true);
+  scanner.RecordMembersInto(index);
   Survey survey(reader, pass);
   try {
     for (;;) {

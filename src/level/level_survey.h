@@ -12,6 +12,7 @@
 
 #include "io/byte_stream.h"
 #include "level/level_pass.h"
+#include "level/member_index.h"
 
 namespace tiletune {
 
@@ -34,8 +35,10 @@ struct SurveyLimits {
 // Given `floors` (marks by floor), the pass is told only of the speed
 // events, the members on a marked floor, and any member whose floor and
 // type do not stand first (see LevelScanner::ReportOnlyMembersOn).
+// Given `index`, the members a copy told by the same floors needs are
+// recorded there (see LevelScanner::RecordMembersInto).
 bool SurveyActions(ByteSource& in, LevelPass& pass, const SurveyLimits& limits = {},
-                   const std::vector<uint8_t>* floors = nullptr);
+                   const std::vector<uint8_t>* floors = nullptr, MemberIndex* index = nullptr);
 
 }  // namespace tiletune
 

@@ -22,6 +22,14 @@ MidspinPass::MidspinPass(ChangeListener* changes, Options options) : changes_(ch
     options_.timeline.reset();
     timeline_given_ = true;
   }
+  if (options_.path) {
+    // Decide counted the same path, and gives it only when it fits.
+    tile_count_ = static_cast<int32_t>(options_.path->tile_count());
+    path_ = options_.path->Figures();
+    options_.path.reset();
+    MarkNewMidspins();
+    path_given_ = true;
+  }
 }
 
 void MidspinPass::MarkNewMidspins() {
@@ -38,12 +46,14 @@ void MidspinPass::MarkNewMidspins() {
 }
 
 void MidspinPass::OnLetterTiles(std::string_view letters) {
+  if (path_given_) return;
   CountTiles(letters.size());
   path_.OnLetterTiles(letters);
   MarkNewMidspins();
 }
 
 void MidspinPass::OnAngleTiles(std::span<const double> headings) {
+  if (path_given_) return;
   CountTiles(headings.size());
   path_.OnAngleTiles(headings);
   MarkNewMidspins();
@@ -182,7 +192,8 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   usual.MarkNewMidspins();
   // Of the members that set no speed, only those on a floor before a
   // midspin tile may move.
-  if (!SurveyActions(in, usual, limits, &usual.near_midspin_)) return Options();
+  auto members = std::make_shared<MemberIndex>();
+  if (!SurveyActions(in, usual, limits, &usual.near_midspin_, members.get())) return Options();
   usual.timeline_.SetLastFloor(usual.tile_count_);
   for (const PairEvent& event : usual.PlanPairs()) {
     usual.timeline_.AddInserted(event.floor, SpeedTimeline::Change::kMultiply, event.speeds_up ? 20 : 0.05);
@@ -196,6 +207,8 @@ MidspinPass::Options MidspinPass::Decide(const Path& path, ByteSource& in, const
   usual.timeline_.ClearInserted();
   if (options.keep_speed) usual.timeline_.LeaveOnTheirFloors(usual.moved_stays_when_kept_);
   options.timeline = std::make_shared<SpeedTimeline>(std::move(usual.timeline_));
+  options.members = std::move(members);
+  options.path = std::make_shared<const Path>(std::move(usual.path_));
   return options;
 }
 

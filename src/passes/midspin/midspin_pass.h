@@ -61,6 +61,11 @@ class MidspinPass final : public LevelPass {
     // The level's own speed events as the look read them, laid out as
     // this pass writes them, so that the copy does not read them again.
     std::shared_ptr<SpeedTimeline> timeline;
+    // Where the members the copy needs stand, as the look found them.
+    std::shared_ptr<const MemberIndex> members;
+    // The path's figures, which the look had: the tiles the copy hands
+    // on are then not counted again.
+    std::shared_ptr<const Path> path;
   };
 
   // Looks through the level's actions before the copy (see SurveyActions)
@@ -84,6 +89,7 @@ class MidspinPass final : public LevelPass {
   const std::vector<uint8_t>* FloorsOfMembersNeeded() const override {
     return timeline_given_ ? &near_midspin_ : nullptr;
   }
+  const MemberIndex* MembersNeeded() const override { return timeline_given_ ? options_.members.get() : nullptr; }
 
   // The level's speed before and after the pass. Its pairs are two events
   // a midspin tile, no more than the path, so every event is kept.
@@ -157,6 +163,8 @@ class MidspinPass final : public LevelPass {
   // the floor before them.
   std::vector<int32_t> sped_up_midspins_;
   std::vector<int32_t> slowed_before_midspins_;
+  // The path came with the options: the tiles the copy hands on are its own.
+  bool path_given_ = false;
   // The look only: of the speed events the usual way moves, whether each
   // is one that keeping the speed leaves on its floor, in the order told.
   std::vector<bool> moved_stays_when_kept_;
