@@ -78,14 +78,22 @@ void ExpectSameBits(const std::vector<double>& read, const std::vector<double>& 
 // and powers of ten past 10^22 either way; with the blanks and commas
 // levels put between them.
 std::string RandomToken(std::mt19937_64& random) {
-  auto digits = [&](int count, bool first_nonzero) {
-    std::string d;
-    for (int k = 0; k < count; ++k) d += static_cast<char>((k == 0 && first_nonzero ? '1' : '0') + random() % (k == 0 && first_nonzero ? 9 : 10));
-    return d;
-  };
   std::string token = random() % 3 == 0 ? "-" : "";
-  token += random() % 6 == 0 ? "0" : digits(1 + static_cast<int>(random() % 10), true);
-  if (random() % 3 != 0) token += "." + digits(1 + static_cast<int>(random() % 12), false);
+  auto add_digits = [&](int count, bool first_nonzero) {
+    for (int k = 0; k < count; ++k) {
+      bool nonzero = k == 0 && first_nonzero;
+      token += static_cast<char>((nonzero ? '1' : '0') + random() % (nonzero ? 9 : 10));
+    }
+  };
+  if (random() % 6 == 0) {
+    token += '0';
+  } else {
+    add_digits(1 + static_cast<int>(random() % 10), true);
+  }
+  if (random() % 3 != 0) {
+    token += '.';
+    add_digits(1 + static_cast<int>(random() % 12), false);
+  }
   if (random() % 4 == 0) {
     static const char* const kMarks[] = {"e", "E", "e-", "E-", "e+", "E+"};
     // Mostly near the powers a double holds exactly, padded with zeros to
