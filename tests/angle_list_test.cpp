@@ -134,6 +134,30 @@ TEST(AngleListTest, EveryNumberReadsAsTheGeneralReadingDoes) {
   }
 }
 
+// Levels write few numbers, many times over; each is read as the first of
+// its kind was, whatever its neighbours, length or spelling.
+TEST(AngleListTest, RepeatedNumbersReadAlike) {
+  const std::vector<std::string> pool = {
+      "0",      "-0",      "9",       "90",        "900",     "-9",       "-90",     "9.5",    "9e1",
+      "9E1",    "90.0",    "999",     "-999",      "22.5",    "-22.5",    "157.5",   "337.5",  "1234567",
+      "-123456", "1.23456", "12345678", "1234.5678", "3.201651E-06", "45",   "135",     "270",    "180",
+      "-180",   "360",     "-360",    "0.5",       "0.05",    "1e-7",     "60",      "300",    "1e2"};
+  std::mt19937_64 random(7);
+  static const char* const kSeparators[] = {", ", ", ", ",", ",", ",\n", " , "};
+  std::vector<std::string> tokens;
+  std::vector<double> expected;
+  std::string list;
+  for (int k = 0; k < 20000; ++k) {
+    tokens.push_back(pool[random() % pool.size()]);
+    expected.push_back(ExpectedHeading(tokens.back()));
+    list += tokens.back() + (k + 1 < 20000 ? kSeparators[random() % std::size(kSeparators)] : "]");
+  }
+  for (size_t step : {size_t{7}, size_t{33}, size_t{4096}, list.size()}) {
+    ExpectSameBits(ReadInPieces(list, EveryStep(list.size(), step)), expected, tokens,
+                   "pieces of " + std::to_string(step));
+  }
+}
+
 // A number cut by a piece's end, or ending right at it, is read whole from
 // the next piece on, wherever the cut falls.
 TEST(AngleListTest, ACutAnywhereReadsTheSame) {
@@ -161,9 +185,9 @@ TEST(AngleListTest, ACutAnywhereReadsTheSame) {
 
 TEST(AngleListTest, ListsItCannotRead) {
   struct Case {
-    const char* token;  // put among good numbers, far from either end
+    std::string token;  // put among good numbers, far from either end
     LevelProblem problem;
-    const char* shown;
+    std::string shown;
   };
   const Case cases[] = {
       {"+90", LevelProblem::kAngleNotNumber, "+90"},
@@ -187,6 +211,10 @@ TEST(AngleListTest, ListsItCannotRead) {
       {"0x10", LevelProblem::kAngleNotNumber, "0x10"},
       {"90\xC3\xA9", LevelProblem::kAngleNotNumber, "90\xC3\xA9"},
       {"9\x80", LevelProblem::kAngleNotNumber, "9\x80"},
+      // Bytes that are no digit, after a number read before them.
+      {std::string("9\0", 2), LevelProblem::kAngleNotNumber, std::string("9\0", 2)},
+      {"9 9", LevelProblem::kAngleMissingComma, "9"},
+      {"90 0", LevelProblem::kAngleMissingComma, "0"},
       {"NaN", LevelProblem::kAngleNotNumber, "NaN"},
       {"\"90\"", LevelProblem::kAngleNotNumber, "\"90\""},
       {"1e400", LevelProblem::kAngleOutOfRange, "1e400"},
@@ -195,7 +223,7 @@ TEST(AngleListTest, ListsItCannotRead) {
       {"90\n180", LevelProblem::kAngleMissingComma, "180"},
       {"90,, 180", LevelProblem::kAngleStrayComma, ","},
   };
-  const std::string good = "0, 90, 180, 270, 45, 135, 22.5, 157.5, -90, 300, ";
+  const std::string good = "0, 90, 9, 180, 270, 45, 135, 22.5, 157.5, -90, 300, ";
   for (const Case& c : cases) {
     for (const char* before : {"", "\n"}) {
       std::string list = good + "\n" + before + c.token + ", " + good + "0]";
@@ -204,10 +232,10 @@ TEST(AngleListTest, ListsItCannotRead) {
           ReadInPieces(list, EveryStep(list.size(), step));
           ADD_FAILURE() << c.token << " was read";
         } catch (const LevelError& error) {
-          std::string how = std::string(c.token) + ", pieces of " + std::to_string(step);
+          std::string how = c.token + ", pieces of " + std::to_string(step);
           EXPECT_EQ(error.problem(), c.problem) << how;
           EXPECT_EQ(error.token(), c.shown) << how;
-          std::string_view token(c.token);
+          const std::string& token = c.token;
           int64_t line = 2 + (*before ? 1 : 0) +
                          std::count(token.begin(), token.begin() + token.find(c.shown), '\n');
           EXPECT_EQ(error.line(), line) << how;

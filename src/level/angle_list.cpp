@@ -26,8 +26,8 @@ constexpr int kLargestExactPower = 22;
 // Reads the forms nearly every angle takes, an optional minus, at most 15
 // digits with or without a decimal point, and an optional exponent
 // (3.201651E-06), at text[pos]: the numbers near the text's end, and the
-// longer ones that ReadUsualNumber below leaves. The digits as a whole number are below
-// 2^53, so exact, and when the power of ten they are scaled by is exact as
+// longer ones that ReadUsualNumber below leaves. The digits as a whole
+// number are below 2^53, so exact, and when the power of ten they are scaled by is exact as
 // well (within 10^22 either way), one correctly rounded multiplication or
 // division gives the double any correct reading gives. Returns the end of
 // the number, or `pos` when the text there has another form (more digits,
@@ -124,6 +124,12 @@ inline uint64_t DigitsValue(uint64_t t, int count) {
   return t;
 }
 
+// The top bit of the first byte of `x` that is zero, and maybe of bytes
+// after it, never of one before it.
+inline uint64_t FirstZeroByte(uint64_t x) {
+  return (x - kEveryByte(0x01)) & ~x & kEveryByte(0x80);
+}
+
 // Reads the number at `at` when it has the usual form: an optional minus,
 // at most seven digits and a point with a digit on either side (or at most
 // seven digits alone), no leading zero, an optional exponent of at most
@@ -160,7 +166,6 @@ const char* ReadUsualNumber(const char* at, UsualNumber* number) {
     if (count == whole) return nullptr;  // "90."
     ++at;
   }
-  const uint64_t digits = DigitsValue(t, count);
   at += count;
   int power = whole - count;
   if (*at == ',') {
@@ -182,8 +187,9 @@ const char* ReadUsualNumber(const char* at, UsualNumber* number) {
   } else if (!EndsNumber(*at)) {
     return nullptr;  // a digit too: more than the word held
   }
-  number->magnitude = power < 0 ? static_cast<double>(digits) / kExactPowersOfTen[-power]
-                                 : static_cast<double>(digits) * kExactPowersOfTen[power];
+  // The digits' value only once the number is known to end there.
+  const double digits = static_cast<double>(DigitsValue(t, count));
+  number->magnitude = power < 0 ? digits / kExactPowersOfTen[-power] : digits * kExactPowersOfTen[power];
   number->negative = negative;
   return at;
 }
@@ -209,11 +215,36 @@ double NormalizeHeading(double degrees) {
   return r;
 }
 
+namespace {
+
 // The tile a number gives. A heading within one turn, as nearly all are,
 // is tested first and left as it is without a call.
-inline double TileHeading(double value) {
+double TileHeading(double value) {
   return value >= 0 && value < 360 ? value : value == kMidspinHeading ? kMidspinHeading : NormalizeHeading(value);
 }
+
+// The heading of the number at `at`, far from the text's end; its end, or
+// nullptr when it is no number of the forms the shortcuts take.
+const char* ReadNumberOfRun(std::string_view text, const char* at, double* heading) {
+  UsualNumber number;
+  if (const char* end = ReadUsualNumber(at, &number)) {
+    *heading = !number.negative && number.magnitude < 360
+                   ? number.magnitude
+                   : TileHeading(number.negative ? -number.magnitude : number.magnitude);
+    return end;
+  }
+  // A longer number ("359.99999999") goes on in the run: a list of them
+  // took 302 instructions a number so, 365 through Read's byte loop
+  // (callgrind).
+  double value;
+  const size_t from = static_cast<size_t>(at - text.data());
+  const size_t to = ReadPlainDecimalFrom<false>(text, from, &value);
+  if (to == from) return nullptr;
+  *heading = TileHeading(value);
+  return text.data() + to;
+}
+
+}  // namespace
 
 inline void AngleList::Add(double value, TileListener& listener) {
   batch_[batched_++] = TileHeading(value);
@@ -223,6 +254,7 @@ inline void AngleList::Add(double value, TileListener& listener) {
 size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter& lines,
                        TileListener& listener) {
   if (batch_.empty()) batch_.resize(kBatch);
+  size_t unreadable_at = std::string_view::npos;  // a number the run tried and left
   if (!carried_.empty()) {
     // A number the last text ended in: its rest, then the whole of it.
     size_t end = pos;
@@ -247,16 +279,16 @@ size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter
       expect_ = Expect::kAfterComma;
       ++pos;
     } else {
-      if (expect_ != Expect::kAfterNumber) {
-        size_t run_end = ReadUsualRun(text, pos, listener);
-        if (run_end != pos) {
-          expect_ = Expect::kAfterNumber;
-          pos = run_end;
+      if (expect_ != Expect::kAfterNumber && pos != unreadable_at) {
+        size_t stopped = ReadUsualRun(text, pos, listener, &unreadable_at);
+        if (stopped != pos) {
+          pos = stopped;
           continue;
         }
       }
+      // What the run could not read is not read by the shortcuts again.
       double value = 0;
-      size_t end = ReadPlainDecimal(text, pos, &value);
+      size_t end = pos == unreadable_at ? pos : ReadPlainDecimal(text, pos, &value);
       bool plain = end != pos;
       if (!plain) {
         end = pos + 1;
@@ -282,37 +314,79 @@ size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter
   return pos;
 }
 
-size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& listener) {
+size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& listener, size_t* unreadable_at) {
   if constexpr (std::endian::native != std::endian::little) return pos;  // the words are read low byte first
   if (text.size() - pos <= kFarFromEnd) return pos;
+  if (known_.empty()) known_.assign(kKnown, KnownNumber{kNoKey, 0});
   const char* const begin = text.data();
   // Past `stop` a number's bytes could reach the end of the text.
   const char* const stop = begin + text.size() - kFarFromEnd;
   const char* at = begin + pos;
-  const char* read_to = at;
+  Expect expect = expect_;
   // The batch filled through a pointer of the loop's own, as the
   // listener's call could otherwise change batched_ at every store: with
   // it and the cheaper mask of digits, a list of "0, " took 80
   // instructions a number instead of 86 (callgrind).
   double* out = batch_.data() + batched_;
   while (at < stop) {
-    UsualNumber number;
-    const char* end = ReadUsualNumber(at, &number);
-    if (end == nullptr) break;
-    *out++ = !number.negative && number.magnitude < 360 ? number.magnitude
-                                                        : TileHeading(number.negative ? -number.magnitude
-                                                                                      : number.magnitude);
+    // A number of at most seven bytes before a comma is looked up by
+    // those bytes first, as levels write few numbers many times over (a
+    // real level of 37,038 angles has 410 of them). Found, it costs 56
+    // instructions instead of 85 for "90, " and 113 for "22.5, "; on the
+    // 9 MB angle level the midspin pass ran 51.4M instructions with it,
+    // 53.2M without, and that real level 10.7M against 11.6M (callgrind).
+    // A number never looked up (the longer ones) costs some 10 more.
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const uint64_t commas = FirstZeroByte(word ^ kEveryByte(','));
+    KnownNumber* known = nullptr;
+    uint64_t key = kNoKey;
+    double heading;
+    const char* end;
+    if (commas != 0) {
+      const int length = std::countr_zero(commas) >> 3;
+      key = (word & ((uint64_t{1} << (8 * length)) - 1)) | static_cast<uint64_t>(length) << 56;
+      known = &known_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kKnownBits)];
+      end = at + length;
+    }
+    if (known != nullptr && known->key == key) {
+      heading = known->heading;
+    } else {
+      end = ReadNumberOfRun(text, at, &heading);
+      if (end == nullptr) {
+        *unreadable_at = static_cast<size_t>(at - begin);
+        break;
+      }
+      // Kept only when the key holds the number's bytes and no more.
+      if (known != nullptr && *end == ',') *known = KnownNumber{key, heading};
+    }
+    *out++ = heading;
     if (out == batch_.data() + kBatch) {
       batched_ = kBatch;
       Flush(listener);
       out = batch_.data();
     }
-    read_to = end;
-    if (*end != ',') break;
-    at = end + 1 + (end[1] == ' ');
+    expect = Expect::kAfterNumber;
+    // The comma and the blanks around it, ", " first, so that a list of
+    // one number a line is read in one run too: on a level of 20,000
+    // numbers so, the midspin pass ran 7.3M instructions, 10.3M when the
+    // run stopped at each line end (callgrind).
+    at = end;
+    if (*at != ',') {
+      while (at < stop && IsBlank(*at)) ++at;
+      if (*at != ',') break;
+    }
+    ++at;
+    expect = Expect::kAfterComma;
+    at += *at == ' ';
+    // Every blank is at most ' ', no number's first byte is.
+    if (static_cast<unsigned char>(*at) <= ' ') {
+      while (at < stop && IsBlank(*at)) ++at;
+    }
   }
   batched_ = static_cast<size_t>(out - batch_.data());
-  return static_cast<size_t>(read_to - begin);
+  expect_ = expect;
+  return static_cast<size_t>(at - begin);
 }
 
 void AngleList::Carry(std::string_view part) {

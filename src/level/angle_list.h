@@ -40,21 +40,33 @@ class AngleList {
   // Keeps `part` of a number that goes on in the next text; refuses a
   // number longer than kLongestNumber.
   void Carry(std::string_view part);
-  // Reads the list as levels write it, numbers of the usual form with a
-  // comma and at most one space between them, on from text[pos] while the
-  // text's end is far; returns the end of the last number it read, or pos
-  // when it read none. The rest of the list is left to Read's byte loop.
-  size_t ReadUsualRun(std::string_view text, size_t pos, TileListener& listener);
+  // Reads the list on from text[pos], a number there, with its commas and
+  // blanks, while the text's end is far, through the shortcuts only.
+  // Returns where it stopped, with expect_ what comes next; when it stopped
+  // at a number neither shortcut takes, `unreadable_at` is that number's
+  // position. The rest is left to Read's byte loop.
+  size_t ReadUsualRun(std::string_view text, size_t pos, TileListener& listener, size_t* unreadable_at);
   // Reads a whole number token found at `line`, and adds its tile.
   void TakeNumber(std::string_view token, int64_t line, TileListener& listener);
   void Add(double value, TileListener& listener);
   void Flush(TileListener& listener);
+
+  // A number the list has read, by its bytes: those before its comma, at
+  // most seven, the count of them in the top byte.
+  struct KnownNumber {
+    uint64_t key;
+    double heading;
+  };
+  static constexpr uint64_t kNoKey = ~uint64_t{0};  // a count no key has
+  static constexpr int kKnownBits = 8;
+  static constexpr size_t kKnown = size_t{1} << kKnownBits;
 
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;
   std::vector<double> batch_;  // room for a few thousand headings at a time
   size_t batched_ = 0;         // how many of them it holds
   std::string carried_;        // the start of a number the last text ended in
+  std::vector<KnownNumber> known_;  // the numbers last read, by their keys' hash
 };
 
 }  // namespace tiletune
