@@ -42,5 +42,29 @@ TEST(ChunkedListTest, KeepsOrderAcrossChunks) {
   }
 }
 
+// A run of another list, from anywhere to anywhere in it, added in order
+// across the chunks' borders of both.
+TEST(ChunkedListTest, AddsARunOfAnotherList) {
+  constexpr size_t kChunk = ChunkedList<int>::kChunkSize;
+  ChunkedList<int> source;
+  std::vector<int> values(3 * kChunk + 5);
+  std::iota(values.begin(), values.end(), 0);
+  source.append(values);
+  const size_t places[] = {0, 1, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 7, values.size()};
+  for (size_t first : places) {
+    for (size_t last : places) {
+      if (last < first) continue;
+      ChunkedList<int> list;
+      std::vector<int> expected(kChunk - 2, -1);
+      list.append(expected);
+      list.append(source, first, last);
+      expected.insert(expected.end(), values.begin() + static_cast<std::ptrdiff_t>(first),
+                      values.begin() + static_cast<std::ptrdiff_t>(last));
+      ASSERT_EQ(list.size(), expected.size()) << first << " " << last;
+      EXPECT_TRUE(std::equal(list.begin(), list.end(), expected.begin(), expected.end())) << first << " " << last;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tiletune

@@ -246,6 +246,54 @@ TEST(SpeedTimelineTest, EveryNumberWrittenIsFiniteAndWhatItSays) {
 // BPMs and multipliers, some moved a floor up, the pairs with or without
 // their 20. The weighing passes over the floors where nothing but the
 // level's own events acts; this holds it to every floor.
+// Moved events told again as left on their floors make the very timeline
+// that telling them so at first makes: the same points before and after,
+// the same floors setting their own BPM, over levels with events on every
+// side of those that stay.
+TEST(SpeedTimelineTest, EventsLeftOnTheirFloorsAsIfToldSo) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const bpms[] = {"100", "150", "200"};
+  const char* const multipliers[] = {"2", "0.5"};
+  for (int round = 0; round < 200; ++round) {
+    const int32_t last = 3 + pick(30);
+    SpeedTimeline left, told;
+    for (SpeedTimeline* timeline : {&left, &told}) {
+      timeline->SetStartBpm(100);
+      timeline->SetLastFloor(last);
+    }
+    std::vector<std::string> texts;
+    std::vector<bool> stays;
+    int32_t in_order = 0;
+    for (int k = pick(40); k > 0; --k) {
+      // Mostly in floor order, as levels are, now and then not.
+      if (pick(2) == 0 && in_order < last) ++in_order;
+      const int32_t floor = pick(5) == 0 ? pick(last + 1) : in_order;
+      texts.push_back(pick(2) == 0 ? Bpm(floor, bpms[pick(3)]) : Times(floor, multipliers[pick(2)]));
+      const std::string_view text = texts.back();
+      const ActionMember member{text, floor, text.find(','), true};
+      const bool raised = pick(2) == 0;
+      const bool stay = raised && pick(3) != 0;
+      if (raised) stays.push_back(stay);
+      left.AddLevelMember(member, raised);
+      told.AddLevelMember(member, raised && !stay);
+    }
+    left.LeaveOnTheirFloors(stays);
+    std::vector<SpeedTimeline::Point> left_points, told_points;
+    left.ForEachPoint([&](const SpeedTimeline::Point& point) { left_points.push_back(point); });
+    told.ForEachPoint([&](const SpeedTimeline::Point& point) { told_points.push_back(point); });
+    ASSERT_EQ(left_points.size(), told_points.size()) << "round " << round;
+    for (size_t k = 0; k < left_points.size(); ++k) {
+      EXPECT_EQ(left_points[k].floor, told_points[k].floor) << "round " << round;
+      EXPECT_EQ(left_points[k].before, told_points[k].before) << "round " << round;
+      EXPECT_EQ(left_points[k].after, told_points[k].after) << "round " << round;
+    }
+    for (int32_t floor = 0; floor <= last; ++floor) {
+      EXPECT_EQ(left.SetsOwnBpmOn(floor), told.SetsOwnBpmOn(floor)) << "round " << round << " floor " << floor;
+    }
+  }
+}
+
 TEST(SpeedTimelineTest, TheMidspinPairsAftermathFloorByFloor) {
   std::mt19937 random(43);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -40,6 +40,17 @@ class ChunkedList {
     }
   }
 
+  // Adds the values [first, last) of `other` in order, a chunk's part at
+  // a time.
+  void append(const ChunkedList& other, size_t first, size_t last) {
+    while (first < last) {
+      size_t in_chunk = first & (kChunkSize - 1);
+      size_t count = std::min(last - first, kChunkSize - in_chunk);
+      append(std::span<const T>(other.chunks_[first >> kChunkShift].get() + in_chunk, count));
+      first += count;
+    }
+  }
+
   size_t size() const { return size_; }
   // The values a chunk at a time, in order.
   size_t chunk_count() const { return chunks_.size(); }

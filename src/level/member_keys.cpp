@@ -23,8 +23,12 @@ std::optional<std::string_view> OwnString(std::string_view member, std::string_v
 
 std::optional<double> OwnNumber(std::string_view member, std::string_view key) {
   std::optional<std::string_view> value = OwnValue(member, key);
-  if (!value || !IsJsonNumber(*value)) return std::nullopt;
-  return ParseDouble(*value);
+  return value ? NumberValue(*value) : std::nullopt;
+}
+
+std::optional<double> NumberValue(std::string_view value) {
+  if (!IsJsonNumber(value)) return std::nullopt;
+  return ParseDouble(value);
 }
 
 }  // namespace tiletune

@@ -106,15 +106,27 @@ struct UsualSpeedEvent {
   bool multiplies;
   size_t end;
 };
+// The speed type and the BPM right after the type as levels space them.
+inline constexpr std::string_view kUsualBpm = ", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
+
+// Just past the BPM of a "Bpm" event written so, a bare token at
+// `after_type + kUsualBpm.size()`; npos for any other text.
+inline size_t UsualBpmEnd(std::string_view member, size_t after_type) {
+  if (member.size() - after_type <= kUsualBpm.size() ||
+      std::memcmp(member.data() + after_type, kUsualBpm.data(), kUsualBpm.size()) != 0) {
+    return std::string_view::npos;
+  }
+  const size_t at = after_type + kUsualBpm.size();
+  const size_t end = TokenEnd(member, at);
+  return end > at ? end : std::string_view::npos;
+}
+
 inline std::optional<UsualSpeedEvent> UsualSpeed(std::string_view member, size_t after_type) {
   // A BPM as levels space it is one compare; any other spacing, and a
   // number that is not a bare token, is read by the KeyAt steps below.
-  constexpr std::string_view kUsualBpm = ", \"speedType\": \"Bpm\", \"beatsPerMinute\": ";
-  if (member.size() - after_type > kUsualBpm.size() &&
-      std::memcmp(member.data() + after_type, kUsualBpm.data(), kUsualBpm.size()) == 0) {
+  if (const size_t end = UsualBpmEnd(member, after_type); end != std::string_view::npos) {
     const size_t at = after_type + kUsualBpm.size();
-    const size_t end = TokenEnd(member, at);
-    if (end > at) return UsualSpeedEvent{member.substr(at, end - at), false, end};
+    return UsualSpeedEvent{member.substr(at, end - at), false, end};
   }
   std::optional<NextValue> type = KeyAt(member, after_type, "speedType");
   if (!type) return std::nullopt;
@@ -180,6 +192,29 @@ namespace speed_event_internal {
 
 }  // namespace speed_event_internal
 
+// The text of a speed event's own "bpmMultiplier" where levels write it:
+// the number UsualSpeed reads for a "Multiplier" event, the key right
+// after it for a "Bpm" one. Nothing when the member is written otherwise
+// (or is no speed event), for the caller to read its own keys.
+inline std::optional<std::string_view> UsualMultiplierText(const ActionMember& member) {
+  using namespace speed_event_internal;
+  size_t after_type = 0;
+  if (TypeAfterFloor(member, &after_type) != TypeAhead::kSetSpeed) return std::nullopt;
+  std::optional<UsualSpeedEvent> usual = UsualSpeed(member.text, after_type);
+  if (!usual) return std::nullopt;
+  if (usual->multiplies) return usual->number;
+  constexpr std::string_view kUsualKey = ", \"bpmMultiplier\": ";
+  const std::string_view text = member.text;
+  if (text.size() - usual->end <= kUsualKey.size() ||
+      std::memcmp(text.data() + usual->end, kUsualKey.data(), kUsualKey.size()) != 0) {
+    return std::nullopt;
+  }
+  const size_t at = usual->end + kUsualKey.size();
+  const size_t end = TokenEnd(text, at);
+  if (end == at) return std::nullopt;
+  return text.substr(at, end - at);
+}
+
 // Inline: it reads every member, and as a call of its own it cost the
 // speed pass 2% more instructions (callgrind, the 9 MB letter level).
 //
@@ -199,6 +234,18 @@ inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
   }
   // Only a "false" can disable it, and none stands in the keys the usual
   // reading takes.
+  if (ahead == TypeAhead::kSetSpeed) {
+    // A BPM as levels write it, read right here rather than through
+    // UsualSpeed's call and the optional it hands back: the midspin pass
+    // on the 9 MB letter level ran 44.55M instructions so and 44.39M
+    // this way, the speed pass without circles 43.82M and 43.52M
+    // (callgrind).
+    const size_t end = UsualBpmEnd(member.text, after_type);
+    if (end != std::string_view::npos && !HoldsFalse(member.text, end)) {
+      const size_t at = after_type + kUsualBpm.size();
+      return {member.text.substr(at, end - at), false, SpeedTypeRead::kBpm};
+    }
+  }
   std::optional<UsualSpeedEvent> usual;
   if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
   if (!usual || HoldsFalse(member.text, usual->end)) {

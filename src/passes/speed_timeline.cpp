@@ -66,25 +66,26 @@ void SpeedTimeline::SetStartBpm(double bpm) {
 }
 
 void SpeedTimeline::AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised) {
-  const std::string_view number = speed.number;
   // Levels repeat a few numbers (a BPM, a multiplier of 2) many times: one
   // read before is neither checked nor read again (the check skipped too
   // took the speed pass without circles on the 9 MB letter level from
   // 46.9M to 46.4M instructions, callgrind).
-  std::optional<double> value;
-  if (number == last_number_text_) {
-    value = last_number_;
-  } else if (!IsJsonNumber(number)) {
-    // Without its number an event sets nothing the tool could know.
-    return;
-  } else if ((value = ParseDouble(number))) {
-    last_number_text_.assign(number);
-    last_number_ = *value;
-  }
-  if (!value) return;
-  Event event{*member.floor, next_order_++ << 1 | (speed.multiplies ? 1u : 0u), *value};
+  double value = last_number_;
+  if (speed.number != last_number_text_ && !ReadNewNumber(speed.number, &value)) return;
+  Event event{*member.floor, next_order_++ << 1 | (speed.multiplies ? 1u : 0u), value};
   (raised ? moved_ : own_).Add(event);
   sorted_ = false;
+}
+
+bool SpeedTimeline::ReadNewNumber(std::string_view number, double* value) {
+  // Without its number an event sets nothing the tool could know.
+  if (!IsJsonNumber(number)) return false;
+  std::optional<double> read = ParseDouble(number);
+  if (!read) return false;
+  last_number_text_.assign(number);
+  last_number_ = *read;
+  *value = *read;
+  return true;
 }
 
 void SpeedTimeline::AddInserted(int32_t floor, Change change, double value) {
@@ -117,14 +118,22 @@ void SpeedTimeline::LeaveOnTheirFloors(const std::vector<bool>& stays) {
   std::sort(staying.begin(), staying.end(), by_time);
   // Merged in order, once: sorting the level's own events again cost the
   // midspin pass 4% more instructions on the benchmark's letter level
-  // (callgrind, 138.3 million against 133.1).
+  // (callgrind, 138.3 million against 133.1). The level's events between
+  // two that stay are copied a run at a time: one by one, they cost the
+  // midspin pass on the 9 MB letter level 0.75M instructions more (callgrind).
   EventList own;
-  auto next = staying.begin();
-  for (const Event& event : own_.events) {
-    for (; next != staying.end() && by_time(*next, event); ++next) own.Add(*next);
-    own.Add(event);
+  const ChunkedList<Event>& events = own_.events;
+  size_t copied = 0;
+  for (const Event& stay : staying) {
+    // The level's events up to the one it takes effect before.
+    auto before = std::partition_point(events.begin() + static_cast<std::ptrdiff_t>(copied), events.end(),
+                                       [&](const Event& event) { return !by_time(stay, event); });
+    const auto upto = static_cast<size_t>(before - events.begin());
+    own.events.append(events, copied, upto);
+    own.events.push_back(stay);
+    copied = upto;
   }
-  for (; next != staying.end(); ++next) own.Add(*next);
+  own.events.append(events, copied, events.size());
   own_ = std::move(own);
   moved_ = std::move(still_moved);
   sorted_ = false;
@@ -421,14 +430,28 @@ std::optional<SpeedTimeline::MidspinAftermath> SpeedTimeline::FindMidspinAfterma
   // The floors the pass means to change: each midspin tile and the one
   // before it.
   std::vector<int32_t> meant;
+  meant.reserve(midspin_floors.size() * 2);
   for (int32_t floor : midspin_floors) {
     meant.push_back(floor - 1);
     meant.push_back(floor);
   }
-  std::sort(meant.begin(), meant.end());
+  // A path's midspin floors come in order, and so then do these: sorted
+  // only when they do not (the sort of sorted floors cost the midspin
+  // pass's two weighings of the 9 MB letter level 0.31M instructions,
+  // callgrind).
+  if (!std::is_sorted(meant.begin(), meant.end())) std::sort(meant.begin(), meant.end());
   meant.erase(std::unique(meant.begin(), meant.end()), meant.end());
+  // The stretches are asked about in ascending order: two places that only
+  // move on count the meant floors of each, where two binary searches a
+  // stretch took the midspin pass's two weighings of the 9 MB letter level
+  // 0.61M instructions more (callgrind).
+  size_t meant_from = 0;  // the first meant floor at or after the stretch's first
+  size_t meant_to = 0;    // the first after its last
   auto meant_between = [&](int64_t from, int64_t to) {
-    return std::upper_bound(meant.begin(), meant.end(), to) - std::lower_bound(meant.begin(), meant.end(), from);
+    while (meant_from < meant.size() && meant[meant_from] < from) ++meant_from;
+    if (meant_to < meant_from) meant_to = meant_from;
+    while (meant_to < meant.size() && meant[meant_to] <= to) ++meant_to;
+    return static_cast<int64_t>(meant_to - meant_from);
   };
   std::optional<MidspinAftermath> found;
   SpreadOfSpeeds spread;

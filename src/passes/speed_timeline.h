@@ -149,6 +149,12 @@ class SpeedTimeline {
  private:
   // AddLevelMember's work for a member with a number.
   void AddSpeedEvent(const ActionMember& member, const SpeedEventText& speed, bool raised);
+  // A number other than the last one read: its value, noted as the last.
+  // Apart from AddSpeedEvent, which most often meets the last number
+  // again and is lighter without it: the midspin pass on the 9 MB letter
+  // level ran 44.39M instructions with it inside, 44.31M apart; the speed
+  // pass without circles 43.52M and 43.44M (callgrind).
+  bool ReadNewNumber(std::string_view number, double* value);
   // 16 bytes, as a level may hold hundreds of thousands of them.
   struct Event {
     int32_t floor;

@@ -5,6 +5,7 @@
 #include "level/find_pair.h"
 #include "level/level_error.h"
 #include "level/member_keys.h"
+#include "level/speed_event.h"
 #include "passes/event_line.h"
 
 namespace tiletune {
@@ -37,7 +38,7 @@ void MidspinPass::MarkNewMidspins() {
   for (size_t k = marked_midspins_; k < floors.size(); ++k) {
     auto floor = static_cast<size_t>(floors[k]);
     if (is_midspin_.size() <= floor) is_midspin_.resize(floor * 2 + 1);
-    is_midspin_[floor] = true;
+    is_midspin_[floor] = 1;
     if (near_midspin_.size() <= floor) near_midspin_.resize(floor * 2 + 1);
     near_midspin_[floor] = 1;
     if (floor > 0) near_midspin_[floor - 1] = 1;
@@ -82,7 +83,7 @@ std::optional<int32_t> MidspinPass::RaisedFloor(const ActionMember& member) {
   if (!looking_ && (IsMidspinFloor(floor) || IsMidspinFloor(floor + 1))) NoteEarlierPair(member);
   if (!IsMidspinFloor(floor + 1)) return std::nullopt;
   if (FindPair(member.text, 'a', 'n', member.after_floor) == std::string_view::npos) return std::nullopt;
-  std::string_view type = OwnString(member.text, "eventType").value_or("");
+  std::string_view type = OwnEventType(member.text, member.floor_first ? member.after_floor : std::string_view::npos);
   if (type == "SetSpeed") {
     // A speed event is the level's timing: kept where it stands when the
     // level's speed must be kept, and counted, as moving one may force that.
@@ -102,7 +103,10 @@ void MidspinPass::NoteEarlierPair(const ActionMember& member) {
   // reading a member's own keys goes byte by byte (it took 7% of the pass's
   // user time on the benchmark's letter level without this test).
   if (FindPair(member.text, 'm', 'M') == std::string_view::npos) return;
-  std::optional<double> multiplier = OwnNumber(member.text, "bpmMultiplier");
+  // Where levels write it, the multiplier is read without a walk over the
+  // member's keys.
+  std::optional<std::string_view> usual = UsualMultiplierText(member);
+  std::optional<double> multiplier = usual ? NumberValue(*usual) : OwnNumber(member.text, "bpmMultiplier");
   if (!multiplier) return;
   int32_t floor = *member.floor;
   if (*multiplier == 20 && IsMidspinFloor(floor)) sped_up_midspins_.push_back(floor);

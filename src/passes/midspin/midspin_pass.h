@@ -125,7 +125,7 @@ class MidspinPass final : public LevelPass {
   // Marks the midspin tiles the path has found since the last call.
   void MarkNewMidspins();
   bool IsMidspinFloor(int64_t floor) const {
-    return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor];
+    return floor >= 0 && floor < static_cast<int64_t>(is_midspin_.size()) && is_midspin_[floor] != 0;
   }
 
   // Notes a member that may be one of an earlier run's pairs.
@@ -148,7 +148,10 @@ class MidspinPass final : public LevelPass {
   std::optional<SpeedTimeline::MidspinAftermath> aftermath_;
   int32_t tile_count_ = 0;
   Path path_{/*keep_tiles=*/false};  // its midspin floors
-  std::vector<bool> is_midspin_;     // by floor, for a look-up per member
+  // By floor, 1 on a midspin tile, for a look-up per member: a byte, not
+  // a bit, a floor, as near_midspin_ is (the bits cost the midspin pass on
+  // the 9 MB letter level 0.43M instructions more, callgrind).
+  std::vector<uint8_t> is_midspin_;
   // By floor, 1 on a midspin tile and on the floor before one: the only
   // members that may move or be an earlier run's pair.
   std::vector<uint8_t> near_midspin_;
