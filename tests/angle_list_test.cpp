@@ -141,7 +141,9 @@ TEST(AngleListTest, RepeatedNumbersReadAlike) {
       "0",      "-0",      "9",       "90",        "900",     "-9",       "-90",     "9.5",    "9e1",
       "9E1",    "90.0",    "999",     "-999",      "22.5",    "-22.5",    "157.5",   "337.5",  "1234567",
       "-123456", "1.23456", "12345678", "1234.5678", "3.201651E-06", "45",   "135",     "270",    "180",
-      "-180",   "360",     "-360",    "0.5",       "0.05",    "1e-7",     "60",      "300",    "1e2"};
+      "-180",   "360",     "-360",    "0.5",       "0.05",    "1e-7",     "60",      "300",    "1e2",
+      "-3.201651E-06", "359.99999999", "0.000000001", "123456789.25", "-1234567.5", "1.2345678901234",
+      "12.345678901234", "1234567890123456", "-12345678901234.5", "22.500000000001"};
   std::mt19937_64 random(7);
   static const char* const kSeparators[] = {", ", ", ", ",", ",", ",\n", " , "};
   std::vector<std::string> tokens;
@@ -213,6 +215,7 @@ TEST(AngleListTest, ListsItCannotRead) {
       {"9\x80", LevelProblem::kAngleNotNumber, "9\x80"},
       // Bytes that are no digit, after a number read before them.
       {std::string("9\0", 2), LevelProblem::kAngleNotNumber, std::string("9\0", 2)},
+      {std::string("12345678\0", 9), LevelProblem::kAngleNotNumber, std::string("12345678\0", 9)},
       {"9 9", LevelProblem::kAngleMissingComma, "9"},
       {"90 0", LevelProblem::kAngleMissingComma, "0"},
       {"NaN", LevelProblem::kAngleNotNumber, "NaN"},
@@ -223,7 +226,7 @@ TEST(AngleListTest, ListsItCannotRead) {
       {"90\n180", LevelProblem::kAngleMissingComma, "180"},
       {"90,, 180", LevelProblem::kAngleStrayComma, ","},
   };
-  const std::string good = "0, 90, 9, 180, 270, 45, 135, 22.5, 157.5, -90, 300, ";
+  const std::string good = "0, 90, 9, 180, 270, 45, 12345678, 135, 22.5, 157.5, -90, 300, ";
   for (const Case& c : cases) {
     for (const char* before : {"", "\n"}) {
       std::string list = good + "\n" + before + c.token + ", " + good + "0]";

@@ -317,7 +317,10 @@ size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter
 size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& listener, size_t* unreadable_at) {
   if constexpr (std::endian::native != std::endian::little) return pos;  // the words are read low byte first
   if (text.size() - pos <= kFarFromEnd) return pos;
-  if (known_.empty()) known_.assign(kKnown, KnownNumber{kNoKey, 0});
+  if (known_.empty()) {
+    known_.assign(kKnown, KnownNumber{kNoKey, 0});
+    known_long_.assign(kKnown, KnownLongNumber{kNoKey, kNoKey, 0});
+  }
   const char* const begin = text.data();
   // Past `stop` a number's bytes could reach the end of the text.
   const char* const stop = begin + text.size() - kFarFromEnd;
@@ -335,30 +338,59 @@ size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& 
     // instructions instead of 85 for "90, " and 113 for "22.5, "; on the
     // 9 MB angle level the midspin pass ran 51.4M instructions with it,
     // 53.2M without, and that real level 10.7M against 11.6M (callgrind).
-    // A number never looked up (the longer ones) costs some 10 more.
+    // A number not found costs some 10 more.
     uint64_t word;
     std::memcpy(&word, at, sizeof word);
     const uint64_t commas = FirstZeroByte(word ^ kEveryByte(','));
     KnownNumber* known = nullptr;
-    uint64_t key = kNoKey;
+    KnownLongNumber* known_long = nullptr;
+    uint64_t key = kNoKey, rest = kNoKey;
+    bool found = false;
     double heading;
-    const char* end;
-    if (commas != 0) {
+    const char* end = nullptr;
+    // The short number marked the likely one: 47.25M instructions
+    // instead of 47.30M on that midspin pass, as the compiler then lays
+    // out its way first.
+    if (commas != 0) [[likely]] {
       const int length = std::countr_zero(commas) >> 3;
       key = (word & ((uint64_t{1} << (8 * length)) - 1)) | static_cast<uint64_t>(length) << 56;
       known = &known_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kKnownBits)];
       end = at + length;
-    }
-    if (known != nullptr && known->key == key) {
-      heading = known->heading;
+      if (known->key == key) {
+        heading = known->heading;
+        found = true;
+      }
     } else {
+      // Eight to fifteen bytes ("3.201651E-06"), by two words: 170
+      // instructions a number read, 74 found; the midspin pass on the 9 MB
+      // angle level, where one number in fifteen is written so, ran
+      // 47.25M instructions instead of 47.37M (callgrind).
+      uint64_t later;
+      std::memcpy(&later, at + 8, sizeof later);
+      const uint64_t later_commas = FirstZeroByte(later ^ kEveryByte(','));
+      if (later_commas != 0) {
+        const int length = std::countr_zero(later_commas) >> 3;
+        rest = (later & ((uint64_t{1} << (8 * length)) - 1)) | static_cast<uint64_t>(8 + length) << 56;
+        known_long = &known_long_[((word ^ rest * 0xC2B2AE3D27D4EB4FULL) * 0x9E3779B97F4A7C15ULL) >>
+                                  (64 - kKnownBits)];
+        end = at + 8 + length;
+        if (known_long->first == word && known_long->rest == rest) {
+          heading = known_long->heading;
+          found = true;
+        }
+      }
+    }
+    if (!found) {
       end = ReadNumberOfRun(text, at, &heading);
       if (end == nullptr) {
         *unreadable_at = static_cast<size_t>(at - begin);
         break;
       }
       // Kept only when the key holds the number's bytes and no more.
-      if (known != nullptr && *end == ',') *known = KnownNumber{key, heading};
+      if (*end == ',') {
+        if (known != nullptr) *known = KnownNumber{key, heading};
+        if (known_long != nullptr) *known_long = KnownLongNumber{word, rest, heading};
+      }
     }
     *out++ = heading;
     if (out == batch_.data() + kBatch) {

@@ -57,6 +57,13 @@ class AngleList {
     uint64_t key;
     double heading;
   };
+  // One of eight to fifteen bytes: the first eight, then the rest as a
+  // KnownNumber's key holds its bytes, the count of all in the top byte.
+  struct KnownLongNumber {
+    uint64_t first;
+    uint64_t rest;
+    double heading;
+  };
   static constexpr uint64_t kNoKey = ~uint64_t{0};  // a count no key has
   static constexpr int kKnownBits = 8;
   static constexpr size_t kKnown = size_t{1} << kKnownBits;
@@ -67,6 +74,7 @@ class AngleList {
   size_t batched_ = 0;         // how many of them it holds
   std::string carried_;        // the start of a number the last text ended in
   std::vector<KnownNumber> known_;  // the numbers last read, by their keys' hash
+  std::vector<KnownLongNumber> known_long_;
 };
 
 }  // namespace tiletune
