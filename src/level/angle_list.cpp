@@ -334,8 +334,8 @@ size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& 
   while (at < stop) {
     // A number of at most seven bytes before a comma is looked up by
     // those bytes first, as levels write few numbers many times over (a
-    // real level of 37,038 angles has 410 of them). Found, it costs 56
-    // instructions instead of 85 for "90, " and 113 for "22.5, "; on the
+    // real level of 37,038 angles has 410 of them). Found, it costs some
+    // 60 instructions instead of 85 for "90, " and 113 for "22.5, "; on the
     // 9 MB angle level the midspin pass ran 51.4M instructions with it,
     // 53.2M without, and that real level 10.7M against 11.6M (callgrind).
     // A number not found costs some 10 more.
