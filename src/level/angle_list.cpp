@@ -14,8 +14,6 @@ namespace tiletune {
 
 namespace {
 
-constexpr size_t kBatch = 4096;
-
 bool EndsNumber(char c) { return c == ',' || c == ']' || IsBlank(c); }
 
 // Powers of ten that a double holds exactly.
@@ -247,13 +245,12 @@ const char* ReadNumberOfRun(std::string_view text, const char* at, double* headi
 }  // namespace
 
 inline void AngleList::Add(double value, TileListener& listener) {
-  batch_[batched_++] = TileHeading(value);
-  if (batched_ == kBatch) Flush(listener);
+  batch_.room()[batch_.held++] = TileHeading(value);
+  if (batch_.held == kBatch) Flush(listener);
 }
 
 size_t AngleList::Read(std::string_view text, size_t pos, bool last, LineCounter& lines,
                        TileListener& listener) {
-  if (batch_.empty()) batch_.resize(kBatch);
   size_t unreadable_at = std::string_view::npos;  // a number the run tried and left
   if (!carried_.empty()) {
     // A number the last text ended in: its rest, then the whole of it.
@@ -327,10 +324,11 @@ size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& 
   const char* at = begin + pos;
   Expect expect = expect_;
   // The batch filled through a pointer of the loop's own, as the
-  // listener's call could otherwise change batched_ at every store: with
+  // listener's call could otherwise change batch_.held at every store: with
   // it and the cheaper mask of digits, a list of "0, " took 80
   // instructions a number instead of 86 (callgrind).
-  double* out = batch_.data() + batched_;
+  double* const room = batch_.room();
+  double* out = room + batch_.held;
   while (at < stop) {
     // A number of at most seven bytes before a comma is looked up by
     // those bytes first, as levels write few numbers many times over (a
@@ -393,10 +391,10 @@ size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& 
       }
     }
     *out++ = heading;
-    if (out == batch_.data() + kBatch) {
-      batched_ = kBatch;
+    if (out == room + kBatch) {
+      batch_.held = kBatch;
       Flush(listener);
-      out = batch_.data();
+      out = room;
     }
     expect = Expect::kAfterNumber;
     // The comma and the blanks around it, ", " first, so that a list of
@@ -416,7 +414,7 @@ size_t AngleList::ReadUsualRun(std::string_view text, size_t pos, TileListener& 
       while (at < stop && IsBlank(*at)) ++at;
     }
   }
-  batched_ = static_cast<size_t>(out - batch_.data());
+  batch_.held = static_cast<size_t>(out - room);
   expect_ = expect;
   return static_cast<size_t>(at - begin);
 }
@@ -448,9 +446,9 @@ LevelProblem AngleList::Parse(std::string_view token, double* value) {
 
 
 void AngleList::Flush(TileListener& listener) {
-  if (batched_ == 0) return;
-  listener.OnAngleTiles(std::span<const double>(batch_.data(), batched_));
-  batched_ = 0;
+  if (batch_.held == 0) return;
+  listener.OnAngleTiles(std::span<const double>(batch_.room(), batch_.held));
+  batch_.held = 0;
 }
 
 }  // namespace tiletune

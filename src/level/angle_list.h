@@ -6,7 +6,9 @@
 #define TILETUNE_LEVEL_ANGLE_LIST_H_
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,11 +70,35 @@ class AngleList {
   static constexpr int kKnownBits = 8;
   static constexpr size_t kKnown = size_t{1} << kKnownBits;
 
+  static constexpr size_t kBatch = 4096;
+  // Room for kBatch headings, made at the first number and left unfilled:
+  // filling it took a list of ten tiles 33K instructions (callgrind). A
+  // copy takes the headings held.
+  class Batch {
+   public:
+    Batch() = default;
+    Batch(const Batch& other) { *this = other; }
+    Batch& operator=(const Batch& other) {
+      if (this != &other) {
+        if (other.held > 0) std::copy(other.room_.get(), other.room_.get() + other.held, room());
+        held = other.held;
+      }
+      return *this;
+    }
+    double* room() {
+      if (!room_) room_.reset(new double[kBatch]);
+      return room_.get();
+    }
+    size_t held = 0;  // how many headings it holds
+
+   private:
+    std::unique_ptr<double[]> room_;
+  };
+
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;
-  std::vector<double> batch_;  // room for a few thousand headings at a time
-  size_t batched_ = 0;         // how many of them it holds
-  std::string carried_;        // the start of a number the last text ended in
+  Batch batch_;                     // a few thousand headings at a time
+  std::string carried_;             // the start of a number the last text ended in
   std::vector<KnownNumber> known_;  // the numbers last read, by their keys' hash
   std::vector<KnownLongNumber> known_long_;
 };
