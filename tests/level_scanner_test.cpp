@@ -429,12 +429,17 @@ TEST(LevelScannerTest, RandomLevelsReadAlikeAtEveryBlockSize) {
   std::mt19937 random(17);
   for (int round = 0; round < 150; ++round) {
     const char* line_end = round % 2 == 0 ? "\n" : "\r\n";
-    std::vector<std::string> members(random() % 40);
+    // Some levels long, nearly every member written the usual way, so that
+    // the walk marks long runs of blocks and is handed back in their midst.
+    const bool long_level = round % 5 == 0;
+    std::vector<std::string> members(long_level ? 300 + random() % 300 : random() % 40);
     std::string level =
         std::string("{") + line_end + "\t\"artist\": \"a name \\\"quoted\\\" \\\\ and long enough\"," + line_end +
         "\t\"pathData\": \"RUL\"," + line_end + "\t\"actions\":" + line_end + "\t[" + line_end;
     for (size_t k = 0; k < members.size(); ++k) {
-      members[k] = RandomMember(random);
+      members[k] = long_level && random() % 16 != 0
+                       ? "{ \"floor\": " + std::to_string(random() % 100000) + ", \"eventType\": \"Twirl\" }"
+                       : RandomMember(random);
       level += "\t\t" + members[k] + (k + 1 < members.size() ? "," : "") + line_end;
     }
     level += std::string("\t]") + line_end + "}" + line_end;

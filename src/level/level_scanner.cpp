@@ -204,12 +204,20 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
 class LevelScanner::ActionsWalk {
  public:
   using Mark = BlockMarks (*)(const char*, uint64_t, StringCarry&);
+  using MarkRunOf = size_t (*)(const char*, size_t, StringCarry&, uint64_t*);
+  // The most blocks marked in one run (4 KB). Runs start at one block and
+  // double, so that a walk handed back soon (at a member whose floor is not
+  // its first key) marks few blocks it does not walk: the speed pass
+  // without circles on the 9 MB letter level with every floor written after
+  // the type ran 250.6M instructions with runs of 64 blocks from the start,
+  // 134.4M so (callgrind).
+  static constexpr size_t kRunBlocks = 64;
 
   // Inline into each form's own function, where the kernels are inlined in
   // turn.
   // `kFollowing`: the scanner follows an index (see FollowMembers), a form
   // of its own so that the walk of every block pays nothing for it.
-  template <Mark MarkFast, bool kFollowing>
+  template <Mark MarkFast, MarkRunOf MarkFastRun, bool kFollowing>
   [[gnu::always_inline]] static inline size_t Run(LevelScanner& scanner, std::string_view text, size_t end,
                                                    Listener& listener) {
     const char* const data = text.data();
@@ -217,8 +225,10 @@ class LevelScanner::ActionsWalk {
     const int64_t array_depth = scanner.actions_depth_;
     int64_t depth = scanner.depth_;
     StringCarry carry;  // entered outside a string
-    BlockMarks marks;
-    size_t length = kMarkBlockSize;
+    // Only the text's last bytes, fewer than a block, are marked by the
+    // portable form, which reads none past them.
+    const size_t whole_blocks_end = size - size % kMarkBlockSize;
+    size_t next_run = 1;
     const MemberIndex* const followed = scanner.followed_;
     // Blocks start at multiples of 64 in the text; `end` is the first byte
     // still to be read.
@@ -250,44 +260,66 @@ class LevelScanner::ActionsWalk {
         end = at + 1;
         continue;
       }
-      const size_t block_start = end & ~(kMarkBlockSize - 1);
-      length = std::min(kMarkBlockSize, size - block_start);
-      const uint64_t ahead = ~uint64_t{0} << (end - block_start);
-      const char* block = data + block_start;
-      char tail[kMarkBlockSize];
-      if (length < kMarkBlockSize) {
-        // The text's last bytes, padded with NULs, which mark nothing.
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, block, length);
-        block = tail;
+      // Stage one over a run of blocks, then stage two over their brackets.
+      // Following an index, the walk leaves a member's last block for the
+      // next member the index names: its runs are one block.
+      const size_t run_start = end & ~(kMarkBlockSize - 1);
+      uint64_t run_brackets[kRunBlocks];
+      size_t run_blocks = 1;
+      if (run_start >= whole_blocks_end) {
+        StringCarry exact = carry;
+        const uint64_t ahead = ~uint64_t{0} << (end % kMarkBlockSize);
+        run_brackets[0] =
+            MarkBlockPortable(data + run_start, ahead & ~uint64_t{0} >> (run_start + kMarkBlockSize - size), exact)
+                .brackets;
+        carry = exact;
+      } else if (kFollowing || end % kMarkBlockSize != 0) {
+        // One block, which the walk enters inside, or a followed member's.
+        const uint64_t ahead = ~uint64_t{0} << (end % kMarkBlockSize);
+        StringCarry exact = carry;
+        BlockMarks marks = MarkFast(data + run_start, ahead, carry);
+        if (marks.stray_backslashes != 0) [[unlikely]] {
+          marks = MarkBlockPortable(data + run_start, ahead, exact);
+          carry = exact;
+        }
+        run_brackets[0] = marks.brackets;
+      } else {
+        run_blocks = MarkFastRun(data + run_start, std::min(next_run, (whole_blocks_end - run_start) / kMarkBlockSize),
+                                 carry, run_brackets);
+        if (run_blocks == 0) {
+          // A backslash outside a string, which only the portable form reads.
+          StringCarry exact = carry;
+          run_brackets[0] = MarkBlockPortable(data + run_start, ~uint64_t{0}, exact).brackets;
+          carry = exact;
+          run_blocks = 1;
+        }
+        next_run = std::min(2 * next_run, kRunBlocks);
       }
-      const StringCarry at_start = carry;
-      marks = MarkFast(block, ahead, carry);
-      if (marks.stray_backslashes != 0) {
-        carry = at_start;
-        marks = MarkBlockPortable(block, ahead, carry);
-      }
-      end = block_start + length;
-      // A handful of brackets a member: taken in order.
-      for (uint64_t bits = marks.brackets; bits != 0; bits &= bits - 1) {
-        const int bit = std::countr_zero(bits);
-        const size_t at = block_start + static_cast<size_t>(bit);
-        if ((marks.opens >> bit) & 1) {
-          ++depth;
-          if (depth == array_depth + 1 && data[at] == '{') {
+      end = run_start + run_blocks * kMarkBlockSize;
+      for (size_t run_block = 0; run_block < run_blocks; ++run_block) {
+        const size_t block_start = run_start + run_block * kMarkBlockSize;
+        // A handful of brackets a member: taken in order.
+        for (uint64_t bits = run_brackets[run_block]; bits != 0; bits &= bits - 1) {
+          const int bit = std::countr_zero(bits);
+          const size_t at = block_start + static_cast<size_t>(bit);
+          // "{" and "[" have the bit 0x02, "}" and "]" not.
+          if ((data[at] & 2) != 0) {
+            ++depth;
+            if (depth == array_depth + 1 && data[at] == '{') {
+              scanner.depth_ = depth;
+              size_t resume = scanner.OpenMember(text, at);
+              if (resume != kWalkOn) return resume;
+            }
+          } else {
             scanner.depth_ = depth;
-            size_t resume = scanner.OpenMember(text, at);
-            if (resume != kWalkOn) return resume;
-          }
-        } else {
-          scanner.depth_ = depth;
-          if (depth == array_depth) return at;  // the array's own bracket
-          --depth;
-          if (depth == array_depth && scanner.member_open_ != kNone) {
-            scanner.CloseMember(at, listener);
-            if (kFollowing) {
-              end = at + 1;
-              break;
+            if (depth == array_depth) return at;  // the array's own bracket
+            --depth;
+            if (depth == array_depth && scanner.member_open_ != kNone) {
+              scanner.CloseMember(at, listener);
+              if (kFollowing) {
+                end = at + 1;
+                break;
+              }
             }
           }
         }
@@ -298,21 +330,22 @@ class LevelScanner::ActionsWalk {
       // The string goes on in the next text, perhaps right after a backslash.
       scanner.in_string_ = true;
       scanner.string_role_ = StringRole::kPlain;
-      scanner.escape_open_ = length == kMarkBlockSize ? carry.escaped : ((marks.escaped >> length) & 1) != 0;
+      scanner.escape_open_ = carry.escaped;
     }
     return size;
   }
 
   template <bool kFollowing>
   static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, Listener& listener) {
-    return Run<MarkBlock, kFollowing>(scanner, text, end, listener);
+    return Run<MarkBlock, MarkRun, kFollowing>(scanner, text, end, listener);
   }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
   template <bool kFollowing>
-  __attribute__((target("avx2,pclmul"))) static size_t RunAvx2(LevelScanner& scanner, std::string_view text,
-                                                                 size_t end, Listener& listener) {
-    return Run<MarkBlockAvx2, kFollowing>(scanner, text, end, listener);
+  __attribute__((target("avx2,pclmul,bmi,bmi2"))) static size_t RunAvx2(LevelScanner& scanner,
+                                                                           std::string_view text, size_t end,
+                                                                           Listener& listener) {
+    return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing>(scanner, text, end, listener);
   }
 #endif
 };

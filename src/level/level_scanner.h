@@ -241,8 +241,8 @@ class LevelScanner {
 
   AngleList angles_;
 
-  // The processor runs the AVX2 and PCLMUL kernels.
-  [[maybe_unused]] bool avx2_ = HasAvx2AndClmul();
+  // The processor runs the AVX2 forms of the block marks and the walk.
+  [[maybe_unused]] bool avx2_ = HasAvx2Forms();
 };
 
 }  // namespace tiletune
