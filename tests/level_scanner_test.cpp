@@ -36,6 +36,7 @@ class Recorder : public LevelScanner::Listener {
     if (floor) entry += " @" + std::to_string(*floor) + " [" + level.substr(floor_start, floor_end - floor_start) + "]";
     log.push_back(entry);
   }
+  void OnSettingsBpm(double bpm) override { log.push_back("bpm: " + std::to_string(bpm)); }
   // The bracket and the rest of its line, from the whole level: the rest
   // may not have been read yet.
   void OnActionsEnd(uint64_t bracket) override {
@@ -105,6 +106,11 @@ TEST(LevelScannerTest, FindsThePathAndTheMembersInEveryLayout) {
       {"the first path key wins", "{\"angleData\": [90], \"pathData\": \"RR\", \"actions\": []}", "", {"end: ]}"}},
       {"keys inside values are not top-level", "{\"settings\": {\"pathData\": \"LL\"}, \"pathData\": \"U\"}", "U", {}},
       {"text before the object", "junk \"pathData\": \"LL\" {\"pathData\": \"U\"}", "U", {}},
+      {"values inside the top level are passed over, whatever their strings hold",
+       "{\"decorations\": [{\"s\": \"]}\\\"pathData\\\": [\", \"a\": [[{}], \"\\\\\"]}, \\ 5], "
+       "\"settings\": {\"x\": {\"bpm\": 9, \"y\": \"}\"}, \"bpm\": 7}, \"pathData\": \"U\", "
+       "\"actions\": [{\"floor\": 1}], \"more\": {\"pathData\": \"LL\", \"actions\": [{\"floor\": 2}]}}",
+       "U", {"bpm: 7.000000", "{\"floor\": 1} @1 [1]", "end: ], \"more\": {\"pathData\": \"LL\", \"actions\": [{\"floor\": 2}]}}"}},
   };
   for (const auto& c : cases) {
     for (size_t piece : kPieces) {
@@ -328,6 +334,8 @@ TEST(LevelScannerTest, FactsForTheWarnings) {
       {"{\"pathData\": \"R\"}", true, false, false, false},
       {"{\"pathData\": \"R\", \"actions\": [{\"floor\": 1}", true, false, true, false},
       {"{\"actions\": null, \"pathData\": \"R\"}", true, false, false, false},
+      {"{\"actions\": [], \"decorations\": [{\"pathData\": \"R\", \"s\": \"]]\"}], \"pathData\": \"R\"}", false, true, true,
+       true},
   };
   for (const auto& c : cases) {
     LevelScanner scanner;

@@ -117,6 +117,8 @@ TEST(SpeedEventTest, WhereLevelsWriteItTheReadingIsTheWalks) {
       R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 200, "eventTag": "false" })",
       R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 200, "x": { "active": false } })",
       R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 200, "active": "false" })",
+      R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": 200, "eventTag": "v", "x": false })",
+      R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Multiplier", "bpmMultiplier": 2, "act\u0069ve": false })",
       // Not a number, or none.
       R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": "200", "bpmMultiplier": "2" })",
       R"({ "floor": 3, "eventType": "SetSpeed", "speedType": "Bpm", "beatsPerMinute": null, "bpmMultiplier": true })",

@@ -163,6 +163,12 @@ size_t LevelScanner::ScanStructure(std::string_view text, size_t pos, Listener& 
       }
       // A member whose floor is not its first key: its keys are read one
       // by one, up to its floor.
+    } else if (actions_depth_ == 0 && depth_ > KeysDepth()) {
+      // Inside a value none of whose keys matter (the decorations, say):
+      // walked by the block marks, like the actions, up to its closing
+      // bracket, which the reading below closes.
+      pos = WalkInnerValue(text, pos, listener);
+      if (pos == size) return pos;
     }
     while (pos < size && !IsStructural(data[pos])) ++pos;
     if (pos == size) break;
@@ -217,12 +223,14 @@ class LevelScanner::ActionsWalk {
   // turn.
   // `kFollowing`: the scanner follows an index (see FollowMembers), a form
   // of its own so that the walk of every block pays nothing for it.
-  template <Mark MarkFast, MarkRunOf MarkFastRun, bool kFollowing>
+  // Without `kMembers` the walk passes over a value none of whose keys
+  // matter, its objects being no members, up to the bracket that closes
+  // it at `array_depth`.
+  template <Mark MarkFast, MarkRunOf MarkFastRun, bool kFollowing, bool kMembers>
   [[gnu::always_inline]] static inline size_t Run(LevelScanner& scanner, std::string_view text, size_t end,
-                                                   Listener& listener) {
+                                                   int64_t array_depth, Listener& listener) {
     const char* const data = text.data();
     const size_t size = text.size();
-    const int64_t array_depth = scanner.actions_depth_;
     int64_t depth = scanner.depth_;
     StringCarry carry;  // entered outside a string
     // Only the text's last bytes, fewer than a block, are marked by the
@@ -305,7 +313,7 @@ class LevelScanner::ActionsWalk {
           // "{" and "[" have the bit 0x02, "}" and "]" not.
           if ((data[at] & 2) != 0) {
             ++depth;
-            if (depth == array_depth + 1 && data[at] == '{') {
+            if (kMembers && depth == array_depth + 1 && data[at] == '{') {
               scanner.depth_ = depth;
               size_t resume = scanner.OpenMember(text, at);
               if (resume != kWalkOn) return resume;
@@ -314,7 +322,7 @@ class LevelScanner::ActionsWalk {
             scanner.depth_ = depth;
             if (depth == array_depth) return at;  // the array's own bracket
             --depth;
-            if (depth == array_depth && scanner.member_open_ != kNone) {
+            if (kMembers && depth == array_depth && scanner.member_open_ != kNone) {
               scanner.CloseMember(at, listener);
               if (kFollowing) {
                 end = at + 1;
@@ -335,31 +343,43 @@ class LevelScanner::ActionsWalk {
     return size;
   }
 
-  template <bool kFollowing>
-  static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, Listener& listener) {
-    return Run<MarkBlock, MarkRun, kFollowing>(scanner, text, end, listener);
+  template <bool kFollowing, bool kMembers>
+  static size_t RunPortable(LevelScanner& scanner, std::string_view text, size_t end, int64_t array_depth,
+                            Listener& listener) {
+    return Run<MarkBlock, MarkRun, kFollowing, kMembers>(scanner, text, end, array_depth, listener);
   }
 
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
-  template <bool kFollowing>
+  template <bool kFollowing, bool kMembers>
   __attribute__((target("avx2,pclmul,bmi,bmi2"))) static size_t RunAvx2(LevelScanner& scanner,
                                                                            std::string_view text, size_t end,
-                                                                           Listener& listener) {
-    return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing>(scanner, text, end, listener);
+                                                                           int64_t array_depth, Listener& listener) {
+    return Run<MarkBlockAvx2, MarkRunAvx2, kFollowing, kMembers>(scanner, text, end, array_depth, listener);
   }
 #endif
 };
 
 size_t LevelScanner::WalkActions(std::string_view text, size_t pos, Listener& listener) {
   const bool following = followed_ != nullptr;
+  const int64_t depth = actions_depth_;
 #if defined(TILETUNE_BLOCK_MARKS_AVX2)
   if (avx2_) {
-    return following ? ActionsWalk::RunAvx2<true>(*this, text, pos, listener)
-                     : ActionsWalk::RunAvx2<false>(*this, text, pos, listener);
+    return following ? ActionsWalk::RunAvx2<true, true>(*this, text, pos, depth, listener)
+                     : ActionsWalk::RunAvx2<false, true>(*this, text, pos, depth, listener);
   }
 #endif
-  return following ? ActionsWalk::RunPortable<true>(*this, text, pos, listener)
-                   : ActionsWalk::RunPortable<false>(*this, text, pos, listener);
+  return following ? ActionsWalk::RunPortable<true, true>(*this, text, pos, depth, listener)
+                   : ActionsWalk::RunPortable<false, true>(*this, text, pos, depth, listener);
+}
+
+size_t LevelScanner::WalkInnerValue(std::string_view text, size_t pos, Listener& listener) {
+  // Up to the bracket that brings the reading back to the depth its keys
+  // are read at.
+  const int64_t depth = KeysDepth() + 1;
+#if defined(TILETUNE_BLOCK_MARKS_AVX2)
+  if (avx2_) return ActionsWalk::RunAvx2<false, false>(*this, text, pos, depth, listener);
+#endif
+  return ActionsWalk::RunPortable<false, false>(*this, text, pos, depth, listener);
 }
 
 [[gnu::always_inline]] inline size_t LevelScanner::OpenMember(std::string_view text, size_t brace) {

@@ -154,6 +154,13 @@ class LevelScanner {
   // floor).
   size_t WalkActions(std::string_view text, size_t pos, Listener& listener);
   class ActionsWalk;
+  // The depth at which keys are read outside the actions array: the
+  // settings object's own, or the top level's.
+  int64_t KeysDepth() const { return settings_depth_ != 0 ? settings_depth_ : 1; }
+  // The same walk over a value deeper than that (not the actions array):
+  // from `pos`, outside a string. Returns text.size(), or the position of
+  // the bracket that closes the value at KeysDepth() + 1.
+  size_t WalkInnerValue(std::string_view text, size_t pos, Listener& listener);
   // The walk's steps at a member's braces. OpenMember returns kWalkOn, or
   // where the walk must stop.
   static constexpr size_t kWalkOn = SIZE_MAX;

@@ -95,7 +95,7 @@ size_t WalkUsualKeys(std::string_view member, Visit& visit, size_t from) {
     if (size < 3 || data[0] != '{' || data[1] != ' ' || data[2] != '"') return 0;
     quote = 2;
   } else {
-    if (size - from < 3 || data[from] != ',' || data[from + 1] != ' ' || data[from + 2] != '"') return from;
+    if (from >= size || size - from < 3 || data[from] != ',' || data[from + 1] != ' ' || data[from + 2] != '"') return from;
     quote = from + 2;
   }
   for (;;) {

@@ -215,6 +215,18 @@ inline std::optional<std::string_view> UsualMultiplierText(const ActionMember& m
   return text.substr(at, end - at);
 }
 
+// Whether the keys of `member` from `from` on may disable it: only an own
+// "active" of false does, and neither stands in them without a 'v' and a
+// "false". The rest of a speed event as levels write it holds no 'v', and
+// one search for it spares the search for a "false", whose "ls" stops at
+// the 's' of every "angleOffset" on the way: the midspin pass on the 9 MB
+// letter level ran 43.88M instructions with that search alone, 43.33M so
+// (callgrind).
+inline bool MayBeDisabled(std::string_view member, size_t from) {
+  if (from >= member.size() || std::memchr(member.data() + from, 'v', member.size() - from) == nullptr) return false;
+  return HoldsFalse(member, from);
+}
+
 // Inline: it reads every member, and as a call of its own it cost the
 // speed pass 2% more instructions (callgrind, the 9 MB letter level).
 //
@@ -241,14 +253,14 @@ inline SpeedEventText ReadSpeedEvent(const ActionMember& member) {
     // this way, the speed pass without circles 43.82M and 43.52M
     // (callgrind).
     const size_t end = UsualBpmEnd(member.text, after_type);
-    if (end != std::string_view::npos && !HoldsFalse(member.text, end)) {
+    if (end != std::string_view::npos && !MayBeDisabled(member.text, end)) {
       const size_t at = after_type + kUsualBpm.size();
       return {member.text.substr(at, end - at), false, SpeedTypeRead::kBpm};
     }
   }
   std::optional<UsualSpeedEvent> usual;
   if (ahead == TypeAhead::kSetSpeed) usual = UsualSpeed(member.text, after_type);
-  if (!usual || HoldsFalse(member.text, usual->end)) {
+  if (!usual || MayBeDisabled(member.text, usual->end)) {
     return SpeedEventByKeys(member, ahead, after_type);
   }
   return {usual->number, usual->multiplies, usual->multiplies ? SpeedTypeRead::kOther : SpeedTypeRead::kBpm};

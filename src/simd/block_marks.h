@@ -273,7 +273,7 @@ __attribute__((target("avx2,pclmul"))) inline BlockMarks Step(const char* block,
       Bits(_mm256_or_si256(Equal(folded_low, '{'), Equal(folded_low, '}')),
            _mm256_or_si256(Equal(folded_high, '{'), Equal(folded_high, '}'))),
       static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(backslashes_low, backslashes_high))),
-      [&] { return Bits(backslashes_low, backslashes_high); }, from, state);
+      [&]() __attribute__((target("avx2"))) { return Bits(backslashes_low, backslashes_high); }, from, state);
 }
 
 }  // namespace block_marks_avx2
