@@ -1,7 +1,7 @@
 // The benchmark's yardstick: the least work any reader of a level's
 // structure does. It reads the level a block at a time, classifies every
 // byte once (quotes, backslashes and brackets, and which lie inside
-// strings, with the masks the level reader uses on an event's rest) and
+// strings, with the block marks of the level reader's stage one) and
 // writes the block out: no lines, no keys, no passes. Its time over a plain
 // copy's is the lowest figure a case that reads the whole level can reach
 // on the machine it runs on.

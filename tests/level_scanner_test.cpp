@@ -106,6 +106,10 @@ TEST(LevelScannerTest, FindsThePathAndTheMembersInEveryLayout) {
       {"the first path key wins", "{\"angleData\": [90], \"pathData\": \"RR\", \"actions\": []}", "", {"end: ]}"}},
       {"keys inside values are not top-level", "{\"settings\": {\"pathData\": \"LL\"}, \"pathData\": \"U\"}", "U", {}},
       {"text before the object", "junk \"pathData\": \"LL\" {\"pathData\": \"U\"}", "U", {}},
+      {"past its bpm, the settings object is passed over",
+       "{\"settings\": {\"bpm\": 120, \"s\": \"}, \\\"pathData\\\": [\", \"bpm\": 90, \"y\": {\"z\": [1]}}, "
+       "\"pathData\": \"U\", \"actions\": []}",
+       "U", {"bpm: 120.000000", "end: ]}"}},
       {"values inside the top level are passed over, whatever their strings hold",
        "{\"decorations\": [{\"s\": \"]}\\\"pathData\\\": [\", \"a\": [[{}], \"\\\\\"]}, \\ 5], "
        "\"settings\": {\"x\": {\"bpm\": 9, \"y\": \"}\"}, \"bpm\": 7}, \"pathData\": \"U\", "

@@ -6,7 +6,9 @@
 #define TILETUNE_LEVEL_ANGLE_LIST_H_
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,15 +42,65 @@ class AngleList {
   // Keeps `part` of a number that goes on in the next text; refuses a
   // number longer than kLongestNumber.
   void Carry(std::string_view part);
+  // Reads the list on from text[pos], a number there, with its commas and
+  // blanks, while the text's end is far, through the shortcuts only.
+  // Returns where it stopped, with expect_ what comes next; when it stopped
+  // at a number neither shortcut takes, `unreadable_at` is that number's
+  // position. The rest is left to Read's byte loop.
+  size_t ReadUsualRun(std::string_view text, size_t pos, TileListener& listener, size_t* unreadable_at);
   // Reads a whole number token found at `line`, and adds its tile.
   void TakeNumber(std::string_view token, int64_t line, TileListener& listener);
   void Add(double value, TileListener& listener);
   void Flush(TileListener& listener);
 
+  // A number the list has read, by its bytes: those before its comma, at
+  // most seven, the count of them in the top byte.
+  struct KnownNumber {
+    uint64_t key;
+    double heading;
+  };
+  // One of eight to fifteen bytes: the first eight, then the rest as a
+  // KnownNumber's key holds its bytes, the count of all in the top byte.
+  struct KnownLongNumber {
+    uint64_t first;
+    uint64_t rest;
+    double heading;
+  };
+  static constexpr uint64_t kNoKey = ~uint64_t{0};  // a count no key has
+  static constexpr int kKnownBits = 8;
+  static constexpr size_t kKnown = size_t{1} << kKnownBits;
+
+  static constexpr size_t kBatch = 4096;
+  // Room for kBatch headings, made at the first number and left unfilled:
+  // filling it took a list of ten tiles 33K instructions (callgrind). A
+  // copy takes the headings held.
+  class Batch {
+   public:
+    Batch() = default;
+    Batch(const Batch& other) { *this = other; }
+    Batch& operator=(const Batch& other) {
+      if (this != &other) {
+        if (other.held > 0) std::copy(other.room_.get(), other.room_.get() + other.held, room());
+        held = other.held;
+      }
+      return *this;
+    }
+    double* room() {
+      if (!room_) room_.reset(new double[kBatch]);
+      return room_.get();
+    }
+    size_t held = 0;  // how many headings it holds
+
+   private:
+    std::unique_ptr<double[]> room_;
+  };
+
   Expect expect_ = Expect::kFirst;
   bool ended_ = false;
-  std::vector<double> batch_;  // a few thousand headings at a time
-  std::string carried_;        // the start of a number the last text ended in
+  Batch batch_;                     // a few thousand headings at a time
+  std::string carried_;             // the start of a number the last text ended in
+  std::vector<KnownNumber> known_;  // the numbers last read, by their keys' hash
+  std::vector<KnownLongNumber> known_long_;
 };
 
 }  // namespace tiletune

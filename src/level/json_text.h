@@ -4,13 +4,38 @@
 #ifndef TILETUNE_LEVEL_JSON_TEXT_H_
 #define TILETUNE_LEVEL_JSON_TEXT_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tiletune {
 
-// Blanks between JSON tokens. (A CR inside a line is a blank too.)
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Each byte's classes, in one table that every reader of a level asks,
+// so that what a blank is, or where a token ends, is said once.
+enum ByteClass : uint8_t {
+  kBlankByte = 1,       // between tokens: space, tab, CR, LF (a CR inside a line too)
+  kStructuralByte = 2,  // where the structure may change: a quote, a bracket or a brace
+  kTokenEndByte = 4,    // ends a bare token such as a number
+  kNumberEndByte = 8,   // ends a number of an angle list: a blank, a comma or its closing bracket
+};
+
+inline constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] |= kBlankByte | kTokenEndByte | kNumberEndByte;
+  for (unsigned char c : {'"', '{', '}', '[', ']'}) table[c] |= kStructuralByte | kTokenEndByte;
+  for (unsigned char c : {',', ':'}) table[c] |= kTokenEndByte;
+  for (unsigned char c : {',', ']'}) table[c] |= kNumberEndByte;
+  return table;
+}();
+
+inline bool HasClass(char c, ByteClass wanted) { return (kByteClasses[static_cast<unsigned char>(c)] & wanted) != 0; }
+
+// Blanks between JSON tokens.
+inline bool IsBlank(char c) { return HasClass(c, kBlankByte); }
+
+// A byte the reading of the structure stops at.
+inline bool IsStructural(char c) { return HasClass(c, kStructuralByte); }
 
 inline size_t SkipBlanks(std::string_view text, size_t pos) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
@@ -18,8 +43,16 @@ inline size_t SkipBlanks(std::string_view text, size_t pos) {
 }
 
 // Ends a bare token such as a number.
-inline bool EndsToken(char c) {
-  return IsBlank(c) || c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == '"' || c == ':';
+inline bool EndsToken(char c) { return HasClass(c, kTokenEndByte); }
+
+// Ends a number of an angle list.
+inline bool EndsNumber(char c) { return HasClass(c, kNumberEndByte); }
+
+// Just past the last byte of `text` that is not a blank, or 0.
+inline size_t EndWithoutBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return end;
 }
 
 // Just past the bare token that starts at `pos`.

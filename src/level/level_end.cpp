@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/line_writer.h"
+#include "level/json_text.h"
 #include "level/level_copy.h"
 #include "level/level_pass.h"
 
@@ -24,8 +25,8 @@ class NoPass final : public LevelPass {
 }  // namespace
 
 bool EndsLikeALevel(std::string_view tail) {
-  size_t last = tail.find_last_not_of(" \t\r\n");
-  return last != std::string_view::npos && tail[last] == '}';
+  const size_t end = EndWithoutBlanks(tail);
+  return end > 0 && tail[end - 1] == '}';
 }
 
 LevelProblem NotWholeProblem(const LevelFacts& facts) {

@@ -33,15 +33,6 @@ bool ValueShowable(std::string_view text, size_t pos) {
   return text.find_first_of(",}\n", pos) != std::string_view::npos || text.size() - pos > LevelError::kLongestShownToken;
 }
 
-// The bytes the structure reading stops at, by a look in a table: the run
-// between two members is passed over byte by byte.
-constexpr auto kStructural = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'"', '{', '}', '[', ']'}) table[c] = true;
-  return table;
-}();
-
-bool IsStructural(char c) { return kStructural[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 

@@ -157,8 +157,8 @@ class LevelScanner {
   size_t WalkActions(std::string_view text, size_t pos, Listener& listener);
   class ActionsWalk;
   // The depth at which keys are read outside the actions array: the
-  // settings object's own, or the top level's.
-  int64_t KeysDepth() const { return settings_depth_ != 0 ? settings_depth_ : 1; }
+  // settings object's own until its "bpm" is met, or the top level's.
+  int64_t KeysDepth() const { return settings_depth_ != 0 && !seen_.bpm ? settings_depth_ : 1; }
   // The same walk over a value deeper than that (not the actions array):
   // from `pos`, outside a string. Returns text.size(), or the position of
   // the bracket that closes the value at KeysDepth() + 1.
