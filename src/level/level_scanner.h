@@ -14,7 +14,8 @@
 // from bracket to bracket, in the actions array each member from its brace
 // to its matching brace, its floor read right after the brace where levels
 // write it; only a member whose floor stands elsewhere is read key by key,
-// up to its floor.
+// up to its floor. The walk is level_walk.cpp, the key-by-key reading
+// level_scanner.cpp.
 //
 // What it reports are offsets in the input, counted from its first byte,
 // so they stay true however the caller's buffer moves (the caller says at
