@@ -63,6 +63,21 @@ std::string Copy(const std::string& level, MarkingPass& pass, size_t max_read = 
   return sink.text();
 }
 
+// Copies `level` as a run does: its path read first, the copy handed the
+// tiles read then.
+std::string CopyWithPathRead(const std::string& level, MarkingPass& pass, const LevelCopy::Limits& limits = {}) {
+  testing::StringSource path_in(level);
+  Path summary;
+  ReadLevelPath(path_in, summary);
+  PathTiles tiles = summary.TakeTiles();
+  testing::StringSource in(level);
+  testing::StringSink sink;
+  LineWriter out(sink);
+  LevelCopy(pass, out, limits).Run(in, &tiles);
+  out.Flush();
+  return sink.text();
+}
+
 // Block boundaries are where a streaming copy goes wrong: every level of
 // these tests is copied in blocks of each of these sizes too.
 constexpr size_t kBlockSizes[] = {1, 2, 3, 7, 64, BlockReader::kDefaultBlockSize};
@@ -274,25 +289,13 @@ TEST(LevelCopyTest, APassToldOnlyTheMembersOnItsFloors) {
     bool only_two_;
     std::vector<uint8_t> floors_ = {0, 0, 1};
   };
-  auto copy = [](const std::string& level, MarkingPass& pass, const LevelCopy::Limits& limits) {
-    testing::StringSource path_in(level);
-    Path summary;
-    ReadLevelPath(path_in, summary);
-    PathTiles tiles = summary.TakeTiles();
-    testing::StringSource in(level);
-    testing::StringSink sink;
-    LineWriter out(sink);
-    LevelCopy(pass, out, limits).Run(in, &tiles);
-    out.Flush();
-    return sink.text();
-  };
   const std::vector<std::string> needed = {"{ \"floor\": 2 }", "{\"floor\": 3}", "{ \"eventType\": \"Twirl\", \"floor\": 2 }"};
   const std::string level = "{\"pathData\": \"RRRR\", \"actions\": [\n{ \"floor\": 1 },\n" + needed[0] + ",\n" +
                             needed[1] + ",\n{ \"floor\": 9, \"x\": [{ \"floor\": 2 }] },\n" + needed[2] + "\n]}";
   for (size_t block : kBlockSizes) {
     OnFloorTwo every(false);
     OnFloorTwo only_two(true);
-    EXPECT_EQ(copy(level, only_two, {.block_size = block}), copy(level, every, {.block_size = block})) << block;
+    EXPECT_EQ(CopyWithPathRead(level, only_two, {.block_size = block}), CopyWithPathRead(level, every, {.block_size = block})) << block;
     // Short blocks may leave a member unsettled, told: never the reverse.
     for (const std::string& member : needed) {
       EXPECT_NE(std::find(only_two.members.begin(), only_two.members.end(), member), only_two.members.end())
@@ -306,7 +309,7 @@ TEST(LevelCopyTest, APassToldOnlyTheMembersOnItsFloors) {
   std::string long_member = "{\"pathData\": \"RR\", \"actions\": [{\"floor\": 1, \"x\": \"" + std::string(5000, 'a') + "\"}]}";
   OnFloorTwo refusing(true);
   try {
-    copy(long_member, refusing, {.block_size = 64, .longest_held = 4096});
+    CopyWithPathRead(long_member, refusing, {.block_size = 64, .longest_held = 4096});
     ADD_FAILURE() << "copied";
   } catch (const LevelError& error) {
     EXPECT_EQ(error.problem(), LevelProblem::kHeldTooLong);
@@ -391,18 +394,6 @@ std::string RandomActionsLevel(std::mt19937& random) {
 // blocks split the level.
 TEST(LevelCopyTest, FollowingTheLooksIndexCopiesAsWalkingEveryBlock) {
   std::mt19937 random(43);
-  auto copy = [](const std::string& level, NearFloorsPass& pass, size_t block) {
-    testing::StringSource path_in(level);
-    Path summary;
-    ReadLevelPath(path_in, summary);
-    PathTiles tiles = summary.TakeTiles();
-    testing::StringSource in(level);
-    testing::StringSink sink;
-    LineWriter out(sink);
-    LevelCopy(pass, out, {.block_size = block}).Run(in, &tiles);
-    out.Flush();
-    return sink.text();
-  };
   for (int round = 0; round < 300; ++round) {
     const std::string level = RandomActionsLevel(random);
     MarkingPass look;
@@ -413,7 +404,8 @@ TEST(LevelCopyTest, FollowingTheLooksIndexCopiesAsWalkingEveryBlock) {
     for (size_t block : kBlockSizes) {
       NearFloorsPass walking;
       NearFloorsPass following(&index);
-      ASSERT_EQ(copy(level, following, block), copy(level, walking, block)) << block << "\n" << level;
+      ASSERT_EQ(CopyWithPathRead(level, following, {.block_size = block}),
+                CopyWithPathRead(level, walking, {.block_size = block})) << block << "\n" << level;
       auto raised = [](const NearFloorsPass& pass) {
         std::vector<std::string> members;
         for (const std::string& member : pass.members) {
@@ -440,16 +432,9 @@ TEST(LevelCopyTest, RefusesAnIndexTheLevelNoLongerFits) {
            std::string("{\"pathData\": \"RR!RR\", \"actions\": [\n{ \"floor\": 2 },\n{ \"floor\": 5 } \n]}"),
            std::string("{\"pathData\": \"RR!RR\", \"actions\": [{ \"floor\": 2 },\n{ \"floor\": 5 }\n]}"),
        }) {
-    testing::StringSource path_in(changed);
-    Path summary;
-    ReadLevelPath(path_in, summary);
-    PathTiles tiles = summary.TakeTiles();
-    testing::StringSource in(changed);
-    testing::StringSink sink;
-    LineWriter out(sink);
     NearFloorsPass pass(&index);
     try {
-      LevelCopy(pass, out).Run(in, &tiles);
+      CopyWithPathRead(changed, pass);
       ADD_FAILURE() << "copied: " << changed;
     } catch (const LevelError& error) {
       EXPECT_EQ(error.problem(), LevelProblem::kChangedWhileRead) << changed;

@@ -11,6 +11,7 @@
 
 #include "level/level_error.h"
 #include "pass_cases.h"
+#include "real_levels.h"
 #include "speed_levels.h"
 #include "test_support.h"
 
@@ -224,16 +225,12 @@ TEST(MidspinPassTest, APipedLevelIsWorkedAsTheSameFile) {
 // On the real levels beside the project: the midspin pass changes the
 // speed of no floor but the midspin tiles and the tiles before them.
 TEST(MidspinPassTest, RealLevels) {
-  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << ": the real levels are not here";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".adofai") continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    const std::string name = entry.path().filename().string();
-    Outcome midspin = RunWith(bytes.str(), Midspin());
-    EXPECT_EQ(midspin.err.find("beyond the midspin"), std::string::npos) << name << ": " << midspin.err;
+  if (!testing::RealLevelsHere()) {
+    GTEST_SKIP() << "no " << testing::RealLevelsFolder() << ": the real levels are not here";
+  }
+  for (const testing::RealLevel& level : testing::ReadRealLevels()) {
+    Outcome midspin = RunWith(level.bytes, Midspin());
+    EXPECT_EQ(midspin.err.find("beyond the midspin"), std::string::npos) << level.name << ": " << midspin.err;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "level/path_reading.h"
 #include "passes/midspin/midspin_pass.h"
 #include "passes/speed/speed_pass.h"
+#include "real_levels.h"
 #include "string_streams.h"
 
 namespace tiletune {
@@ -57,31 +58,24 @@ std::string Copy(const std::string& level, bool midspin, size_t block, bool path
 }
 
 TEST(RealLevelsTest, ComeOutAlikeInBlocksOfEverySize) {
-  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
-  if (!std::filesystem::is_directory(folder)) {
-    GTEST_SKIP() << "skipped: no folder " << folder.lexically_normal()
+  if (!testing::RealLevelsHere()) {
+    GTEST_SKIP() << "skipped: no folder " << testing::RealLevelsFolder().lexically_normal()
                  << " of real levels beside the project; this test runs where it exists";
   }
-  std::vector<std::filesystem::path> levels;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".adofai") levels.push_back(entry.path());
-  }
+  const std::vector<testing::RealLevel> levels = testing::ReadRealLevels();
   ASSERT_FALSE(levels.empty());
-  for (const auto& path : levels) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    const std::string level = bytes.str();
+  for (const testing::RealLevel& real : levels) {
+    const std::string& level = real.bytes;
     for (bool midspin : {true, false}) {
       const std::string expected = Copy(level, midspin, BlockReader::kDefaultBlockSize);
       for (size_t block : {1, 2, 3, 7, 64, 4096}) {
         EXPECT_EQ(Copy(level, midspin, block), expected)
-            << path.filename() << (midspin ? ", midspin pass" : ", speed pass") << ", blocks of " << block;
+            << real.name << (midspin ? ", midspin pass" : ", speed pass") << ", blocks of " << block;
       }
       for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{4096},
                            BlockReader::kDefaultBlockSize}) {
         EXPECT_EQ(Copy(level, midspin, block, /*path_first=*/true), expected)
-            << path.filename() << (midspin ? ", midspin pass" : ", speed pass") << ", path read first, blocks of "
+            << real.name << (midspin ? ", midspin pass" : ", speed pass") << ", path read first, blocks of "
             << block;
       }
     }

@@ -19,6 +19,7 @@
 #include "base/run_error.h"
 #include "passes/speed/circle_bpm_limits.h"
 #include "pass_cases.h"
+#include "real_levels.h"
 #include "string_streams.h"
 #include "test_support.h"
 
@@ -228,11 +229,9 @@ TEST(CircleBpmLimitsTest, EachCircleTakesWhatThePassTakes) {
 }
 
 TEST(CircleBpmLimitsTest, RealLevels) {
-  const std::filesystem::path level = std::filesystem::path(TILETUNE_SHARED_LEVELS) / "letters-classic.adofai";
+  const std::filesystem::path level = testing::RealLevelsFolder() / "letters-classic.adofai";
   if (!std::filesystem::exists(level)) GTEST_SKIP() << "no " << level;
-  std::ifstream file(level, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ExpectLimitsOfThePass(bytes, {{41, 52, 0}, {1, 40, 0}, {100, 160, 0}}, "letters-classic");
+  ExpectLimitsOfThePass(testing::ReadLevelFile(level), {{41, 52, 0}, {1, 40, 0}, {100, 160, 0}}, "letters-classic");
 }
 
 // The page refuses a circle's BPM as a terminal refuses it, in this order.

@@ -17,6 +17,7 @@
 #include "io/line_writer.h"
 #include "level/level_copy.h"
 #include "passes/speed/speed_pass.h"
+#include "real_levels.h"
 #include "speed_levels.h"
 #include "test_support.h"
 
@@ -376,16 +377,13 @@ TEST(SpeedTimelineTest, ManyCirclesOnOneFloorCostTheirNumberNotItsSquare) {
 // and the restoring events leaves every floor after each circle at the
 // level's own speed.
 TEST(SpeedTimelineTest, RealLevels) {
-  const std::filesystem::path folder = TILETUNE_SHARED_LEVELS;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << ": the real levels are not here";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".adofai") continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    const std::string name = entry.path().filename().string();
+  if (!testing::RealLevelsHere()) {
+    GTEST_SKIP() << "no " << testing::RealLevelsFolder() << ": the real levels are not here";
+  }
+  for (const testing::RealLevel& level : testing::ReadRealLevels()) {
+    const std::string& name = level.name;
     const std::vector<Circle> circles = {{5, 9, 150}, {3, 4, 120}};
-    Outcome speed = RunWith(bytes.str(), Speed(circles, /*restore=*/true));
+    Outcome speed = RunWith(level.bytes, Speed(circles, /*restore=*/true));
     if (speed.status != 0) continue;  // too short for these circles
     EXPECT_EQ(speed.err.find("After circle"), std::string::npos) << name << ": " << speed.err;
     std::istringstream rows(speed.timeline);
@@ -403,11 +401,9 @@ TEST(SpeedTimelineTest, RealLevels) {
 }
 
 TEST(SpeedTimelineTest, LettersClassicEndToEnd) {
-  const std::filesystem::path level = std::filesystem::path(TILETUNE_SHARED_LEVELS) / "letters-classic.adofai";
+  const std::filesystem::path level = testing::RealLevelsFolder() / "letters-classic.adofai";
   if (!std::filesystem::exists(level)) GTEST_SKIP() << "no " << level << ": the real levels are not here";
-  std::ifstream file(level, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
+  const std::string bytes = testing::ReadLevelFile(level);
   // The level's own multipliers take both speeds elsewhere after the
   // circle: the line names their ratio and the first pair.
   struct Case {
@@ -423,11 +419,11 @@ TEST(SpeedTimelineTest, LettersClassicEndToEnd) {
                       "270 at first)."},
   };
   for (const Case& c : cases) {
-    Outcome plain = RunWith(bytes.str(), Speed({c.circle}));
+    Outcome plain = RunWith(bytes, Speed({c.circle}));
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.err.find(c.line), std::string::npos) << plain.err;
   }
-  Outcome restored = RunWith(bytes.str(), Speed({{41, 52, 180}}, /*restore=*/true));
+  Outcome restored = RunWith(bytes, Speed({{41, 52, 180}}, /*restore=*/true));
   ASSERT_EQ(restored.status, 0) << restored.err;
   EXPECT_EQ(restored.err.find("After circle"), std::string::npos) << restored.err;
   EXPECT_NE(restored.changes.find("inserted,53,,Bpm,270.000000,1,restore\r\n"), std::string::npos);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "real_levels.h"
 #include "test_support.h"
 
 namespace tiletune {
@@ -317,21 +318,14 @@ TEST(TimesListTest, FollowsAMidspinPassThatKeepsTheSpeed) {
   EXPECT_EQ(Column(run.rows, &Row::ms_after), (Cells{"600.000000", "", "", "300.000000", "300.000000", ""}));
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // The model and the pass agree: a circle's tiles after the pass take one
 // beat of the circle's BPM each.
 TEST(TileTimesTest, ACircleOfARealLevelRunsAtItsBeat) {
-  const std::filesystem::path level = std::filesystem::path(TILETUNE_SHARED_LEVELS) / "letters-classic.adofai";
+  const std::filesystem::path level = testing::RealLevelsFolder() / "letters-classic.adofai";
   if (!std::filesystem::exists(level)) {
     GTEST_SKIP() << "skipped: no " << level.lexically_normal() << "; this test runs where it exists";
   }
-  Outcome run = RunTimes(ReadFile(level), Speed({{41, 52, 180}}));
+  Outcome run = RunTimes(testing::ReadLevelFile(level), Speed({{41, 52, 180}}));
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_GE(run.rows.size(), 52u);
   for (int floor = 41; floor <= 52; ++floor) {
